@@ -1,0 +1,46 @@
+// The serial output port.
+//
+// Port "COMn" is the device named by the environment variable SONDREL_COMn when it is set, else
+// /dev/ttyS<n-1>. Open makes the port exclusive (a second open, by this or any other program,
+// fails), sets 9600 baud in and out, 8 data bits, no parity, one stop bit and raw output, and
+// leaves flow control and every other setting as the driver had it.
+//
+// Write sends all bytes or reports failure. While the device cannot take more (flow control),
+// it waits on the device together with the run's stop signal, so Stop is never held up by it.
+// Close marks the port closed and wakes such a wait; the descriptor is released only once no
+// write is using it, so no write ever lands on a closed or reused descriptor.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "stop_signal.h"
+
+namespace sondrel {
+
+// The device path for a port name such as "COM3"; empty when the name is not COM<n>, n >= 1.
+std::string SerialDevicePath(std::string_view portName);
+
+class SerialPort {
+public:
+    // Opens and configures the port; nullptr on failure (with errno telling why).
+    static std::shared_ptr<SerialPort> Open(const std::string& portName);
+
+    virtual ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Writes every byte of `payload`; false when the port is closed, the device fails or `stop`
+    // is raised first. A zero-byte payload succeeds and sends nothing.
+    bool Write(std::string_view payload, const StopSignal& stop);
+    void Close();
+    bool IsOpen() const;
+
+private:
+    SerialPort();
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace sondrel

@@ -1,0 +1,23 @@
+// Small single-byte text helpers shared by every layer.
+//
+// Text in Sondrel is single-byte; "ignoring case" means ASCII letters a-z equal A-Z, as the
+// list searches and environment names compare them. Bytes outside ASCII compare as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sondrel::text {
+
+constexpr char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Upper(std::string_view s);
+std::string Lower(std::string_view s);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// True when `s` begins with `prefix`, letters compared ignoring case.
+bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+// Three-way comparison ignoring case (negative, 0, positive), as a sorted list orders items.
+int CompareNoCase(std::string_view a, std::string_view b);
+
+}  // namespace sondrel::text
