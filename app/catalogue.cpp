@@ -1,0 +1,108 @@
+#include "catalogue.h"
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "prefix_index.h"
+#include "text.h"
+
+namespace sondrel {
+
+namespace {
+
+constexpr std::string_view kRawExtension = ".raw";
+
+// One list's duplicate test, kept in step with the list's items.
+class ListedTexts {
+  public:
+    // Adds `text` when no listed item begins with it (ignoring case); true when added. The
+    // empty text is the one exception: it is refused only by an empty item, so it is listed
+    // once (see catalogue.h).
+    bool AddIfNew(std::string_view text) {
+        const bool listed = text.empty() ? index_.Contains(text) : index_.AnyBeginsWith(text);
+        if (listed) return false;
+        index_.Add(text);
+        return true;
+    }
+    std::vector<std::string> Sorted() const { return index_.SortedItems(); }
+
+  private:
+    PrefixIndex index_;
+};
+
+class CatalogueBuilder {
+  public:
+    void Add(std::string name) {
+        const RawFileName split = SplitRawFileName(name);
+        // More entries than the numbering can hold cannot be played; the list texts still
+        // come from every entry.
+        if (nextIndex_ <= std::numeric_limits<std::int32_t>::max()) {
+            catalogue_.files.emplace_hint(catalogue_.files.end(),
+                                          static_cast<std::int32_t>(nextIndex_++), std::move(name));
+        }
+        if (categories_.AddIfNew(split.category)) {
+            catalogue_.categories.push_back(split.category);
+        }
+        timeStamps_.AddIfNew(split.timeStamp);
+    }
+
+    Catalogue Finish() {
+        catalogue_.timeStamps = timeStamps_.Sorted();
+        return std::move(catalogue_);
+    }
+
+  private:
+    Catalogue catalogue_;
+    std::int64_t nextIndex_ = 0;
+    ListedTexts categories_;
+    ListedTexts timeStamps_;
+};
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+RawFileName SplitRawFileName(std::string_view name) {
+    const std::size_t underscore = name.find('_');
+    std::string_view category;
+    std::string_view rest = name;
+    if (underscore != std::string_view::npos) {
+        category = name.substr(0, underscore);
+        rest = name.substr(underscore + 1);
+    }
+    // Shorter than the extension only when called with a name the search would not match.
+    rest.remove_suffix(rest.size() < kRawExtension.size() ? rest.size() : kRawExtension.size());
+    return RawFileName{std::string(category), std::string(rest)};
+}
+
+bool MatchesRawPattern(std::string_view name) {
+    return name.size() >= kRawExtension.size() &&
+           text::EqualsNoCase(name.substr(name.size() - kRawExtension.size()), kRawExtension);
+}
+
+Catalogue BuildCatalogueFromNames(const std::vector<std::string>& namesInEnumerationOrder) {
+    CatalogueBuilder builder;
+    for (const std::string& name : namesInEnumerationOrder) builder.Add(name);
+    return builder.Finish();
+}
+
+Catalogue BuildCatalogue(const std::string& dataDirectory) {
+    CatalogueBuilder builder;
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(dataDirectory.c_str()));
+    if (!dir) return builder.Finish();
+    // readdir's order is the file system's own; a read error ends the enumeration as its end
+    // would.
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || !MatchesRawPattern(name)) continue;
+        builder.Add(std::string(name));
+    }
+    return builder.Finish();
+}
+
+}  // namespace sondrel
