@@ -1,0 +1,63 @@
+#include "raw_text_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace sondrel {
+namespace {
+
+constexpr int kEndOfFileMark = 0x1A;
+constexpr std::size_t kChunk = 64 * 1024;
+
+}  // namespace
+
+int RawTextStream::PeekByte() {
+    if (ended_) return -1;
+    if (position_ == buffer_.size()) {
+        buffer_.resize(kChunk);
+        position_ = 0;
+        ssize_t n;
+        do {
+            n = ::read(file_.Get(), buffer_.data(), buffer_.size());
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            buffer_.clear();
+            ended_ = true;
+            return -1;
+        }
+        buffer_.resize(static_cast<std::size_t>(n));
+    }
+    return static_cast<unsigned char>(buffer_[position_]);
+}
+
+int RawTextStream::NextByte() {
+    const int c = PeekByte();
+    if (c >= 0) ++position_;
+    return c;
+}
+
+int RawTextStream::Next() {
+    int c = NextByte();
+    if (c == kEndOfFileMark) {
+        ended_ = true;
+        return -1;
+    }
+    if (c == '\r' && PeekByte() == '\n') c = NextByte();
+    return c;
+}
+
+bool RawTextStream::ReadPiece(std::size_t limit, std::string& piece) {
+    piece.clear();
+    bool cut = false;  // a zero byte was met: keep reading to the line's end, delivering nothing
+    while (cut || piece.size() < limit) {
+        const int c = Next();
+        if (c < 0) break;
+        if (c == 0) cut = true;
+        if (!cut) piece.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+    return !piece.empty() || cut;
+}
+
+}  // namespace sondrel

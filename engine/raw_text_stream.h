@@ -1,0 +1,37 @@
+// A RAW file read as the recorder's text mode reads it.
+//
+// The recordings come from a system whose C library opens text files in translated mode, and the
+// bytes sent to the port must be the bytes that mode delivers: a CR directly before an LF is
+// dropped, a lone CR stays, a byte 0x1A ends the file for good. Lines are delivered in pieces of
+// at most a given number of characters, the LF kept, as fgets() does; a zero byte ends the piece
+// and the rest of its line is skipped, since the recorder's string never saw past it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "unique_fd.h"
+
+namespace sondrel {
+
+class RawTextStream {
+  public:
+    explicit RawTextStream(UniqueFd file) : file_(std::move(file)) {}
+
+    // The next piece of a line: at most `limit` characters, stopping after an LF (kept).
+    // False at the end of the file, after 0x1A, or on a read error (treated as the end).
+    bool ReadPiece(std::size_t limit, std::string& piece);
+
+  private:
+    // The next delivered (translated) character, or -1 at the end.
+    int Next();
+    int NextByte();
+    int PeekByte();
+
+    UniqueFd file_;
+    std::string buffer_;
+    std::size_t position_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace sondrel
