@@ -23,7 +23,7 @@ namespace sondrel {
 std::string SerialDevicePath(std::string_view portName);
 
 class SerialPort {
-public:
+  public:
     // Opens and configures the port; nullptr on failure (with errno telling why).
     static std::shared_ptr<SerialPort> Open(const std::string& portName);
 
@@ -37,8 +37,14 @@ public:
     void Close();
     bool IsOpen() const;
 
-private:
-    SerialPort();
+    // Only Open can make the token, so only Open constructs ports.
+    class Token {
+        friend class SerialPort;
+        explicit Token() = default;
+    };
+    SerialPort(Token, int device, int wake);
+
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };
