@@ -12,12 +12,13 @@
 #include <mutex>
 #include <string>
 
+#include "stop_signal.h"
 #include "unique_fd.h"
 
 namespace sondrel {
 
 class WriteLock {
-public:
+  public:
     // Opens (creating if need be) the machine-wide lock file. Without a usable lock file the
     // lock still orders this process's threads.
     WriteLock();
@@ -25,10 +26,14 @@ public:
 
     void lock();
     void unlock();
+    // lock(), except that waiting for another process to let go ends when `stop` is raised
+    // (false, nothing held), so a copy of the program stuck behind a held-up port never keeps
+    // this one from stopping.
+    bool LockUnlessStopped(const StopSignal& stop);
 
     static std::string DefaultPath();
 
-private:
+  private:
     std::mutex threads_;
     UniqueFd file_;
 };

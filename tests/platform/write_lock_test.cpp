@@ -1,0 +1,115 @@
+#include "write_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <future>
+#include <sstream>
+
+#include "scoped_env.h"
+#include "temp_dir.h"
+
+namespace sondrel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScopedEnv;
+using test::TempDir;
+
+TEST(WriteLock, DefaultPathFollowsTheEnvironment) {
+    ScopedEnv noOverride("SONDREL_LOCK", std::nullopt);
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
+        EXPECT_EQ(WriteLock::DefaultPath(), "/run/user/1000/Sondrel.lock");
+        ScopedEnv chosen("SONDREL_LOCK", "/somewhere/else.lock");
+        EXPECT_EQ(WriteLock::DefaultPath(), "/somewhere/else.lock");
+    }
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    EXPECT_EQ(WriteLock::DefaultPath(), "/tmp/Sondrel-" + std::to_string(::getuid()) + ".lock");
+}
+
+TEST(WriteLock, LockFileIsPrivateAndNoSymlinkIsFollowed) {
+    TempDir dir;
+    const auto path = (dir.Path() / "Sondrel.lock").string();
+    { WriteLock lock(path); }
+    struct stat entry {};
+    ASSERT_EQ(::stat(path.c_str(), &entry), 0);
+    EXPECT_EQ(entry.st_mode & 0777, 0600u);
+
+    const auto target = dir.Path() / "target";
+    const auto link = (dir.Path() / "link.lock").string();
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    WriteLock viaLink(link);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    std::lock_guard stillOrdersThreads(viaLink);
+}
+
+// Each child takes the lock, writes a burst of single bytes to one shared file and lets go; with
+// the lock working no two bursts ever mix.
+TEST(WriteLock, TwoProcessesNeverInterleave) {
+    TempDir dir;
+    const auto lockPath = (dir.Path() / "Sondrel.lock").string();
+    const auto outPath = (dir.Path() / "out").string();
+    constexpr int kBursts = 200;
+    constexpr int kBurstLength = 40;
+
+    std::vector<pid_t> children;
+    for (const char letter : {'A', 'B'}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            WriteLock lock(lockPath);
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            bool ok = out >= 0;
+            for (int burst = 0; ok && burst < kBursts; ++burst) {
+                std::lock_guard guard(lock);
+                for (int i = 0; ok && i < kBurstLength; ++i) {
+                    ok = ::write(out, &letter, 1) == 1;
+                    if (i % 8 == 0) ::sched_yield();
+                }
+                ok = ok && ::write(out, "\n", 1) == 1;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::istringstream lines(test::ReadFile(outPath));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        ASSERT_EQ(line.size(), static_cast<std::size_t>(kBurstLength)) << "line " << count;
+        ASSERT_EQ(line, std::string(kBurstLength, line[0])) << "line " << count;
+    }
+    EXPECT_EQ(count, 2 * kBursts);
+}
+
+// Two lock objects on one file stand for two copies of the program.
+TEST(WriteLock, WaitForAnotherHolderEndsAtStop) {
+    TempDir dir;
+    const auto path = (dir.Path() / "Sondrel.lock").string();
+    WriteLock other(path);
+    WriteLock mine(path);
+    std::unique_lock held(other);
+
+    StopSignal stop;
+    auto waiting = std::async(std::launch::async, [&] { return mine.LockUnlessStopped(stop); });
+    EXPECT_EQ(waiting.wait_for(20ms), std::future_status::timeout);
+    stop.Raise();
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    EXPECT_FALSE(waiting.get());
+
+    held.unlock();
+    StopSignal fresh;
+    ASSERT_TRUE(mine.LockUnlessStopped(fresh));
+    mine.unlock();
+}
+
+}  // namespace
+}  // namespace sondrel
