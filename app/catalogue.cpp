@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 
 #include "prefix_index.h"
 #include "text.h"
@@ -15,6 +17,27 @@ namespace {
 
 constexpr std::string_view kRawExtension = ".raw";
 
+// The category and time stamp of a name, as views into it (see SplitRawFileName).
+std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
+    const std::size_t underscore = name.find('_');
+    std::string_view category;
+    std::string_view rest = name;
+    if (underscore != std::string_view::npos) {
+        category = name.substr(0, underscore);
+        rest = name.substr(underscore + 1);
+    }
+    // Shorter than the extension only when called with a name the search would not match.
+    rest.remove_suffix(rest.size() < kRawExtension.size() ? rest.size() : kRawExtension.size());
+    return {category, rest};
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
 // One list's duplicate test, kept in step with the list's items.
 class ListedTexts {
   public:
@@ -22,6 +45,12 @@ class ListedTexts {
     // empty text is the one exception: it is refused only by an empty item, so it is listed
     // once (see catalogue.h).
     bool AddIfNew(std::string_view text) {
+        // A text that was tested before is refused without asking the index: either it was
+        // added and now begins an item itself, or an item beginning with it was listed, and
+        // items are never removed. Hundreds of thousands of files carry only thousands of
+        // distinct texts, so this exact look-up answers nearly every file.
+        if (tested_.find(text) != tested_.end()) return false;
+        tested_.emplace(text);
         const bool listed = text.empty() ? index_.Contains(text) : index_.AnyBeginsWith(text);
         if (listed) return false;
         index_.Add(text);
@@ -30,23 +59,23 @@ class ListedTexts {
     std::vector<std::string> Sorted() const { return index_.SortedItems(); }
 
   private:
+    std::unordered_set<std::string, TextHash, std::equal_to<>> tested_;
     PrefixIndex index_;
 };
 
 class CatalogueBuilder {
   public:
     void Add(std::string name) {
-        const RawFileName split = SplitRawFileName(name);
+        // The views into `name` are used up before it moves into the numbering.
+        const auto [category, timeStamp] = SplitName(name);
+        if (categories_.AddIfNew(category)) catalogue_.categories.emplace_back(category);
+        timeStamps_.AddIfNew(timeStamp);
         // More entries than the numbering can hold cannot be played; the list texts still
         // come from every entry.
         if (nextIndex_ <= std::numeric_limits<std::int32_t>::max()) {
             catalogue_.files.emplace_hint(catalogue_.files.end(),
                                           static_cast<std::int32_t>(nextIndex_++), std::move(name));
         }
-        if (categories_.AddIfNew(split.category)) {
-            catalogue_.categories.push_back(split.category);
-        }
-        timeStamps_.AddIfNew(split.timeStamp);
     }
 
     Catalogue Finish() {
@@ -68,16 +97,8 @@ struct DirCloser {
 }  // namespace
 
 RawFileName SplitRawFileName(std::string_view name) {
-    const std::size_t underscore = name.find('_');
-    std::string_view category;
-    std::string_view rest = name;
-    if (underscore != std::string_view::npos) {
-        category = name.substr(0, underscore);
-        rest = name.substr(underscore + 1);
-    }
-    // Shorter than the extension only when called with a name the search would not match.
-    rest.remove_suffix(rest.size() < kRawExtension.size() ? rest.size() : kRawExtension.size());
-    return RawFileName{std::string(category), std::string(rest)};
+    const auto [category, timeStamp] = SplitName(name);
+    return RawFileName{std::string(category), std::string(timeStamp)};
 }
 
 bool MatchesRawPattern(std::string_view name) {

@@ -1,0 +1,188 @@
+// catalogue_bench [--root DIR] [--categories N] [--timestamps N] [--runs N] [--mode lists|sondrel]
+//
+// Writes the data root (a fresh temporary one unless --root names one to keep and reuse), then
+// times `ls -f` on its data directory and the start-up of a process that catalogues it and fills
+// the lists, each as the median of --runs runs after one warm-up run, and prints the ratio
+// (goal <= 3) and the peak RSS of the start-up process.
+//
+// --mode sondrel times the real executable: it starts unattended on the data root with a launch
+// argument that has no "@", so right after the catalogue fill and the port selection it reports
+// "Cannot find the serial port setting" on standard error and ends; that line marks the dialog
+// ready. --mode lists (the default when the executable is not built) times this program's own
+// stand-in: catalogue and bulk-add to two list widgets.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+#include "fill_child.h"
+#include "timed_process.h"
+
+namespace {
+
+using sondrel::bench::ProcessTiming;
+
+struct Options {
+    std::string root;
+    sondrel::bench::DataShape shape;
+    int runs = 5;
+    std::string mode;
+};
+
+const char* const kSondrelReadyMarker = "Cannot find the serial port setting";
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::string value = argv[++i];
+        if (arg == "--root") {
+            options.root = value;
+            if (!options.root.empty() && options.root.back() != '/') options.root += '/';
+        } else if (arg == "--categories") {
+            options.shape.categories = std::strtoul(value.c_str(), nullptr, 10);
+        } else if (arg == "--timestamps") {
+            options.shape.timeStamps = std::strtoul(value.c_str(), nullptr, 10);
+        } else if (arg == "--runs") {
+            options.runs = std::max(1, std::atoi(value.c_str()));
+        } else if (arg == "--mode") {
+            options.mode = value;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string SelfPath() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+struct RunTimes {
+    double median = 0;
+    double fastest = 0;
+    long peakRssKb = 0;
+};
+
+// Runs the command once to warm caches, then `runs` times. The fastest run is the least
+// disturbed by other work on the machine; the median is the typical one.
+bool TimeRuns(const std::vector<std::string>& argv, const std::string& marker, int runs,
+              RunTimes& result, std::string& lastError) {
+    std::vector<double> times;
+    for (int run = 0; run <= runs; ++run) {
+        const ProcessTiming timing = sondrel::bench::TimeProcess(argv, marker);
+        if (!timing.started || (!marker.empty() && !timing.sawMarker)) {
+            lastError = timing.started ? timing.errorOutput : "cannot start " + argv[0];
+            return false;
+        }
+        if (run > 0) times.push_back(timing.readySeconds);
+        result.peakRssKb = std::max(result.peakRssKb, timing.peakRssKb);
+    }
+    std::sort(times.begin(), times.end());
+    result.median = times[times.size() / 2];
+    result.fastest = times.front();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--child") {
+        return sondrel::bench::RunFillChild(argc, argv, argv[2]);
+    }
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: catalogue_bench [--root DIR] [--categories N] [--timestamps N] "
+                     "[--runs N] [--mode lists|sondrel]\n");
+        return 2;
+    }
+#ifdef SONDREL_BENCH_EXECUTABLE
+    const std::string sondrel = SONDREL_BENCH_EXECUTABLE;
+#else
+    const std::string sondrel;
+#endif
+    if (options.mode.empty()) options.mode = sondrel.empty() ? "lists" : "sondrel";
+    if (options.mode == "sondrel" && sondrel.empty()) {
+        std::fprintf(stderr, "catalogue_bench: the Sondrel executable is not part of this build\n");
+        return 2;
+    }
+
+    bool temporaryRoot = false;
+    if (options.root.empty()) {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/sondrel-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("catalogue_bench: mkdtemp");
+            return 1;
+        }
+        options.root = pattern + "/";
+        temporaryRoot = true;
+    }
+    const std::string dataDirectory = options.root + "SondrelData/";
+    std::error_code ignored;
+    std::filesystem::create_directories(options.root, ignored);
+    const std::size_t files = options.shape.Files();
+    if (sondrel::bench::CountRawEntries(dataDirectory) != files) {
+        std::printf("writing %zu files to %s ...\n", files, dataDirectory.c_str());
+        std::fflush(stdout);
+        const std::string error = sondrel::bench::WriteDataDirectory(dataDirectory, options.shape);
+        if (!error.empty()) {
+            std::fprintf(stderr, "catalogue_bench: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    // The child processes read these; this process has no other threads.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("ZYLSHIP", options.root.c_str(), 1);
+    setenv("SONDREL_UNATTENDED", "1", 1);
+    const std::string lockFile = options.root + "Sondrel.lock";
+    setenv("SONDREL_LOCK", lockFile.c_str(), 1);
+
+    int status = 0;
+    RunTimes ls;
+    RunTimes start;
+    std::string error;
+    const std::vector<std::string> lsCommand = {"/bin/ls", "-f", dataDirectory};
+    std::vector<std::string> startCommand;
+    std::string marker;
+    if (options.mode == "sondrel") {
+        startCommand = {sondrel, "NO-PORT-SETTING"};
+        marker = kSondrelReadyMarker;
+    } else {
+        startCommand = {SelfPath(), "--child", options.root};
+        marker = sondrel::bench::kReadyMarker;
+    }
+    if (!TimeRuns(lsCommand, "", options.runs, ls, error) ||
+        !TimeRuns(startCommand, marker, options.runs, start, error)) {
+        std::fprintf(stderr, "catalogue_bench: run failed:\n%s\n", error.c_str());
+        status = 1;
+    } else {
+        const double ratio = start.median / ls.median;
+        double load = 0;
+        getloadavg(&load, 1);
+        std::printf("files:      %zu (%zu categories x %zu time stamps), load average %.2f\n",
+                    files, options.shape.categories, options.shape.timeStamps, load);
+        std::printf("ls -f:      median %.1f ms, fastest %.1f ms (%d runs)\n", ls.median * 1e3,
+                    ls.fastest * 1e3, options.runs);
+        std::printf(
+            "start-up:   median %.1f ms, fastest %.1f ms (%s: process start to lists "
+            "filled)\n",
+            start.median * 1e3, start.fastest * 1e3, options.mode.c_str());
+        std::printf("ratio:      %.2f median, %.2f fastest (goal <= 3) %s\n", ratio,
+                    start.fastest / ls.fastest, ratio <= 3.0 ? "MET" : "MISSED");
+        std::printf("peak RSS:   %.1f MiB start-up (ls -f %.1f MiB)\n", start.peakRssKb / 1024.0,
+                    ls.peakRssKb / 1024.0);
+        if (ratio > 3.0) status = 3;
+    }
+    if (temporaryRoot) std::filesystem::remove_all(options.root, ignored);
+    return status;
+}
