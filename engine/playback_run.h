@@ -14,26 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "pacing_clock.h"
-#include "playback_ui.h"
-#include "raw_file_index.h"
+#include "playback_context.h"
 #include "serial_port.h"
 #include "stop_signal.h"
-#include "write_lock.h"
 
 namespace sondrel {
 
-// What every worker of a run shares. All references must outlive the run.
-struct PlaybackContext {
-    const RawFileIndex& files;                      // RawFileMap
-    const std::atomic<std::int32_t>& pollInterval;  // g_nPollInterval
-    PlaybackUi& ui;
-    WriteLock& writeLock;                           // g_hWriteMutex
-    PacingClock& clock;
-};
-
 class PlaybackRun {
-public:
+  public:
     PlaybackRun(std::shared_ptr<SerialPort> port, PlaybackContext context);
     PlaybackRun(const PlaybackRun&) = delete;
     PlaybackRun& operator=(const PlaybackRun&) = delete;
@@ -48,7 +36,7 @@ public:
     // The number of workers that have not ended yet.
     int RunningWorkers() const;
 
-private:
+  private:
     std::shared_ptr<SerialPort> port_;
     PlaybackContext context_;
     StopSignal stop_;

@@ -1,0 +1,48 @@
+#include "playback_run.h"
+
+#include "playback_worker.h"
+
+namespace sondrel {
+
+PlaybackRun::PlaybackRun(std::shared_ptr<SerialPort> port, PlaybackContext context)
+    : port_(std::move(port)), context_(context) {}
+
+PlaybackRun::~PlaybackRun() {
+    Stop();
+    Join();
+}
+
+void PlaybackRun::StartWorker(std::int32_t startKey) {
+    std::lock_guard guard(workersLock_);
+    running_.fetch_add(1);
+    workers_.emplace_back([this, startKey] {
+        struct Ended {
+            std::atomic<int>& running;
+            ~Ended() { running.fetch_sub(1); }
+        } ended{running_};
+        PlaybackThreadProc(startKey, context_, port_.get(), stop_);
+    });
+}
+
+void PlaybackRun::Stop() {
+    stop_.Raise();
+    // Close wakes a write held up by flow control and returns once no write uses the device.
+    if (port_) port_->Close();
+}
+
+void PlaybackRun::Join() {
+    std::vector<std::jthread> workers;
+    {
+        std::lock_guard guard(workersLock_);
+        workers.swap(workers_);
+    }
+    for (auto& worker : workers) {
+        if (worker.joinable()) worker.join();
+    }
+}
+
+int PlaybackRun::RunningWorkers() const {
+    return running_.load();
+}
+
+}  // namespace sondrel

@@ -1,0 +1,121 @@
+// Fakes for driving playback workers in tests: a user interface that records every call and a
+// pacing clock that never sleeps but records the moments the worker asked to wait for.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pacing_clock.h"
+#include "playback_ui.h"
+
+namespace sondrel::test {
+
+class RecordingUi : public PlaybackUi {
+  public:
+    void AppendCurrentData(const std::string& payload, const StopSignal&) override {
+        std::lock_guard guard(lock_);
+        list_.push_back(payload);
+        appended_.push_back(payload);
+        if (static_cast<int>(list_.size()) > largest_) largest_ = static_cast<int>(list_.size());
+    }
+    int CurrentDataCount(const StopSignal&) override {
+        std::lock_guard guard(lock_);
+        return static_cast<int>(list_.size());
+    }
+    void RemoveOldestCurrentData(const StopSignal&) override {
+        std::lock_guard guard(lock_);
+        if (!list_.empty()) list_.pop_front();
+    }
+    void ShowWorkerMessage(const std::string& text, const StopSignal&) override {
+        std::lock_guard guard(lock_);
+        messages_.push_back(text);
+    }
+
+    std::vector<std::string> Appended() const {
+        std::lock_guard guard(lock_);
+        return appended_;
+    }
+    std::deque<std::string> List() const {
+        std::lock_guard guard(lock_);
+        return list_;
+    }
+    std::vector<std::string> Messages() const {
+        std::lock_guard guard(lock_);
+        return messages_;
+    }
+    int Largest() const {
+        std::lock_guard guard(lock_);
+        return largest_;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    std::deque<std::string> list_;
+    std::vector<std::string> appended_;
+    std::vector<std::string> messages_;
+    int largest_ = 0;
+};
+
+// Time stands still except that each sleep moves it to the moment slept until. After `budget`
+// sleeps the worker is parked: its next sleep lasts until the run is stopped.
+class FakeClock : public PacingClock {
+  public:
+    explicit FakeClock(int budget) : budget_(budget) {}
+
+    Clock::time_point Now() override {
+        std::lock_guard guard(lock_);
+        return now_;
+    }
+    bool SleepUntil(Clock::time_point due, const StopSignal& stop) override {
+        {
+            std::lock_guard guard(lock_);
+            if (budget_ > 0) {
+                --budget_;
+                waits_.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    due - (dues_.empty() ? start_ : dues_.back())));
+                dues_.push_back(due);
+                if (due > now_) now_ = due;
+                const std::size_t index = dues_.size() - 1;
+                if (onSleep_) onSleep_(index);
+                return !stop.Raised();
+            }
+            parked_ = true;
+        }
+        stop.WaitFor(std::chrono::hours(1));
+        return false;
+    }
+
+    // Called (under the clock's lock) at each counted sleep with its 0-based number.
+    void OnSleep(std::function<void(std::size_t)> hook) { onSleep_ = std::move(hook); }
+    bool Parked() const {
+        std::lock_guard guard(lock_);
+        return parked_;
+    }
+    // The wait of each counted sleep: from the previous due moment (the first from the start).
+    std::vector<std::chrono::milliseconds> Waits() const {
+        std::lock_guard guard(lock_);
+        return waits_;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    const Clock::time_point start_{std::chrono::hours(24)};
+    Clock::time_point now_ = start_;
+    std::vector<Clock::time_point> dues_;
+    std::vector<std::chrono::milliseconds> waits_;
+    std::function<void(std::size_t)> onSleep_;
+    int budget_;
+    bool parked_ = false;
+};
+
+// A record line: date, time and payload at the fixed columns.
+inline std::string RecordLine(const char* date, const char* time, const std::string& payload) {
+    return std::string(date) + " " + time + " " + payload + "\n";
+}
+
+}  // namespace sondrel::test

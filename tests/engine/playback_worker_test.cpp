@@ -1,0 +1,199 @@
+#include "playback_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "playback_fakes.h"
+#include "playback_run.h"
+#include "pseudo_terminal.h"
+#include "scoped_env.h"
+#include "temp_dir.h"
+#include "wait_until.h"
+
+namespace sondrel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeClock;
+using test::RecordingUi;
+using test::RecordLine;
+
+// One worker on a real pseudo-terminal, paced by a fake clock that allows `budget` sleeps.
+class Playback {
+  public:
+    explicit Playback(int budget) : clock_(budget) {}
+
+    void AddFile(std::int32_t key, const std::string& name, const std::string& bytes) {
+        files_[key] = name;
+        dir_.Write("SondrelData/" + name, bytes);
+    }
+    void AddName(std::int32_t key, const std::string& name) { files_[key] = name; }
+
+    // Plays the chain from `startKey` until the clock's budget is spent or the worker ends.
+    void Play(std::int32_t startKey) {
+        auto port = SerialPort::Open("COM9");
+        ASSERT_NE(port, nullptr);
+        PlaybackRun run(port, PlaybackContext{files_, poll_, ui_, lock_, clock_});
+        run.StartWorker(startKey);
+        ASSERT_TRUE(test::WaitUntil([&] { return clock_.Parked() || run.RunningWorkers() == 0; }));
+        ended_ = run.RunningWorkers() == 0;
+        run.Stop();
+        run.Join();
+        sent_ = pty_.ReadAvailable();
+    }
+
+    std::atomic<std::int32_t>& Poll() { return poll_; }
+    FakeClock& Clock() { return clock_; }
+    RecordingUi& Ui() { return ui_; }
+    const std::string& Sent() const { return sent_; }
+    bool EndedByItself() const { return ended_; }
+
+  private:
+    test::TempDir dir_;
+    test::ScopedEnv root_{"ZYLSHIP", dir_.Root()};
+    test::PseudoTerminal pty_;
+    test::ScopedEnv map_{"SONDREL_COM9", pty_.SlavePath()};
+    RawFileIndex files_;
+    std::atomic<std::int32_t> poll_{0};
+    RecordingUi ui_;
+    WriteLock lock_{(dir_.Path() / "Sondrel.lock").string()};
+    FakeClock clock_;
+    std::string sent_;
+    bool ended_ = false;
+};
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string all;
+    for (const auto& part : parts) all += part;
+    return all;
+}
+
+// Each file holds one record whose payload names the file's key.
+TEST(PlaybackWorker, ChainOrder) {
+    using Files = std::map<std::int32_t, std::string>;
+    const Files abc = {
+        {0, "ABC_0101.raw"}, {1, "ABC_0102.raw"}, {2, "ABC_0103.raw"}, {3, "DEF_0101.raw"}};
+    const struct {
+        const char* what;
+        Files files;
+        std::int32_t start;
+        std::string played;
+    } cases[] = {
+        {"start at the first file", abc, 0, "0120120"},
+        {"earlier files of the category are never played", abc, 1, "1212121"},
+        {"last key wraps to itself", abc, 3, "3333333"},
+        {"category is a prefix",
+         {{0, "AB_0101.raw"}, {1, "ABC_0101.raw"}, {2, "X_1.raw"}},
+         0,
+         "0101010"},
+        {"letter case counts", {{0, "abc_0101.raw"}, {1, "ABC_0102.raw"}}, 0, "0000000"},
+        {"shorter name does not match", {{0, "LONGER_1.raw"}, {1, "LONG.raw"}}, 0, "0000000"},
+        {"missing key ends the chain", {{0, "G_1.raw"}, {2, "G_2.raw"}}, 0, "0000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playback playback(7);
+        for (const auto& [key, name] : c.files) {
+            playback.AddFile(key, name,
+                             RecordLine("01/05/2003", "12:00:00.000", std::to_string(key)));
+        }
+        playback.Play(c.start);
+        std::string played;
+        for (const auto& payload : playback.Ui().Appended()) played += payload.substr(0, 1);
+        EXPECT_EQ(played, c.played);
+        EXPECT_EQ(playback.Sent(), Joined(playback.Ui().Appended()));
+        for (const auto wait : playback.Clock().Waits()) EXPECT_EQ(wait, 0ms);  // first records
+    }
+}
+
+TEST(PlaybackWorker, FileErrorsShowTheirMessageAndEndTheWorker) {
+    const struct {
+        const char* what;
+        bool secondExists;
+        std::string message;
+    } cases[] = {
+        {"missing", false, "Cannot open this file CAT_T2.raw"},
+        {"empty", true, "ERROR! File CAT_T2.raw is empty!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playback playback(100);
+        playback.AddFile(0, "CAT_T1.raw", RecordLine("01/05/2003", "12:00:00.000", "one"));
+        if (c.secondExists) {
+            playback.AddFile(1, "CAT_T2.raw", "");
+        } else {
+            playback.AddName(1, "CAT_T2.raw");
+        }
+        playback.Play(0);
+        EXPECT_TRUE(playback.EndedByItself());
+        EXPECT_EQ(playback.Ui().Messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(playback.Ui().Appended(), std::vector<std::string>{"one\n"});
+    }
+}
+
+TEST(PlaybackWorker, CurrentDataListKeepsTheNewest14) {
+    std::string file;
+    for (int i = 0; i < 20; ++i)
+        file += RecordLine("01/05/2003", "12:00:00.000", std::to_string(i));
+    Playback playback(20);
+    playback.AddFile(0, "L_1.raw", file);
+    playback.Play(0);
+    const auto list = playback.Ui().List();
+    ASSERT_EQ(list.size(), 14u);
+    EXPECT_EQ(list.front(), "6\n");
+    EXPECT_EQ(list.back(), "19\n");
+    EXPECT_EQ(playback.Ui().Largest(), 15);
+}
+
+TEST(PlaybackWorker, PacesByTimeStampsWithCapAndYearWrap) {
+    const std::string first = RecordLine("12/31/2003", "23:50:00.000", "a") +
+                              RecordLine("12/31/2003", "23:50:01.500", "b") +
+                              RecordLine("12/31/2003", "23:59:59.900", "c") +
+                              RecordLine("01/01/2004", "00:00:00.100", "d");
+    const std::string second = RecordLine("02/09/2003", "23:59:59.900", "e") +
+                               RecordLine("02/10/2003", "00:00:00.100", "f") +
+                               RecordLine("02/10/2003", "00:00:00.100", "g");
+    Playback playback(9);
+    playback.AddFile(0, "T_1.raw", first);
+    playback.AddFile(1, "T_2.raw", second);
+    playback.Play(0);
+    const std::vector<std::chrono::milliseconds> expected = {
+        0ms, 1500ms, 300000ms, 300000ms,  // the cap, and the new year is earlier: the cap again
+        0ms, 200ms,  0ms,                 // next file starts at once; midnight in the year
+        0ms, 1500ms};                     // the chain starts over, at once
+    EXPECT_EQ(playback.Clock().Waits(), expected);
+    EXPECT_EQ(playback.Sent(), "a\nb\nc\nd\ne\nf\ng\na\nb\n");
+}
+
+TEST(PlaybackWorker, PollIntervalIsReadBeforeEveryRecord) {
+    std::string file;
+    for (int i = 0; i < 3; ++i) {
+        file += RecordLine("01/05/2003", ("12:00:0" + std::to_string(i) + ".000").c_str(), "p");
+    }
+    Playback playback(6);
+    playback.AddFile(0, "P_1.raw", file);
+    playback.Poll() = 2;
+    // While the fourth record waits, the interval is set back to 0 (as Stop does).
+    playback.Clock().OnSleep([&](std::size_t index) {
+        if (index == 3) playback.Poll() = 0;
+    });
+    playback.Play(0);
+    const std::vector<std::chrono::milliseconds> expected = {2000ms, 2000ms, 2000ms, 2000ms,
+                                                             // measured from time 0: the cap
+                                                             300000ms, 1000ms};
+    EXPECT_EQ(playback.Clock().Waits(), expected);
+}
+
+TEST(PlaybackWorker, ChainWithoutRecordsPausesOneSecondPerPass) {
+    Playback playback(3);
+    playback.AddFile(0, "Z_1.raw", "\x1A");
+    playback.AddFile(1, "Z_2.raw", "\x1A trailing bytes never read\n");
+    playback.Play(0);
+    const std::vector<std::chrono::milliseconds> expected = {1000ms, 1000ms, 1000ms};
+    EXPECT_EQ(playback.Clock().Waits(), expected);
+    EXPECT_TRUE(playback.Ui().Appended().empty());
+}
+
+}  // namespace
+}  // namespace sondrel
