@@ -1,0 +1,126 @@
+#include "playback_run.h"
+
+#include <gtest/gtest.h>
+
+#include "playback_fakes.h"
+#include "pseudo_terminal.h"
+#include "scoped_env.h"
+#include "temp_dir.h"
+#include "wait_until.h"
+
+namespace sondrel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RecordingUi;
+using test::RecordLine;
+
+// Records `count` lines of `payload`, `gapMs` apart from 12:00 on.
+std::string Recording(int count, int gapMs, const std::string& payload) {
+    std::string file;
+    for (int i = 0; i < count; ++i) {
+        const int ms = i * gapMs;
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", 12 + ms / 3600000, ms / 60000 % 60,
+                      ms / 1000 % 60, ms % 1000);
+        file += RecordLine("01/05/2003", time, payload);
+    }
+    return file;
+}
+
+class PlaybackRunTest : public ::testing::Test {
+  protected:
+    test::TempDir dir_;
+    test::ScopedEnv root_{"ZYLSHIP", dir_.Root()};
+    RawFileIndex files_;
+    std::atomic<std::int32_t> poll_{0};
+    RecordingUi ui_;
+    WriteLock lock_{(dir_.Path() / "Sondrel.lock").string()};
+    SteadyPacingClock clock_;
+
+    void AddFile(std::int32_t key, const std::string& name, const std::string& bytes) {
+        files_[key] = name;
+        dir_.Write("SondrelData/" + name, bytes);
+    }
+    PlaybackContext Context() { return {files_, poll_, ui_, lock_, clock_}; }
+};
+
+// Five workers park in a 300000 ms wait, one more keeps the line so full that its writes are
+// held up: Stop ends all of them at once.
+TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
+    test::PseudoTerminal pty;
+    test::ScopedEnv map("SONDREL_COM4", pty.SlavePath());
+    for (int key = 0; key < 5; ++key) {
+        AddFile(key, "W" + std::to_string(key) + "_1.raw",
+                RecordLine("01/05/2003", "12:00:00.000", "first") +
+                    RecordLine("01/05/2003", "12:10:00.000", "late"));
+    }
+    AddFile(5, "FLOOD_1.raw", Recording(2000, 0, std::string(200, 'F')));
+
+    auto port = SerialPort::Open("COM4");
+    ASSERT_NE(port, nullptr);
+    PlaybackRun run(port, Context());
+    for (int key = 0; key <= 5; ++key) run.StartWorker(key);
+    EXPECT_EQ(run.RunningWorkers(), 6);
+    // Every other worker has shown its first record (its write may well be queued behind the
+    // flood, which nobody reads and which soon fills the line).
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const auto sent = ui_.Appended();
+        return std::count(sent.begin(), sent.end(), "first\n") == 5 && sent.size() >= 15;
+    }));
+    const auto stopped = std::chrono::steady_clock::now();
+    run.Stop();
+    ASSERT_TRUE(test::WaitUntil([&] { return run.RunningWorkers() == 0; }, 5s));
+    run.Join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
+    EXPECT_FALSE(port->IsOpen());
+    const auto sent = ui_.Appended();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "late\n"), 0);
+}
+
+// Start after Stop without waiting for the old workers: the old ones never reach the new port,
+// and the old port is free again at once.
+TEST_F(PlaybackRunTest, OldWorkersNeverWriteToANewRunsPort) {
+    test::PseudoTerminal oldPty;
+    test::PseudoTerminal newPty;
+    test::ScopedEnv mapOld("SONDREL_COM2", oldPty.SlavePath());
+    test::ScopedEnv mapNew("SONDREL_COM3", newPty.SlavePath());
+    AddFile(0, "OLD_1.raw", Recording(100, 2, "OLD"));
+    AddFile(1, "NEW_1.raw", Recording(100, 2, "NEW"));
+
+    auto oldPort = SerialPort::Open("COM2");
+    ASSERT_NE(oldPort, nullptr);
+    auto oldRun = std::make_unique<PlaybackRun>(oldPort, Context());
+    for (int i = 0; i < 3; ++i) oldRun->StartWorker(0);
+    ASSERT_NE(oldPty.ReadUntil("OLD\nOLD\nOLD\n").find("OLD\nOLD\nOLD\n"), std::string::npos);
+    oldRun->Stop();
+
+    auto reopened = SerialPort::Open("COM2");
+    EXPECT_NE(reopened, nullptr);  // released by Stop, though its workers may not have ended
+    reopened.reset();
+
+    auto newPort = SerialPort::Open("COM3");
+    ASSERT_NE(newPort, nullptr);
+    PlaybackRun newRun(newPort, Context());
+    newRun.StartWorker(1);
+    const std::string expected = Recording(1, 0, "NEW").substr(24);
+    std::string arrived;
+    for (int i = 0; i < 50; ++i) arrived += expected;
+    EXPECT_EQ(newPty.ReadExactly(arrived.size()), arrived);
+    oldRun.reset();  // joins the old workers
+    newRun.Stop();
+    newRun.Join();
+    EXPECT_EQ(newPty.ReadAvailable().find("OLD"), std::string::npos);
+}
+
+TEST_F(PlaybackRunTest, WorkerWithoutPortEndsAtItsFirstWrite) {
+    AddFile(0, "N_1.raw", RecordLine("01/05/2003", "12:00:00.000", "x"));
+    PlaybackRun run(nullptr, Context());
+    run.StartWorker(0);
+    ASSERT_TRUE(test::WaitUntil([&] { return run.RunningWorkers() == 0; }));
+    EXPECT_EQ(ui_.Appended(), std::vector<std::string>{"x\n"});  // shown, then the write failed
+    EXPECT_TRUE(ui_.Messages().empty());
+}
+
+}  // namespace
+}  // namespace sondrel
