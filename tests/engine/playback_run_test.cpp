@@ -15,15 +15,19 @@ using namespace std::chrono_literals;
 using test::RecordingUi;
 using test::RecordLine;
 
+std::string Padded(int value, std::size_t width) {
+    std::string digits = std::to_string(value);
+    return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
+}
+
 // Records `count` lines of `payload`, `gapMs` apart from 12:00 on.
 std::string Recording(int count, int gapMs, const std::string& payload) {
     std::string file;
     for (int i = 0; i < count; ++i) {
         const int ms = i * gapMs;
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", 12 + ms / 3600000, ms / 60000 % 60,
-                      ms / 1000 % 60, ms % 1000);
-        file += RecordLine("01/05/2003", time, payload);
+        const std::string time = Padded(12 + ms / 3600000, 2) + ":" + Padded(ms / 60000 % 60, 2) +
+                                 ":" + Padded(ms / 1000 % 60, 2) + "." + Padded(ms % 1000, 3);
+        file += RecordLine("01/05/2003", time.c_str(), payload);
     }
     return file;
 }

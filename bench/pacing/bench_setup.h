@@ -1,0 +1,67 @@
+// What the pacing benchmark plays into: a data directory of generated RAW files and a
+// pseudo-terminal standing in for the serial line.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "unique_fd.h"
+
+namespace sondrel::bench {
+
+// A data root (ZYLShip) in a fresh temporary directory, removed with its files on destruction.
+class DataRoot {
+  public:
+    DataRoot();
+    ~DataRoot();
+    DataRoot(const DataRoot&) = delete;
+    DataRoot& operator=(const DataRoot&) = delete;
+
+    const std::string& Root() const { return root_; }  // ends with "/"
+    void WriteRaw(const std::string& name, const std::string& bytes) const;
+
+  private:
+    std::string root_;
+};
+
+// One record line with its time of day `ms` milliseconds after 12:00 on 5 January 2003.
+std::string RecordLine(long long ms, const std::string& payload);
+
+// A pseudo-terminal in raw mode; the program opens the slave by path, the benchmark reads the
+// master and stamps every line with its arrival time.
+class LineReader {
+  public:
+    using Clock = std::chrono::steady_clock;
+    struct Line {
+        std::string text;  // without its LF
+        Clock::time_point arrived;
+    };
+
+    LineReader();
+    const std::string& SlavePath() const { return slavePath_; }
+    // Reads lines until `done(lines)` holds or `timeout` passes; false on timeout.
+    template <typename Done>
+    bool ReadLines(std::vector<Line>& lines, Done done, std::chrono::seconds timeout);
+
+  private:
+    bool ReadSome(std::vector<Line>& lines, int timeoutMs);
+    UniqueFd master_;
+    std::string slavePath_;
+    std::string partial_;
+};
+
+template <typename Done>
+bool LineReader::ReadLines(std::vector<Line>& lines, Done done, std::chrono::seconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done(lines)) {
+        if (Clock::now() >= deadline) return false;
+        ReadSome(lines, 100);
+    }
+    return true;
+}
+
+// Peak resident set size of this process in KiB.
+long PeakRssKiB();
+
+}  // namespace sondrel::bench
