@@ -6,9 +6,10 @@
 
 namespace sondrel {
 
-void WarningBox(std::string caption, std::string text);     // OK, exclamation icon
-void InfoBox(std::string caption, std::string text);        // OK, information icon
-bool YesNoBox(std::string caption, std::string text);       // Yes/No, question; true for Yes
-int YesNoCancelBox(std::string caption, std::string text);  // Yes/No/Cancel: IDYES, IDNO or IDCANCEL
+void WarningBox(std::string caption, std::string text);  // OK, exclamation icon
+void InfoBox(std::string caption, std::string text);     // OK, information icon
+bool YesNoBox(std::string caption, std::string text);    // Yes/No, question; true for Yes
+int YesNoCancelBox(std::string caption,
+                   std::string text);  // Yes/No/Cancel: IDYES, IDNO or IDCANCEL
 
 }  // namespace sondrel

@@ -25,21 +25,30 @@ std::shared_ptr<MessageBoxService> CurrentService() {
 
 const char* ButtonsName(MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::Ok: return "Ok";
-        case MessageButtons::OkCancel: return "OkCancel";
-        case MessageButtons::YesNo: return "YesNo";
-        case MessageButtons::YesNoCancel: return "YesNoCancel";
+        case MessageButtons::Ok:
+            return "Ok";
+        case MessageButtons::OkCancel:
+            return "OkCancel";
+        case MessageButtons::YesNo:
+            return "YesNo";
+        case MessageButtons::YesNoCancel:
+            return "YesNoCancel";
     }
     return "?";
 }
 
 const char* IconName(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::None: return "None";
-        case MessageIcon::Exclamation: return "Exclamation";
-        case MessageIcon::Information: return "Information";
-        case MessageIcon::Question: return "Question";
-        case MessageIcon::Stop: return "Stop";
+        case MessageIcon::None:
+            return "None";
+        case MessageIcon::Exclamation:
+            return "Exclamation";
+        case MessageIcon::Information:
+            return "Information";
+        case MessageIcon::Question:
+            return "Question";
+        case MessageIcon::Stop:
+            return "Stop";
     }
     return "?";
 }
@@ -56,9 +65,11 @@ std::ostream& operator<<(std::ostream& out, const MessageBoxRequest& request) {
 int DefaultAnswer(MessageButtons buttons) {
     switch (buttons) {
         case MessageButtons::YesNo:
-        case MessageButtons::YesNoCancel: return IDYES;
+        case MessageButtons::YesNoCancel:
+            return IDYES;
         case MessageButtons::Ok:
-        case MessageButtons::OkCancel: break;
+        case MessageButtons::OkCancel:
+            break;
     }
     return IDOK;
 }

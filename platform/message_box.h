@@ -44,7 +44,7 @@ std::ostream& operator<<(std::ostream& out, const MessageBoxRequest& request);
 int DefaultAnswer(MessageButtons buttons);
 
 class MessageBoxService {
-public:
+  public:
     virtual ~MessageBoxService() = default;
     // Shows the box and returns the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
     virtual int Show(const MessageBoxRequest& request) = 0;
@@ -61,12 +61,12 @@ int ShowMessageBox(const MessageBoxRequest& request);
 // Writes "<caption>: <text>" as one line (line breaks shown as " / ") and answers with the
 // default button at once.
 class UnattendedMessageBoxService : public MessageBoxService {
-public:
+  public:
     explicit UnattendedMessageBoxService(std::ostream& out);
     int Show(const MessageBoxRequest& request) override;
     static std::string OneLine(const MessageBoxRequest& request);
 
-private:
+  private:
     std::mutex lock_;
     std::ostream& out_;
 };
@@ -74,13 +74,13 @@ private:
 // Records every box and answers from a queue of scripted answers, then with the default button.
 // Thread-safe, so engine workers can show boxes through it.
 class ScriptedMessageBoxService : public MessageBoxService {
-public:
+  public:
     int Show(const MessageBoxRequest& request) override;
     void QueueAnswer(int answer);
     std::vector<MessageBoxRequest> Shown() const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex lock_;
     std::deque<int> answers_;
     std::vector<MessageBoxRequest> shown_;
