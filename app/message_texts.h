@@ -1,0 +1,30 @@
+// The operator texts the main dialog's handlers share, and the caption of the dialog's boxes.
+//
+// "\r\n" is a line break in a box; the texts are kept exactly as operators and their scripts
+// know them.
+#pragma once
+
+#include <string>
+
+namespace sondrel {
+
+// The application's name: the executable's file name, the caption of the dialog's boxes.
+inline const std::string kApplicationName = "Sondrel";
+
+inline const std::string g_strSelectTimeStamp =
+    "You must select one timestamp from list for simulation.\r\nClick OK to continue.";
+inline const std::string g_strSelectRawFile =
+    "You must select at least one RAW file for simulation.\r\nClick OK to continue.";
+inline const std::string g_strTooManyRawFiles =
+    "You may select up to 5 RAW files for simulation.\r\nClick OK to continue.";
+inline const std::string g_strNoZylShip = "Error Finding the ZYLShip name in ZYL40.CFG file";
+inline const std::string g_strNoSerialPortSetting =
+    "Cannot find the serial port setting.  Please check the batch file format.";
+inline const std::string g_strInvalidPollInterval =
+    "Invalid Poll Interval Entry.\r\nClick OK to continue with preset poll interval.\r\nClick "
+    "Cancel to edit manual poll interval entry.";
+
+// The text shown when the port cannot be opened: no blank before the port name.
+std::string PortOpenFailureText(const std::string& portName);
+
+}  // namespace sondrel
