@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 
 #include "environment.h"
@@ -14,8 +15,10 @@ namespace sondrel {
 namespace {
 
 // How often a stoppable wait asks again for a lock file another process holds. Only copies of
-// the program contending with each other ever wait here, for one payload's write at most.
-constexpr auto kRetryInterval = std::chrono::milliseconds(1);
+// the program contending with each other ever wait here, usually for one short write: ask again
+// soon, then back off, so a holder held up by flow control does not keep this thread spinning.
+constexpr auto kFirstRetry = std::chrono::milliseconds(1);
+constexpr auto kLongestRetry = std::chrono::milliseconds(20);
 
 UniqueFd OpenLockFile(const std::string& path) {
     UniqueFd file(::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
@@ -58,11 +61,11 @@ bool WriteLock::LockUnlessStopped(const StopSignal& stop) {
         return false;
     }
     if (!file_.Valid()) return true;
-    for (;;) {
+    for (auto retry = kFirstRetry;; retry = std::min(retry * 2, kLongestRetry)) {
         if (::flock(file_.Get(), LOCK_EX | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return true;  // no file lock to be had: order our threads only
-        if (stop.WaitFor(kRetryInterval)) {
+        if (stop.WaitFor(retry)) {
             threads_.unlock();
             return false;
         }
