@@ -1,11 +1,10 @@
 // The saved line run by a real shell: whatever the file names hold, the shell starts the
 // program with the launch argument as one argument and runs nothing else.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "argument_recorder.h"
 #include "batch_file.h"
 #include "batch_launch_line.h"
 #include "temp_dir.h"
@@ -14,27 +13,7 @@ namespace sondrel::batch {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadFile;
 using test::TempDir;
-
-// Runs `sh <batch file>` with `directory` as working directory; returns the exit status.
-int RunShell(const fs::path& directory, const fs::path& batchFile) {
-    const std::string command = "cd " + ShellWord(directory.string()) + " && sh " +
-                                ShellWord(batchFile.string()) + " </dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A stand-in for the program that records how many arguments it got and the first one.
-fs::path WriteRecorder(const TempDir& dir, const std::string& executableDirectory) {
-    const fs::path program =
-        dir.Path() / (executableDirectory.substr(dir.Root().size()) + "Sondrel");
-    dir.Write(program.lexically_relative(dir.Path()).string(),
-              "#!/bin/sh\nprintf '%s' \"$#\" > \"$(dirname \"$0\")/count\"\n"
-              "printf '%s' \"$1\" > \"$(dirname \"$0\")/argument\"\n");
-    fs::permissions(program, fs::perms::owner_all);
-    return program;
-}
 
 TEST(BatchLineShellTest, PassesTheLaunchArgumentWholeAndRunsNothingElse) {
     const LaunchSelection selections[] = {
@@ -50,19 +29,18 @@ TEST(BatchLineShellTest, PassesTheLaunchArgumentWholeAndRunsNothingElse) {
     for (const char* subdirectory : directories) {
         for (const auto& selection : selections) {
             TempDir dir;
-            const std::string executableDirectory = dir.Root() + subdirectory;
-            const fs::path program = WriteRecorder(dir, executableDirectory);
+            const test::ArgumentRecorder recorder(dir.Root() + subdirectory);
             const fs::path batch = dir.Path() / "Batch_COM3.bat";
             const std::string argument = FormatLaunchArgument(selection);
             SCOPED_TRACE(argument);
             ASSERT_FALSE(
-                WriteBatchFile(batch.string(), FormatBatchLine(executableDirectory, selection)));
+                WriteBatchFile(batch.string(), FormatBatchLine(recorder.Directory(), selection)));
 
-            EXPECT_EQ(RunShell(dir.Path(), batch), 0);
-            EXPECT_EQ(ReadFile(program.parent_path() / "count"), "1");
-            EXPECT_EQ(ReadFile(program.parent_path() / "argument"), argument);
+            EXPECT_EQ(test::ArgumentRecorder::RunShell(dir.Path(), batch), 0);
+            EXPECT_EQ(recorder.ArgumentCount(), "1");
+            EXPECT_EQ(recorder.Argument(), argument);
             EXPECT_FALSE(fs::exists(dir.Path() / "injected"));
-            EXPECT_FALSE(fs::exists(program.parent_path() / "injected"));
+            EXPECT_FALSE(fs::exists(fs::path(recorder.Directory()) / "injected"));
         }
     }
 }
