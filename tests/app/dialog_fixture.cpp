@@ -1,0 +1,66 @@
+#include "dialog_fixture.h"
+
+#include <QListWidget>
+#include <iomanip>
+#include <sstream>
+
+#include "poll_interval.h"
+
+namespace sondrel::test {
+
+std::string RawRecord(int millisecond, const std::string& payload) {
+    std::ostringstream line;
+    line << std::setfill('0') << "01/15/2024 10:" << std::setw(2) << millisecond / 60000 % 60 << ':'
+         << std::setw(2) << millisecond / 1000 % 60 << '.' << std::setw(3) << millisecond % 1000
+         << ' ' << payload << '\n';
+    return line.str();
+}
+
+void DialogTest::SetUp() {
+    InstallMessageBoxService(boxes_);
+    lock_.emplace("SONDREL_LOCK", root_.Root() + "Sondrel.lock");
+    ship_.emplace("ZYLSHIP", root_.Root());
+    root_.Write("SondrelData/.keep", "");
+    g_nPollInterval = 0;
+}
+
+void DialogTest::TearDown() {
+    InstallMessageBoxService(nullptr);
+    g_nPollInterval = 0;
+}
+
+void DialogTest::AddRawFile(const std::string& name, const std::string& contents) {
+    root_.Write("SondrelData/" + name, contents);
+}
+
+std::unique_ptr<CSondrelDlg> DialogTest::StartDialog(std::vector<std::string> arguments) {
+    auto dialog = std::make_unique<CSondrelDlg>(std::move(arguments));
+    EXPECT_TRUE(dialog->OnInitDialog());
+    return dialog;
+}
+
+std::vector<MessageBoxRequest> DialogTest::DialogBoxes() const {
+    std::vector<MessageBoxRequest> own;
+    for (const auto& box : boxes_->Shown()) {
+        if (box.ownedByMainWindow) own.push_back(box);
+    }
+    return own;
+}
+
+void DialogTest::Select(CSondrelDlg& dialog, const std::vector<std::string>& categories,
+                        const std::string& timeStamp) {
+    for (const auto& category : categories) {
+        for (int i = 0; i < dialog.m_lstCategory.GetCount(); ++i) {
+            if (dialog.m_lstCategory.GetText(i) == category) dialog.m_lstCategory.SetSel(i);
+        }
+    }
+    if (timeStamp.empty()) return;
+    // As the operator does it: through the widget, so the selection handler runs.
+    for (int i = 0; i < dialog.m_lstTimeStamp.GetCount(); ++i) {
+        if (dialog.m_lstTimeStamp.GetText(i) == timeStamp) {
+            dialog.m_lstTimeStamp.Widget()->setCurrentRow(i);
+        }
+    }
+}
+
+}  // namespace sondrel::test

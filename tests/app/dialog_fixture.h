@@ -1,0 +1,43 @@
+// A main dialog started on a temporary data root, with scripted message boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "message_box.h"
+#include "scoped_env.h"
+#include "sondreldlg.h"
+#include "temp_dir.h"
+
+namespace sondrel::test {
+
+// One RAW record line: 15 Jan 2024 at 10:00 plus `millisecond`, then the payload and "\n".
+std::string RawRecord(int millisecond, const std::string& payload);
+
+class DialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a RAW file into the data directory.
+    void AddRawFile(const std::string& name, const std::string& contents);
+    // Builds the dialog and runs its start-up, which must succeed.
+    std::unique_ptr<CSondrelDlg> StartDialog(std::vector<std::string> arguments = {});
+    // The boxes the dialog itself showed (not those of the shared routines).
+    std::vector<MessageBoxRequest> DialogBoxes() const;
+    // Selects time stamp `timeStamp` as the operator would and categories by their texts.
+    static void Select(CSondrelDlg& dialog, const std::vector<std::string>& categories,
+                       const std::string& timeStamp);
+
+    TempDir root_;
+    std::shared_ptr<ScriptedMessageBoxService> boxes_ =
+        std::make_shared<ScriptedMessageBoxService>();
+    std::optional<ScopedEnv> lock_;
+    std::optional<ScopedEnv> ship_;
+};
+
+}  // namespace sondrel::test

@@ -1,0 +1,40 @@
+// Draws the main dialog into a PNG, on any platform (offscreen included):
+//   QT_QPA_PLATFORM=offscreen dialog_screenshot <data root ending with "/"> <out.png>
+// The dialog starts up on that data root as the program does, is restored from its minimised
+// start, gets a selection (first two categories, first time stamp, override ticked) and is
+// grabbed with QWidget::grab. With SONDREL_UNATTENDED unset, boxes go to standard error anyway.
+#include <QApplication>
+#include <QListWidget>
+#include <QPixmap>
+#include <iostream>
+
+#include "environment.h"
+#include "message_box.h"
+#include "sondreldlg.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::cerr << "usage: dialog_screenshot <data root/> <out.png>\n";
+        return 2;
+    }
+    sondrel::InstallMessageBoxService(
+        std::make_shared<sondrel::UnattendedMessageBoxService>(std::cerr));
+    sondrel::env::Set("ZYLSHIP", argv[1]);
+    sondrel::CSondrelDlg dialog({});
+    if (!dialog.OnInitDialog()) return 1;
+    dialog.setWindowState(Qt::WindowNoState);
+    dialog.show();
+    for (int i = 0; i < std::min(2, dialog.m_lstCategory.GetCount()); ++i) {
+        dialog.m_lstCategory.SetSel(i);
+    }
+    dialog.m_lstTimeStamp.Widget()->setCurrentRow(0);
+    dialog.m_chkOverridePoll.SetCheck(1);
+    dialog.OnOverridePollTime();
+    dialog.m_edtPollInterval.SetText("5");
+    QApplication::processEvents();
+    if (!dialog.grab().save(QString::fromLocal8Bit(argv[2]))) return 1;
+    std::cout << "written " << argv[2] << " (" << dialog.width() << "x" << dialog.height()
+              << ", title: " << dialog.windowTitle().toStdString() << ")\n";
+    return 0;
+}

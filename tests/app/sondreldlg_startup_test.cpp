@@ -1,0 +1,165 @@
+// The main dialog's start-up: title, controls, catalogue, port, and the end without a data root.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTest>
+
+#include "dialog_fixture.h"
+#include "message_texts.h"
+#include "wait_until.h"
+
+namespace sondrel::test {
+namespace {
+
+using StartupTest = DialogTest;
+
+TEST_F(StartupTest, TitleCatalogueAndInitialControlStates) {
+    AddRawFile("GPS_20030101.raw", "");
+    AddRawFile("GYRO_2003.raw", "");
+    auto dialog = StartDialog();
+
+    EXPECT_EQ(dialog->windowTitle().toStdString(),
+              "Sondrel - v4.6  " + root_.Root() + "SondrelData/*.raw");
+    EXPECT_TRUE(dialog->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(dialog->windowIcon().isNull());
+
+    EXPECT_EQ(dialog->m_lstCategory.GetCount(), 2);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCount(), 2);
+    EXPECT_EQ(dialog->RawFileMap.size(), 2u);
+    EXPECT_EQ(dialog->m_lstCategory.GetSelCount(), 0);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), -1);
+    EXPECT_TRUE(dialog->m_strTimeStamp.empty());
+    EXPECT_EQ(dialog->m_lstCurrentData.GetCount(), 0);
+
+    EXPECT_EQ(dialog->m_cboPort.GetCount(), 60);
+    EXPECT_EQ(dialog->m_cboPort.GetCurSel(), 0);
+    EXPECT_EQ(dialog->m_cboPort.GetLBText(0), "COM1");
+    EXPECT_EQ(dialog->m_cboPort.GetLBText(59), "COM60");
+
+    for (QPushButton* button :
+         {dialog->m_btnStart, dialog->m_btnStop, dialog->m_btnExit, dialog->m_btnSaveSelections}) {
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    }
+    EXPECT_TRUE(dialog->m_btnStart->isDefault());
+    EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), 0);
+    EXPECT_TRUE(dialog->m_chkOverridePoll.Widget()->isEnabled());
+    EXPECT_TRUE(dialog->m_edtPollInterval.IsReadOnly());
+    EXPECT_EQ(dialog->m_edtPollInterval.GetText(), "");
+    EXPECT_TRUE(DialogBoxes().empty());
+}
+
+TEST_F(StartupTest, ControlTextsAndTabOrder) {
+    auto dialog = StartDialog();
+    std::vector<std::string> labels;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        labels.push_back(label->text().toStdString());
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "Select a serial port here :",
+                          "RAW Record Category List : (Multiple selections)",
+                          "Time Stamp List : (Single selection)",
+                          "Current RAW Data In Simulator Processing :",
+                          "Poll Interval in Seconds:",
+                      }));
+    EXPECT_EQ(dialog->m_btnStart->text(), "Start Simulation");
+    EXPECT_EQ(dialog->m_btnStop->text(), "Stop Simulation");
+    EXPECT_EQ(dialog->m_btnExit->text(), "Exit");
+    EXPECT_EQ(dialog->m_btnSaveSelections->text(), "Save Selections");
+    EXPECT_EQ(dialog->m_chkOverridePoll.Widget()->text(), "Overide Poll Time");
+
+    const std::vector<QWidget*> expected = {
+        dialog->m_lstCategory.Widget(),
+        dialog->m_lstTimeStamp.Widget(),
+        dialog->m_lstCurrentData.Widget(),
+        dialog->m_cboPort.Widget(),
+        dialog->m_btnStart,
+        dialog->m_btnStop,
+        dialog->m_btnExit,
+        dialog->m_btnSaveSelections,
+        dialog->m_chkOverridePoll.Widget(),
+        dialog->m_edtPollInterval.Widget(),
+    };
+    dialog->setWindowState(Qt::WindowNoState);
+    dialog->show();
+    std::vector<QWidget*> order;
+    QWidget* widget = expected.front();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        order.push_back(widget);
+        do {
+            widget = widget->nextInFocusChain();
+        } while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible() ||
+                 widget->focusProxy() != nullptr || widget->parentWidget() != dialog.get());
+    }
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(dialog->focusWidget(), dialog->m_lstCategory.Widget());
+}
+
+TEST_F(StartupTest, TimeStampSelectionIsKeptAndReplaced) {
+    AddRawFile("GPS_1.raw", "");
+    AddRawFile("GPS_2.raw", "");
+    auto dialog = StartDialog();
+    dialog->m_lstTimeStamp.Widget()->setCurrentRow(1);
+    EXPECT_EQ(dialog->m_strTimeStamp, "2");
+    dialog->m_lstTimeStamp.Widget()->setCurrentRow(0);
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    // A program selecting through the wrapper runs no handler.
+    dialog->m_lstTimeStamp.SetCurSel(1);
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    dialog->m_lstTimeStamp.Widget()->clearSelection();
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");  // never cleared
+}
+
+TEST_F(StartupTest, DataRootWithoutTrailingSlashGivesAnEmptyCatalogue) {
+    AddRawFile("GPS_1.raw", "");
+    ship_.reset();
+    ship_.emplace("ZYLShip", root_.Path().string());
+    auto dialog = StartDialog();
+    EXPECT_EQ(dialog->windowTitle().toStdString(),
+              "Sondrel - v4.6  " + root_.Path().string() + "SondrelData/*.raw");
+    EXPECT_EQ(dialog->m_lstCategory.GetCount(), 0);
+    EXPECT_TRUE(dialog->RawFileMap.empty());
+    EXPECT_EQ(dialog->m_cboPort.GetCurSel(), 0);
+}
+
+TEST_F(StartupTest, WithoutDataRootTheDialogShowsTheMessageAndDoesNotRun) {
+    ship_.reset();
+    ship_.emplace("ZYLSHIP", std::nullopt);
+    CSondrelDlg dialog({});
+    EXPECT_FALSE(dialog.OnInitDialog());
+    const auto shown = DialogBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Sondrel");
+    EXPECT_EQ(shown[0].text, "Error Finding the ZYLShip name in ZYL40.CFG file");
+    EXPECT_EQ(shown[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(shown[0].icon, MessageIcon::None);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+QString SondrelExecutable() {
+    return qEnvironmentVariable("SONDREL_TEST_BINARY_DIR") + "/app/Sondrel";
+}
+
+TEST_F(StartupTest, TheProgramWithoutDataRootEndsWithStatusZeroAfterTheMessage) {
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("ZYLSHIP");
+    environment.remove("ZYLShip");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SONDREL_UNATTENDED", "1");
+    environment.insert("SONDREL_LOCK", QString::fromStdString(root_.Root() + "Sondrel.lock"));
+    program.setProcessEnvironment(environment);
+    program.start(SondrelExecutable(), {});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardError().contains(
+        "Sondrel: Error Finding the ZYLShip name in ZYL40.CFG file\n"));
+}
+
+}  // namespace
+}  // namespace sondrel::test
