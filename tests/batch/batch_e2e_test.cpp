@@ -87,6 +87,8 @@ TEST_F(BatchDialogTest, SavedBatchFileRunByShellPlaysUnattended) {
     ASSERT_TRUE(WaitUntil([&] { return !(children = shell.Children()).empty(); }, kDeadline));
     ASSERT_EQ(::kill(children.front(), SIGTERM), 0);
     EXPECT_EQ(shell.WaitForExit(kDeadline), std::optional<int>(0)) << shell.Errors();
+    // The replay and its Start went through without a single box of the dialog.
+    EXPECT_EQ(shell.Errors().find("Sondrel: "), std::string::npos) << shell.Errors();
 }
 
 TEST_F(BatchDialogTest, RejectedLaunchArgumentEndsTheProgramWithStatusZero) {

@@ -167,6 +167,21 @@ TEST_F(SaveSelectionsTest, ReportsAFileThatCannotBeWritten) {
     EXPECT_TRUE(SelectedCategories(*dialog).empty());
 }
 
+TEST_F(SaveSelectionsTest, WithoutADataRootWritesNothing) {
+    SetEnv("ZYLSHIP", std::nullopt);
+    const fs::path before = fs::current_path();
+    fs::current_path(root_.Path());
+    auto dialog = MakeDialog();
+    dialog->m_cboPort.SetCurSel(2);
+    Select(*dialog, {"GYRO"}, "T0115");
+    dialog->OnSaveSelections();
+    fs::current_path(before);
+
+    EXPECT_EQ(DialogBoxes(),
+              std::vector<std::string>{"SondrelData/Batch_COM3.bat contains an incorrect path."});
+    EXPECT_TRUE(BatchFiles().empty());
+}
+
 TEST_F(SaveSelectionsTest, RefusesTypedPortText) {
     SetEnv("ZYLExe", kBinDirectory);
     auto dialog = MakeDialog();
