@@ -258,5 +258,28 @@ TEST_F(BatchDialogTest, ReplayedStartPlaysTheFilesToThePort) {
     EXPECT_EQ(received.substr(0, expected.size()), expected);
 }
 
+// The catalogue lists the category of "_T0115.raw" as one empty item; replaying that file
+// selects the empty item and nothing else, and Start then plays it.
+TEST_F(BatchDialogTest, ReplayedEmptyCategorySelectsTheEmptyItemOnly) {
+    root_.Write("SondrelData/_T0115.raw", "01/15/2024 12:00:00.000 $EMPTY,1\n");
+    files_[static_cast<std::int32_t>(files_.size())] = "_T0115.raw";
+    auto dialog = MakeDialog({"COM3@,0,_T0115.raw,"});
+    dialog->m_lstCategory.AddString("");
+
+    EXPECT_TRUE(dialog->ProcessBatchCommandLine());
+    EXPECT_EQ(SelectedCategories(*dialog), std::vector<std::string>{""});
+    EXPECT_EQ(dialog->m_strTimeStamp, "T0115");
+    EXPECT_EQ(DialogBoxes(), std::vector<std::string>{});
+    EXPECT_TRUE(dialog->PortOpen());
+    // The worker hands each payload to the user-interface thread, so it must be running.
+    std::string received;
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        received += com3_.ReadAvailable();
+        return received.size() >= 9;
+    }));
+    EXPECT_EQ(received.substr(0, 9), "$EMPTY,1\n");
+}
+
 }  // namespace
 }  // namespace sondrel::test
