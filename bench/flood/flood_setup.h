@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "unique_fd.h"
+#include "pseudo_terminal.h"
+#include "temp_dir.h"
 
 namespace sondrel::bench {
 
@@ -21,12 +22,10 @@ inline constexpr char kTimeStamp[] = "FLOOD";
 class FloodData {
   public:
     explicit FloodData(int recordsPerFeed);
-    ~FloodData();
-    FloodData(const FloodData&) = delete;
-    FloodData& operator=(const FloodData&) = delete;
     const std::string& Root() const { return root_; }
 
   private:
+    test::TempDir dir_;
     std::string root_;
 };
 
@@ -37,12 +36,11 @@ class DrainedTerminal {
     ~DrainedTerminal();
     DrainedTerminal(const DrainedTerminal&) = delete;
     DrainedTerminal& operator=(const DrainedTerminal&) = delete;
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& SlavePath() const { return terminal_.SlavePath(); }
     std::uint64_t BytesRead() const { return bytes_.load(); }
 
   private:
-    UniqueFd master_;
-    std::string slavePath_;
+    test::PseudoTerminal terminal_;
     std::atomic<std::uint64_t> bytes_{0};
     std::atomic<bool> done_{false};
     std::thread reader_;

@@ -6,22 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "unique_fd.h"
+#include "pseudo_terminal.h"
+#include "temp_dir.h"
 
 namespace sondrel::bench {
 
 // A data root (ZYLShip) in a fresh temporary directory, removed with its files on destruction.
 class DataRoot {
   public:
-    DataRoot();
-    ~DataRoot();
-    DataRoot(const DataRoot&) = delete;
-    DataRoot& operator=(const DataRoot&) = delete;
+    DataRoot() : root_(dir_.Root()) {}
 
     const std::string& Root() const { return root_; }  // ends with "/"
-    void WriteRaw(const std::string& name, const std::string& bytes) const;
+    void WriteRaw(const std::string& name, const std::string& bytes) const {
+        dir_.Write("SondrelData/" + name, bytes);
+    }
 
   private:
+    test::TempDir dir_;
     std::string root_;
 };
 
@@ -38,16 +39,14 @@ class LineReader {
         Clock::time_point arrived;
     };
 
-    LineReader();
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& SlavePath() const { return terminal_.SlavePath(); }
     // Reads lines until `done(lines)` holds or `timeout` passes; false on timeout.
     template <typename Done>
     bool ReadLines(std::vector<Line>& lines, Done done, std::chrono::seconds timeout);
 
   private:
     bool ReadSome(std::vector<Line>& lines, int timeoutMs);
-    UniqueFd master_;
-    std::string slavePath_;
+    test::PseudoTerminal terminal_;
     std::string partial_;
 };
 
