@@ -76,7 +76,7 @@ bool Single() {
     for (int i = 0; i < kRecords; ++i) {
         char payload[32];
         std::snprintf(payload, sizeof payload, "$BENCH,%03d", i);
-        file += RecordLine(static_cast<long long>(i) * kGapMs, payload);
+        file += test::RawRecord(static_cast<long long>(i) * kGapMs, payload);
     }
     setup.data.WriteRaw("PACE_T1.raw", file);
     setup.files[0] = "PACE_T1.raw";
@@ -131,7 +131,7 @@ bool Multi() {
         for (int i = 0; i < kRecords; ++i) {
             // 200 records/s; in every group of 20 the last five share one time stamp.
             const long long ms = 5LL * (i - i % 20 + std::min(i % 20, 15));
-            file += RecordLine(ms, "W" + std::to_string(w) + " " + std::to_string(i));
+            file += test::RawRecord(ms, "W" + std::to_string(w) + " " + std::to_string(i));
         }
         const std::string name = "MULTI" + std::to_string(w) + "_T1.raw";
         setup.data.WriteRaw(name, file);

@@ -5,16 +5,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 
 namespace sondrel::bench {
-
-std::string RecordLine(long long ms, const std::string& payload) {
-    std::array<char, 64> head{};
-    std::snprintf(head.data(), head.size(), "01/05/2003 %02lld:%02lld:%02lld.%03lld ",
-                  12 + ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-    return head.data() + payload + "\n";
-}
 
 bool LineReader::ReadSome(std::vector<Line>& lines, int timeoutMs) {
     pollfd pfd{terminal_.Master(), POLLIN, 0};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pseudo_terminal.h"
+#include "raw_record.h"
 #include "temp_dir.h"
 
 namespace sondrel::bench {
@@ -25,9 +26,6 @@ class DataRoot {
     test::TempDir dir_;
     std::string root_;
 };
-
-// One record line with its time of day `ms` milliseconds after 12:00 on 5 January 2003.
-std::string RecordLine(long long ms, const std::string& payload);
 
 // A pseudo-terminal in raw mode; the program opens the slave by path, the benchmark reads the
 // master and stamps every line with its arrival time.

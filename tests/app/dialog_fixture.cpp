@@ -1,20 +1,10 @@
 #include "dialog_fixture.h"
 
 #include <QListWidget>
-#include <iomanip>
-#include <sstream>
 
 #include "poll_interval.h"
 
 namespace sondrel::test {
-
-std::string RawRecord(int millisecond, const std::string& payload) {
-    std::ostringstream line;
-    line << std::setfill('0') << "01/15/2024 10:" << std::setw(2) << millisecond / 60000 % 60 << ':'
-         << std::setw(2) << millisecond / 1000 % 60 << '.' << std::setw(3) << millisecond % 1000
-         << ' ' << payload << '\n';
-    return line.str();
-}
 
 void DialogTest::SetUp() {
     InstallMessageBoxService(boxes_);

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "message_box.h"
+#include "raw_record.h"
 #include "scoped_env.h"
 #include "sondreldlg.h"
 #include "temp_dir.h"
 
 namespace sondrel::test {
-
-// One RAW record line: 15 Jan 2024 at 10:00 plus `millisecond`, then the payload and "\n".
-std::string RawRecord(int millisecond, const std::string& payload);
 
 class DialogTest : public ::testing::Test {
   protected:

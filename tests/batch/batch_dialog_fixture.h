@@ -13,6 +13,7 @@
 #include "message_box.h"
 #include "poll_interval.h"
 #include "pseudo_terminal.h"
+#include "raw_record.h"
 #include "scoped_env.h"
 #include "sondreldlg.h"
 #include "temp_dir.h"
@@ -49,8 +50,8 @@ class BatchDialogTest : public ::testing::Test {
                 std::string records;
                 int millisecond = 0;
                 for (const auto& payload : Payloads(category, stamp)) {
-                    records += "01/15/2024 12:00:00." + std::string(millisecond < 10 ? "00" : "0") +
-                               std::to_string(millisecond) + " " + payload;
+                    // The payloads carry their own line feed.
+                    records += RawRecord(millisecond, payload.substr(0, payload.size() - 1));
                     millisecond += 20;
                 }
                 root_.Write("SondrelData/" + name, records);

@@ -15,18 +15,11 @@
 #include <vector>
 
 #include "pseudo_terminal.h"
+#include "raw_record.h"
 #include "temp_dir.h"
 
 namespace sondrel::test {
 namespace {
-
-std::string RawRecord(int millisecond, const std::string& payload) {
-    std::ostringstream line;
-    line << std::setfill('0') << "01/15/2024 10:" << std::setw(2) << millisecond / 60000 % 60 << ':'
-         << std::setw(2) << millisecond / 1000 % 60 << '.' << std::setw(3) << millisecond % 1000
-         << ' ' << payload << '\n';
-    return line.str();
-}
 
 struct Feed {
     std::string category;

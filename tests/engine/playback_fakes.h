@@ -12,6 +12,7 @@
 
 #include "pacing_clock.h"
 #include "playback_ui.h"
+#include "raw_record.h"
 
 namespace sondrel::test {
 
@@ -112,10 +113,5 @@ class FakeClock : public PacingClock {
     int budget_;
     bool parked_ = false;
 };
-
-// A record line: date, time and payload at the fixed columns.
-inline std::string RecordLine(const char* date, const char* time, const std::string& payload) {
-    return std::string(date) + " " + time + " " + payload + "\n";
-}
 
 }  // namespace sondrel::test
