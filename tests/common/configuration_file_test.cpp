@@ -14,13 +14,8 @@ namespace sondrel {
 namespace {
 
 using namespace std::string_literals;
-using Variables = std::map<std::string, std::string>;  // exact name -> value
-
-Variables TestVariables() {
-    Variables variables;
-    for (const auto& name : test::TestVariableNames()) variables[name] = std::getenv(name.c_str());
-    return variables;
-}
+using test::TestVariables;
+using test::Variables;
 
 MessageBoxRequest StopBox(std::string caption, std::string text) {
     return {std::move(caption), std::move(text), MessageButtons::Ok, MessageIcon::Stop, false};

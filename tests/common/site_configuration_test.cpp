@@ -17,14 +17,8 @@ namespace sondrel {
 namespace {
 
 using namespace std::string_literals;
-using Variables = std::map<std::string, std::string>;  // exact name -> value
-
-// The ZYLT_ variables now in the environment, by their exact names.
-Variables TestVariables() {
-    Variables variables;
-    for (const auto& name : test::TestVariableNames()) variables[name] = std::getenv(name.c_str());
-    return variables;
-}
+using test::TestVariables;
+using test::Variables;
 
 const MessageBoxRequest kNotFound{"ZYL Error",
                                   "Unable to load ZYL Configuration.  ZYL40.CFG not found!",

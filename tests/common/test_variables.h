@@ -2,6 +2,8 @@
 // clear every one of them, whatever name or spelling a test produced.
 #pragma once
 
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,14 @@ inline std::vector<std::string> TestVariableNames() {
         }
     }
     return names;
+}
+
+// The test variables now in the environment: exact name -> value.
+using Variables = std::map<std::string, std::string>;
+inline Variables TestVariables() {
+    Variables variables;
+    for (const auto& name : TestVariableNames()) variables[name] = std::getenv(name.c_str());
+    return variables;
 }
 
 inline void RemoveTestVariables() {
