@@ -51,7 +51,9 @@ TEST_F(SerialPortTest, BytesArriveExactly) {
     EXPECT_TRUE(port->Write(payload, stop_));
     EXPECT_TRUE(port->Write("", stop_));  // sends nothing
     EXPECT_TRUE(port->Write("end", stop_));
-    EXPECT_EQ(pty_.ReadExactly(payload.size() + 3), payload + "end");
+    // All of it is waiting at once: the first read must still stop at the payload's end.
+    EXPECT_EQ(pty_.ReadExactly(payload.size()), payload);
+    EXPECT_EQ(pty_.ReadExactly(3), "end");
 }
 
 TEST_F(SerialPortTest, OpenSets9600EightNoneOneRawOutputAndKeepsFlowControl) {

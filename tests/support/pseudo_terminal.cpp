@@ -6,8 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -44,18 +46,20 @@ std::string PseudoTerminal::ReadAvailable() {
 
 namespace {
 
-template <typename Done>
-std::string ReadWhile(int fd, std::chrono::milliseconds timeout, Done done) {
+// Reads until `wanted` (given what has arrived) asks for no more bytes or `timeout` passes; one
+// read never takes more than `wanted` asks for, so bytes that follow stay for the next reader.
+template <typename Wanted>
+std::string ReadWhile(int fd, std::chrono::milliseconds timeout, Wanted wanted) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string out;
     std::array<char, 4096> buffer{};
-    while (!done(out)) {
+    for (std::size_t most = wanted(out); most > 0; most = wanted(out)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd pfd{fd, POLLIN, 0};
         if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
-        const auto n = ::read(fd, buffer.data(), buffer.size());
+        const auto n = ::read(fd, buffer.data(), std::min(most, buffer.size()));
         // EIO means no slave is open at the moment; wait for the program to open it.
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (n <= 0) {
@@ -71,13 +75,14 @@ std::string ReadWhile(int fd, std::chrono::milliseconds timeout, Done done) {
 }  // namespace
 
 std::string PseudoTerminal::ReadExactly(std::size_t count, std::chrono::milliseconds timeout) {
-    return ReadWhile(master_.Get(), timeout,
-                     [count](const std::string& got) { return got.size() >= count; });
+    return ReadWhile(master_.Get(), timeout, [count](const std::string& got) {
+        return got.size() < count ? count - got.size() : 0;
+    });
 }
 
 std::string PseudoTerminal::ReadUntil(const std::string& text, std::chrono::milliseconds timeout) {
-    return ReadWhile(master_.Get(), timeout, [&text](const std::string& got) {
-        return got.find(text) != std::string::npos;
+    return ReadWhile(master_.Get(), timeout, [&text](const std::string& got) -> std::size_t {
+        return got.find(text) == std::string::npos ? std::numeric_limits<std::size_t>::max() : 0;
     });
 }
 

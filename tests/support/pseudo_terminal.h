@@ -10,13 +10,14 @@
 namespace sondrel::test {
 
 class PseudoTerminal {
-public:
+  public:
     PseudoTerminal();  // the slave end is closed again, so only the program holds it open
 
     const std::string& SlavePath() const { return slavePath_; }
     int Master() const { return master_.Get(); }
 
-    // Reads from the master until `count` bytes have arrived or `timeout` passes.
+    // Reads from the master until `count` bytes have arrived or `timeout` passes; never more, so
+    // whatever follows is left for the next read.
     std::string ReadExactly(std::size_t count,
                             std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Reads until `text` has arrived (returns everything read) or `timeout` passes.
@@ -25,7 +26,7 @@ public:
     // Whatever is waiting now, without blocking.
     std::string ReadAvailable();
 
-private:
+  private:
     UniqueFd master_;
     std::string slavePath_;
 };
