@@ -39,15 +39,20 @@ int CUtility::OpenRawFile(const std::string& fileName) {
     if (fileName.empty()) return 0;
     const std::string path = RawFilePath(fileName);
 
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO under a RAW name cannot hold the worker in open() waiting for
+    // a writer; Exit would wait for that worker for good.
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat entry {};
     // The size test comes first: an existing empty file is "empty" even when it cannot be read.
     if (::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_size == 0) {
         return -1;
     }
-    // A directory opens for reading here but is no RAW file.
+    // Only a regular file is a RAW file: a directory, a FIFO or a device (one that yields bytes
+    // without end, such as /dev/zero) would keep a worker reading or waiting past Stop.
     struct stat opened {};
-    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || S_ISDIR(opened.st_mode)) return 0;
+    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return 0;
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return 0;
     m_pRawFile = std::make_unique<RawTextStream>(std::move(file));
     return 1;
 }

@@ -1,12 +1,17 @@
 #include "utility.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
 #include "scoped_env.h"
 #include "temp_dir.h"
+#include "unique_fd.h"
 
 namespace sondrel {
 namespace {
@@ -140,6 +145,25 @@ TEST_F(ReaderTest, OpenResults) {
     EXPECT_EQ(reader.ReadRawRecord(), 0);  // nothing stays open after -1
     EXPECT_EQ(reader.OpenRawFile("DIR_T1.raw"), 0);
     ASSERT_EQ(reader.OpenRawFile("MARK_T1.raw"), 1);
+    EXPECT_EQ(reader.ReadRawRecord(), 0);
+}
+
+// Nothing but a regular file is opened: a FIFO would block the open (or the reads) for good, a
+// device such as /dev/zero would yield bytes without end, and either would keep its worker alive.
+TEST_F(ReaderTest, OnlyRegularFilesOpen) {
+    const auto data = dir_.Path() / "SondrelData";
+    std::filesystem::create_directories(data);
+    const auto fifo = data / "FIFO_T1.raw";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (data / "ZERO_T1.raw").c_str()), 0);
+    CUtility reader;
+    auto opened = std::async(std::launch::async, [&reader] {
+        return std::pair(reader.OpenRawFile("FIFO_T1.raw"), reader.OpenRawFile("ZERO_T1.raw"));
+    });
+    const bool prompt = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!prompt) UniqueFd writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // frees the open
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(opened.get(), std::pair(0, 0));
     EXPECT_EQ(reader.ReadRawRecord(), 0);
 }
 
