@@ -49,15 +49,18 @@ int RawTextStream::Next() {
 
 bool RawTextStream::ReadPiece(std::size_t limit, std::string& piece) {
     piece.clear();
-    bool cut = false;  // a zero byte was met: keep reading to the line's end, delivering nothing
-    while (cut || piece.size() < limit) {
+    bool cut = false;  // a zero byte was met: the rest of the piece is read but delivers nothing
+    bool any = false;
+    // The limit counts every character read, the ones after a zero byte too, as fgets() does.
+    for (std::size_t taken = 0; taken < limit; ++taken) {
         const int c = Next();
         if (c < 0) break;
+        any = true;
         if (c == 0) cut = true;
         if (!cut) piece.push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
-    return !piece.empty() || cut;
+    return any;
 }
 
 }  // namespace sondrel

@@ -3,8 +3,9 @@
 // The recordings come from a system whose C library opens text files in translated mode, and the
 // bytes sent to the port must be the bytes that mode delivers: a CR directly before an LF is
 // dropped, a lone CR stays, a byte 0x1A ends the file for good. Lines are delivered in pieces of
-// at most a given number of characters, the LF kept, as fgets() does; a zero byte ends the piece
-// and the rest of its line is skipped, since the recorder's string never saw past it.
+// at most a given number of characters, the LF kept, as fgets() does; a zero byte ends what the
+// piece delivers, since the recorder's string never saw past it, but the piece still reads on to
+// its LF or its limit, so a long line continues after the limit as a record of its own.
 #pragma once
 
 #include <cstddef>

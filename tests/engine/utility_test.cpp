@@ -52,6 +52,10 @@ std::vector<FileCase> FileCases() {
         {"zero byte ends the record, rest of line lost",
          Line(kHead, std::string("AB\0CD\n", 6)) + Line("01/06/2003 13:00:00.000 ", "E\n"),
          {{1, 5, 2003, 12, 0, 0, 250, 5, "AB"}, {1, 6, 2003, 13, 0, 0, 0, 6, "E\n"}}},
+        {"zero byte in a long line drops the rest of its 254-character piece only",
+         Line(kHead, std::string("AB\0", 3) + std::string(227, 'z')) +
+             Line("01/06/2003 13:00:00.000 ", "TAIL\n"),
+         {{1, 5, 2003, 12, 0, 0, 250, 5, "AB"}, {1, 6, 2003, 13, 0, 0, 0, 6, "TAIL\n"}}},
         {"long line split after 254 characters",
          Line(kHead, longPayload + "\n"),
          {{1, 5, 2003, 12, 0, 0, 250, 5, std::string(230, 'x')},
