@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include "environment.h"
@@ -19,6 +19,8 @@ namespace {
 // soon, then back off, so a holder held up by flow control does not keep this thread spinning.
 constexpr auto kFirstRetry = std::chrono::milliseconds(1);
 constexpr auto kLongestRetry = std::chrono::milliseconds(20);
+// How long a thread waiting for another thread of this process goes between looks at its stop.
+constexpr auto kStopCheck = std::chrono::milliseconds(10);
 
 UniqueFd OpenLockFile(const std::string& path) {
     UniqueFd file(::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
@@ -45,28 +47,33 @@ WriteLock::WriteLock() : WriteLock(DefaultPath()) {}
 
 WriteLock::WriteLock(const std::string& lockFilePath) : file_(OpenLockFile(lockFilePath)) {}
 
-void WriteLock::lock() {
-    threads_.lock();
-    if (!file_.Valid()) return;
-    while (::flock(file_.Get(), LOCK_EX) != 0 && errno == EINTR) {
+bool WriteLock::EnterGate(const StopSignal& stop) {
+    std::unique_lock guard(gateLock_);
+    // Unlock wakes the next waiter at once; the slices only bound how long a raised stop goes
+    // unnoticed, since the stop signal cannot wake this condition itself.
+    while (held_ && !stop.Raised()) gateOpened_.wait_for(guard, kStopCheck);
+    if (stop.Raised()) return false;
+    held_ = true;
+    return true;
+}
+
+void WriteLock::LeaveGate() {
+    {
+        std::lock_guard guard(gateLock_);
+        held_ = false;
     }
+    gateOpened_.notify_one();
 }
 
 bool WriteLock::LockUnlessStopped(const StopSignal& stop) {
-    // Within this process the holder is one of our own writers, which finishes its write or is
-    // cut short by its run's stop, so the thread lock is never held for long.
-    threads_.lock();
-    if (stop.Raised()) {
-        threads_.unlock();
-        return false;
-    }
+    if (!EnterGate(stop)) return false;
     if (!file_.Valid()) return true;
     for (auto retry = kFirstRetry;; retry = std::min(retry * 2, kLongestRetry)) {
         if (::flock(file_.Get(), LOCK_EX | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return true;  // no file lock to be had: order our threads only
         if (stop.WaitFor(retry)) {
-            threads_.unlock();
+            LeaveGate();
             return false;
         }
     }
@@ -74,7 +81,7 @@ bool WriteLock::LockUnlessStopped(const StopSignal& stop) {
 
 void WriteLock::unlock() {
     if (file_.Valid()) ::flock(file_.Get(), LOCK_UN);
-    threads_.unlock();
+    LeaveGate();
 }
 
 }  // namespace sondrel

@@ -1,14 +1,14 @@
 // The write lock shared by every copy of Sondrel on the machine.
 //
-// A process-wide mutex orders the threads of this process; flock() on the lock file orders the
+// An in-process gate orders the threads of this process; flock() on the lock file orders the
 // processes (flock alone would let two threads of one process in at once, since they share the
 // open file). The lock file is Sondrel.lock in $XDG_RUNTIME_DIR, else /tmp/Sondrel-<uid>.lock;
 // SONDREL_LOCK names another file. A holder that dies releases it.
 //
-// Held for exactly one payload's write. Usable with std::lock_guard / std::unique_lock.
+// Held for exactly one payload's write: LockUnlessStopped, the write, unlock.
 #pragma once
 
-#include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -24,17 +24,21 @@ class WriteLock {
     WriteLock();
     explicit WriteLock(const std::string& lockFilePath);
 
-    void lock();
-    void unlock();
-    // lock(), except that waiting for another process to let go ends when `stop` is raised
-    // (false, nothing held), so a copy of the program stuck behind a held-up port never keeps
-    // this one from stopping.
+    // Takes the lock, waiting as long as it takes unless `stop` is raised: then the wait ends at
+    // once (false, nothing held). A writer held up by flow control, of another run of this
+    // process or of another copy of the program, therefore never keeps a stopped one waiting.
     bool LockUnlessStopped(const StopSignal& stop);
+    void unlock();
 
     static std::string DefaultPath();
 
   private:
-    std::mutex threads_;
+    bool EnterGate(const StopSignal& stop);
+    void LeaveGate();
+
+    std::mutex gateLock_;
+    std::condition_variable gateOpened_;
+    bool held_ = false;  // a thread of this process holds the lock
     UniqueFd file_;
 };
 

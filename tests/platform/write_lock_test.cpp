@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <sstream>
 
 #include "scoped_env.h"
 #include "temp_dir.h"
+#include "wait_until.h"
 
 namespace sondrel {
 namespace {
@@ -44,7 +46,9 @@ TEST(WriteLock, LockFileIsPrivateAndNoSymlinkIsFollowed) {
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     WriteLock viaLink(link);
     EXPECT_FALSE(std::filesystem::exists(target));
-    std::lock_guard stillOrdersThreads(viaLink);
+    StopSignal stop;
+    ASSERT_TRUE(viaLink.LockUnlessStopped(stop));  // still orders this process's threads
+    viaLink.unlock();
 }
 
 // Each child takes the lock, writes a burst of single bytes to one shared file and lets go; with
@@ -62,15 +66,17 @@ TEST(WriteLock, TwoProcessesNeverInterleave) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             WriteLock lock(lockPath);
+            const StopSignal never;
             const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             bool ok = out >= 0;
             for (int burst = 0; ok && burst < kBursts; ++burst) {
-                std::lock_guard guard(lock);
+                ok = lock.LockUnlessStopped(never);
                 for (int i = 0; ok && i < kBurstLength; ++i) {
                     ok = ::write(out, &letter, 1) == 1;
                     if (i % 8 == 0) ::sched_yield();
                 }
                 ok = ok && ::write(out, "\n", 1) == 1;
+                lock.unlock();
             }
             ::_exit(ok ? 0 : 1);
         }
@@ -90,25 +96,70 @@ TEST(WriteLock, TwoProcessesNeverInterleave) {
     EXPECT_EQ(count, 2 * kBursts);
 }
 
+// The waiter says it is about to call, then the stop comes, before or during its wait: either
+// way the call ends promptly with nothing held.
+bool StoppedWhileWaiting(WriteLock& lock) {
+    StopSignal stop;
+    std::atomic<bool> calling{false};
+    auto waiting = std::async(std::launch::async, [&] {
+        calling = true;
+        return lock.LockUnlessStopped(stop);
+    });
+    EXPECT_TRUE(test::WaitUntil([&] { return calling.load(); }));
+    stop.Raise();
+    EXPECT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    return !waiting.get();
+}
+
 // Two lock objects on one file stand for two copies of the program.
-TEST(WriteLock, WaitForAnotherHolderEndsAtStop) {
+TEST(WriteLock, WaitForAnotherProcessEndsAtStop) {
     TempDir dir;
     const auto path = (dir.Path() / "Sondrel.lock").string();
     WriteLock other(path);
     WriteLock mine(path);
-    std::unique_lock held(other);
+    StopSignal otherStop;
+    ASSERT_TRUE(other.LockUnlessStopped(otherStop));
 
-    StopSignal stop;
-    auto waiting = std::async(std::launch::async, [&] { return mine.LockUnlessStopped(stop); });
-    EXPECT_EQ(waiting.wait_for(20ms), std::future_status::timeout);
-    stop.Raise();
-    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
-    EXPECT_FALSE(waiting.get());
+    EXPECT_TRUE(StoppedWhileWaiting(mine));
 
-    held.unlock();
+    other.unlock();
     StopSignal fresh;
     ASSERT_TRUE(mine.LockUnlessStopped(fresh));
     mine.unlock();
+}
+
+// A writer of another run of this process holds the lock (its write held up by flow control):
+// a stopped writer queued behind it ends all the same, and the next one gets in at unlock.
+TEST(WriteLock, WaitForAnotherThreadEndsAtStop) {
+    TempDir dir;
+    WriteLock lock((dir.Path() / "Sondrel.lock").string());
+    StopSignal holderStop;
+    ASSERT_TRUE(lock.LockUnlessStopped(holderStop));
+
+    EXPECT_TRUE(StoppedWhileWaiting(lock));
+
+    StopSignal fresh;
+    std::atomic<bool> calling{false};
+    auto next = std::async(std::launch::async, [&] {
+        calling = true;
+        return lock.LockUnlessStopped(fresh);
+    });
+    ASSERT_TRUE(test::WaitUntil([&] { return calling.load(); }));
+    lock.unlock();
+    ASSERT_EQ(next.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(next.get());
+    lock.unlock();
+}
+
+TEST(WriteLock, RaisedStopTakesNothing) {
+    TempDir dir;
+    WriteLock lock((dir.Path() / "Sondrel.lock").string());
+    StopSignal stopped;
+    stopped.Raise();
+    EXPECT_FALSE(lock.LockUnlessStopped(stopped));
+    StopSignal fresh;
+    ASSERT_TRUE(lock.LockUnlessStopped(fresh));  // the refused call left nothing held
+    lock.unlock();
 }
 
 }  // namespace
