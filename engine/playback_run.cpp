@@ -14,14 +14,21 @@ PlaybackRun::~PlaybackRun() {
 
 void PlaybackRun::StartWorker(std::int32_t startKey) {
     std::lock_guard guard(workersLock_);
+    // Counted before the thread exists, so its own decrement can never come first; a thread
+    // that could not be created takes its count back, or the run would never read as ended.
     running_.fetch_add(1);
-    workers_.emplace_back([this, startKey] {
-        struct Ended {
-            std::atomic<int>& running;
-            ~Ended() { running.fetch_sub(1); }
-        } ended{running_};
-        PlaybackThreadProc(startKey, context_, port_.get(), stop_);
-    });
+    try {
+        workers_.emplace_back([this, startKey] {
+            struct Ended {
+                std::atomic<int>& running;
+                ~Ended() { running.fetch_sub(1); }
+            } ended{running_};
+            PlaybackThreadProc(startKey, context_, port_.get(), stop_);
+        });
+    } catch (...) {
+        running_.fetch_sub(1);
+        throw;
+    }
 }
 
 void PlaybackRun::Stop() {
