@@ -7,6 +7,7 @@
 
 #include "playback_fakes.h"
 #include "pseudo_terminal.h"
+#include "raw_record.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
 #include "wait_until.h"
@@ -18,19 +19,11 @@ using namespace std::chrono_literals;
 using test::RecordingUi;
 using test::RecordLine;
 
-std::string Padded(int value, std::size_t width) {
-    std::string digits = std::to_string(value);
-    return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
-}
-
-// Records `count` lines of `payload`, `gapMs` apart from 12:00 on.
+// `count` records of `payload`, `gapMs` apart.
 std::string Recording(int count, int gapMs, const std::string& payload) {
     std::string file;
     for (int i = 0; i < count; ++i) {
-        const int ms = i * gapMs;
-        const std::string time = Padded(12 + ms / 3600000, 2) + ":" + Padded(ms / 60000 % 60, 2) +
-                                 ":" + Padded(ms / 1000 % 60, 2) + "." + Padded(ms % 1000, 3);
-        file += RecordLine("01/05/2003", time.c_str(), payload);
+        file += test::RawRecord(static_cast<long long>(i) * gapMs, payload);
     }
     return file;
 }
@@ -110,7 +103,7 @@ TEST_F(PlaybackRunTest, OldWorkersNeverWriteToANewRunsPort) {
     ASSERT_NE(newPort, nullptr);
     PlaybackRun newRun(newPort, Context());
     newRun.StartWorker(1);
-    const std::string expected = Recording(1, 0, "NEW").substr(24);
+    const std::string expected = "NEW\n";
     std::string arrived;
     for (int i = 0; i < 50; ++i) arrived += expected;
     EXPECT_EQ(newPty.ReadExactly(arrived.size()), arrived);
