@@ -24,9 +24,10 @@ class WriteLock {
     WriteLock();
     explicit WriteLock(const std::string& lockFilePath);
 
-    // Takes the lock, waiting as long as it takes unless `stop` is raised: then the wait ends at
-    // once (false, nothing held). A writer held up by flow control, of another run of this
-    // process or of another copy of the program, therefore never keeps a stopped one waiting.
+    // Takes the lock, waiting as long as it takes unless `stop` is raised: then the wait ends
+    // within milliseconds (false, nothing held). A writer held up by flow control, of another run
+    // of this process or of another copy of the program, therefore never keeps a stopped one
+    // waiting.
     bool LockUnlessStopped(const StopSignal& stop);
     void unlock();
 
