@@ -61,7 +61,7 @@ struct OneItemMessages {
     bool clearSeveral;  // whether a selection of several items is cleared after the message
 };
 
-// Moves the one selected item of `list` by `step` (-1 up, +1 down) places.
+// Moves the current item of a list with one item selected by `step` (-1 up, +1 down) places.
 void MoveOneItem(ListBox& list, int step, const OneItemMessages& messages) {
     if (list.GetCount() <= 1) return;
     const int selectedCount = list.GetSelCount();
@@ -74,8 +74,11 @@ void MoveOneItem(ListBox& list, int step, const OneItemMessages& messages) {
         Complain(messages.none);
         return;
     }
-    // The selected item, which the operator means (normally also the current one).
-    const int k = list.GetSelItems().front();
+    // The current (focus) item moves, as the operator's keyboard sees it. A list that has no
+    // current item yet (never focused, or its current item was removed) moves its one selected
+    // item instead of working on index -1.
+    int k = list.GetCurSel();
+    if (k < 0 || k >= list.GetCount()) k = list.GetSelItems().front();
     const int target = k + step;
     if (target < 0 || target >= list.GetCount()) return;
     const std::string csCurSel = list.GetText(k);

@@ -56,8 +56,9 @@ int FindListCtrlItem(const ListCtrl& list, std::string text);
 void MoveToSelected(ListBox& available, ListBox& selected);
 void MoveToAvailable(ListBox& available, ListBox& selected);
 
-// Moves the one selected item of the Selected list box one place up (down) and leaves it
-// selected and current. Lists of one item or none are left alone without a message.
+// With exactly one item selected, moves the Selected list box's current (focus) item one place
+// up (down) and leaves it selected and current; without a current item the selected item moves.
+// Lists of one item or none are left alone without a message.
 void MoveSelectedUp(ListBox& selected);
 void MoveSelectedDown(ListBox& selected);
 

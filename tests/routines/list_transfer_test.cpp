@@ -51,6 +51,12 @@ class ListTransfer : public ::testing::Test {
     }
     void TearDown() override { InstallMessageBoxService(previous_); }
 
+    // Makes `row` the Selected list's current (focus) item, -1 none, leaving the selection alone.
+    void SetCurrent(int row) {
+        selectedWidget_.selectionModel()->setCurrentIndex(
+            row < 0 ? QModelIndex() : selectedWidget_.model()->index(row, 0),
+            QItemSelectionModel::NoUpdate);
+    }
     static void Fill(ListBox& list, std::vector<std::string> texts) {
         for (const auto& text : texts) list.AddString(text);
     }
@@ -201,13 +207,16 @@ TEST_F(ListTransfer, MoveOneItemUpAndDown) {
 
     selected.ResetContent();
     Fill(selected, {"s0", "s1", "s2"});
+    SetCurrent(0);
     selected.SetSel(0);
     MoveSelectedUp(selected);  // already first
     EXPECT_EQ(Texts(selected), (std::vector<std::string>{"s0", "s1", "s2"}));
     selected.SetSel(0, false);
+    SetCurrent(2);
     selected.SetSel(2);
     MoveSelectedDown(selected);  // already last
     EXPECT_EQ(Texts(selected), (std::vector<std::string>{"s0", "s1", "s2"}));
+    EXPECT_EQ(selected.GetSelItems(), std::vector<int>{2});
 
     MoveSelectedUp(selected);
     EXPECT_EQ(Texts(selected), (std::vector<std::string>{"s0", "s2", "s1"}));
@@ -222,14 +231,49 @@ TEST_F(ListTransfer, MoveOneItemUpAndDown) {
     EXPECT_TRUE(TakeBoxes().empty());
 }
 
-// With the focus on another item than the one selected, the selected item is the one moved.
-TEST_F(ListTransfer, TheSelectedItemMovesEvenWhenAnotherIsCurrent) {
+// The current (focus) item is the one moved, also when the one selected item is another; the
+// selection then goes with the moved item.
+TEST_F(ListTransfer, TheCurrentItemMovesEvenWhenAnotherIsSelected) {
     Fill(selected, {"s0", "s1", "s2"});
-    selectedWidget_.setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    selected.SetSel(2);
+    SetCurrent(2);
+    selected.SetSel(0);
     MoveSelectedUp(selected);
     EXPECT_EQ(Texts(selected), (std::vector<std::string>{"s0", "s2", "s1"}));
     EXPECT_EQ(selected.GetSelItems(), std::vector<int>{1});
+    EXPECT_EQ(selected.GetCurSel(), 1);
+
+    // The first item current (up) or the last (down): nothing changes, the selection included.
+    struct Case {
+        int current;
+        int selectedItem;
+        void (*move)(ListBox&);
+    } cases[] = {{0, 2, MoveSelectedUp}, {2, 0, MoveSelectedDown}};
+    for (const auto& c : cases) {
+        selected.SetSel(-1, false);
+        SetCurrent(c.current);
+        selected.SetSel(c.selectedItem);
+        c.move(selected);
+        EXPECT_EQ(Texts(selected), (std::vector<std::string>{"s0", "s2", "s1"})) << c.current;
+        EXPECT_EQ(selected.GetSelItems(), std::vector<int>{c.selectedItem}) << c.current;
+    }
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// A list without a current item (never focused) moves its one selected item.
+TEST_F(ListTransfer, WithoutACurrentItemTheSelectedItemMoves) {
+    Fill(selected, {"s0", "s1", "s2"});
+    SetCurrent(-1);
+    selected.SetSel(1);
+    ASSERT_EQ(selected.GetCurSel(), -1);
+    MoveSelectedDown(selected);
+    EXPECT_EQ(Texts(selected), (std::vector<std::string>{"s0", "s2", "s1"}));
+    EXPECT_EQ(selected.GetSelItems(), std::vector<int>{2});
+
+    SetCurrent(-1);
+    MoveSelectedUp(selected);
+    EXPECT_EQ(Texts(selected), (std::vector<std::string>{"s0", "s1", "s2"}));
+    EXPECT_EQ(selected.GetSelItems(), std::vector<int>{1});
+    EXPECT_TRUE(TakeBoxes().empty());
 }
 
 TEST_F(ListTransfer, ReportRowsSwapBothColumnTexts) {
