@@ -1,7 +1,9 @@
 #include "latlon.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <string_view>
@@ -15,7 +17,6 @@ namespace {
 
 using numtext::FormatNumberText;
 using numtext::IsBlank;
-using numtext::ReadDecimalNumber;
 using numtext::TrimBlanks;
 
 std::mutex g_traceLock;
@@ -34,6 +35,27 @@ void DebugTrace(const std::string& line) {
 #ifndef NDEBUG
     std::fputs(line.c_str(), stderr);
 #endif
+}
+
+// The C locale, whatever locale the process runs in (Qt adopts the operator's at start-up):
+// the stored and typed positions always write their decimal point as ".".
+locale_t CNumberLocale() {
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t{});
+    return c;
+}
+
+// Reads the number at the start of `text` as atof and "%lf" read it: white space first, then
+// a decimal or hexadecimal number or an "inf"/"nan" spelling. Returns the characters used,
+// white space included; 0 when there is no number, and then `value` is 0.
+std::size_t ReadNumber(std::string_view text, double& value) {
+    const std::string terminated(text);
+    const char* begin = terminated.c_str();
+    char* end = nullptr;
+    const locale_t c = CNumberLocale();
+    value = c != locale_t{} ? ::strtod_l(begin, &end, c) : std::strtod(begin, &end);
+    const auto used = static_cast<std::size_t>(end - begin);
+    if (used == 0) value = 0;
+    return used;
 }
 
 bool IsDigitOrPoint(char c) {
@@ -73,8 +95,8 @@ double DecodeDegreesMinutes(std::string text, std::string_view own, std::string_
     const std::string csMinutes = d < 2 ? text : text.substr(d - 2);
     double degrees = 0;
     double minutes = 0;
-    ReadDecimalNumber(csDegrees, degrees);
-    ReadDecimalNumber(csMinutes, minutes);
+    ReadNumber(csDegrees, degrees);
+    ReadNumber(csMinutes, minutes);
     return (degrees + minutes / 60) * sign;
 }
 
@@ -115,7 +137,7 @@ double DmsToDegrees(const std::string& text) {
     double parts[3] = {0, 0, 0};
     std::string_view rest(text.c_str());  // the text ends at its first zero byte
     for (double& part : parts) {
-        const std::size_t used = ReadDecimalNumber(rest, part);
+        const std::size_t used = ReadNumber(rest, part);
         if (used == 0) break;
         rest.remove_prefix(used);
         const std::size_t separator = SkipSeparator(rest);
@@ -161,7 +183,7 @@ int DecodeLatLon(std::string text, double& value) {
     // A number at the start, not followed by a comma and then (after white space) anything.
     double dValue = 0;
     std::string_view rest(text);
-    const std::size_t used = ReadDecimalNumber(rest, dValue);
+    const std::size_t used = ReadNumber(rest, dValue);
     if (used == 0) return kLatLonUnknown;
     rest.remove_prefix(used);
     if (!rest.empty() && rest.front() == ',') {
@@ -169,7 +191,7 @@ int DecodeLatLon(std::string text, double& value) {
         while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
         if (!rest.empty()) return kLatLonUnknown;
     }
-    if (dValue < -180 || dValue > 180) return kLatLonUnknown;
+    if (!(dValue >= -180 && dValue <= 180)) return kLatLonUnknown;  // not-a-number included
     value = dValue;
     return kDecimalDegrees;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -84,8 +85,13 @@ TEST(LatLon, DecodeFindsTheForm) {
         {"45, N", -1, -7},
         {"200", -1, -7},
         {"abc", -1, -7},
+        // Numbers read as atof reads them: hexadecimal too, infinity and not-a-number refused.
+        {"0x10", 99, 16},
+        {"-0X1e", 99, -30},
         {"inf", -1, -7},
+        {"-infinity", -1, -7},
         {"nan", -1, -7},
+        {"nan(1)", -1, -7},
         {"", 0, -7},
         {"   ", 0, -7},
     };
@@ -135,6 +141,8 @@ TEST(LatLon, DegreesMinutesSeconds) {
         {"", 0},
         {"abc", 0},
         {"12.5:30.5", 12.5 + 30.5 / 60},
+        {"0x10:30", 16.5},
+        {"45:0x1e", 45.5},
     };
     for (const auto& c : cases) EXPECT_NEAR(DmsToDegrees(c.text), c.degrees, 1e-12) << c.text;
 
@@ -170,6 +178,23 @@ TEST(LatLon, SignAndDistance) {
     EXPECT_DOUBLE_EQ(ScaledDistance(0, 0, 3, 4, 1), 5);
     EXPECT_DOUBLE_EQ(ScaledDistance(0, 0, 3, 4, 0.5), std::sqrt(13.0));
     EXPECT_DOUBLE_EQ(ScaledDistance(3, 4, 0, 0, 0), 3);
+}
+
+// Qt adopts the operator's locale at start-up; positions keep "." as their decimal point.
+TEST(LatLon, TextsKeepTheirPointUnderAnotherLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+    double value = 0;
+    const int format = DecodeLatLon("4530.5000N", value);
+    const double degrees = DmsToDegrees("12.5:30");
+    const std::string encoded = EncodeLatLon(-120.5, 99);
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(format, 1);
+    EXPECT_NEAR(value, 45.5 + 0.5 / 60, 1e-9);
+    EXPECT_DOUBLE_EQ(degrees, 13);
+    EXPECT_EQ(encoded, "-120.50000");
 }
 
 }  // namespace
