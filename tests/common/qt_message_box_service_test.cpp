@@ -179,8 +179,12 @@ TEST(QtMessageBoxService, BoxAskedForOnAWorkerIsShownOnTheGuiThreadWhileTheWorke
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(30000);
     loop.exec();
+    EXPECT_TRUE(workerDone) << "the worker's box did not come back before the deadline";
+    // A worker still blocked in its call to this thread returns only while this thread handles
+    // events: handle them until it is done, as joining without them would hang, not fail.
+    while (!QTest::qWaitFor([&] { return workerDone.load(); }, 1000)) {
+    }
     worker.join();
-    EXPECT_TRUE(workerDone);
     EXPECT_TRUE(shownOnGuiThread);
     EXPECT_TRUE(answeredBeforeReturn);
     EXPECT_EQ(answer, IDYES);
