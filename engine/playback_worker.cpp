@@ -1,7 +1,6 @@
 #include "playback_worker.h"
 
 #include <limits>
-#include <mutex>
 #include <string>
 
 #include "pacing.h"
@@ -23,8 +22,9 @@ std::string FileAt(const RawFileIndex& files, std::int32_t key) {
 bool GuardedWrite(WriteLock& lock, SerialPort* port, const std::string& payload,
                   const StopSignal& stop) {
     if (!lock.LockUnlessStopped(stop)) return false;
-    std::lock_guard held(lock, std::adopt_lock);
-    return port != nullptr && port->Write(payload, stop);
+    const bool sent = port != nullptr && port->Write(payload, stop);
+    lock.unlock();
+    return sent;
 }
 
 }  // namespace
