@@ -7,7 +7,6 @@
 namespace sondrel::test {
 
 void DialogTest::SetUp() {
-    InstallMessageBoxService(boxes_);
     lock_.emplace("SONDREL_LOCK", root_.Root() + "Sondrel.lock");
     ship_.emplace("ZYLSHIP", root_.Root());
     root_.Write("SondrelData/.keep", "");
@@ -15,7 +14,6 @@ void DialogTest::SetUp() {
 }
 
 void DialogTest::TearDown() {
-    InstallMessageBoxService(nullptr);
     g_nPollInterval = 0;
 }
 

@@ -11,6 +11,7 @@
 #include "message_box.h"
 #include "raw_record.h"
 #include "scoped_env.h"
+#include "scripted_boxes.h"
 #include "sondreldlg.h"
 #include "temp_dir.h"
 
@@ -32,8 +33,7 @@ class DialogTest : public ::testing::Test {
                        const std::string& timeStamp);
 
     TempDir root_;
-    std::shared_ptr<ScriptedMessageBoxService> boxes_ =
-        std::make_shared<ScriptedMessageBoxService>();
+    ScriptedBoxes boxes_;
     std::optional<ScopedEnv> lock_;
     std::optional<ScopedEnv> ship_;
 };

@@ -15,6 +15,7 @@
 #include "pseudo_terminal.h"
 #include "raw_record.h"
 #include "scoped_env.h"
+#include "scripted_boxes.h"
 #include "sondreldlg.h"
 #include "temp_dir.h"
 
@@ -36,7 +37,6 @@ inline std::vector<std::string> Payloads(const std::string& category, const std:
 class BatchDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previousBoxes_ = InstallMessageBoxService(boxes_);
         g_nPollInterval = 0;
         SetEnv("ZYLSHIP", root_.Root());
         SetEnv("ZYLExe", std::nullopt);
@@ -61,7 +61,6 @@ class BatchDialogTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        InstallMessageBoxService(previousBoxes_);
         g_nPollInterval = 0;
         // Last set, first put back, so a variable set twice ends as it was before the test.
         while (!env_.empty()) env_.pop_back();
@@ -124,11 +123,9 @@ class BatchDialogTest : public ::testing::Test {
     TempDir root_;
     PseudoTerminal com3_;
     RawFileIndex files_;
-    std::shared_ptr<ScriptedMessageBoxService> boxes_ =
-        std::make_shared<ScriptedMessageBoxService>();
+    ScriptedBoxes boxes_;
 
   private:
-    std::shared_ptr<MessageBoxService> previousBoxes_;
     std::vector<std::unique_ptr<ScopedEnv>> env_;
 };
 

@@ -5,11 +5,11 @@
 #include <QListWidget>
 #include <QTreeWidget>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "message_box.h"
+#include "scripted_boxes.h"
 
 namespace sondrel {
 namespace {
@@ -39,7 +39,6 @@ std::vector<int> SelectedRows(const ListCtrl& list) {
 class ListTransfer : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous_ = InstallMessageBoxService(boxes_);
         for (QListWidget* widget : {&availableWidget_, &selectedWidget_}) {
             widget->setSelectionMode(QAbstractItemView::MultiSelection);
         }
@@ -49,7 +48,6 @@ class ListTransfer : public ::testing::Test {
         selected.Attach(&selectedWidget_, false);
         report.Attach(&reportWidget_);
     }
-    void TearDown() override { InstallMessageBoxService(previous_); }
 
     // Makes `row` the Selected list's current (focus) item, -1 none, leaving the selection alone.
     void SetCurrent(int row) {
@@ -86,9 +84,7 @@ class ListTransfer : public ::testing::Test {
     ListCtrl report;
 
   private:
-    std::shared_ptr<ScriptedMessageBoxService> boxes_ =
-        std::make_shared<ScriptedMessageBoxService>();
-    std::shared_ptr<MessageBoxService> previous_;
+    test::ScriptedBoxes boxes_;
 };
 
 TEST_F(ListTransfer, FindReturnsTheLastEqualItemIgnoringCase) {

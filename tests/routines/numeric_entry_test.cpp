@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "message_box.h"
+#include "scripted_boxes.h"
 
 namespace sondrel {
 namespace {
@@ -15,9 +15,6 @@ namespace {
 // Records the boxes shown while a test runs.
 class NumericEntry : public ::testing::Test {
   protected:
-    void SetUp() override { previous_ = InstallMessageBoxService(boxes_); }
-    void TearDown() override { InstallMessageBoxService(previous_); }
-
     // The one box shown since the last call ("" when none), as "<caption>|<text>".
     std::string TakeBox() {
         auto shown = boxes_->Shown();
@@ -30,9 +27,7 @@ class NumericEntry : public ::testing::Test {
         return shown[0].caption + "|" + shown[0].text;
     }
 
-    std::shared_ptr<ScriptedMessageBoxService> boxes_ =
-        std::make_shared<ScriptedMessageBoxService>();
-    std::shared_ptr<MessageBoxService> previous_;
+    test::ScriptedBoxes boxes_;
 };
 
 constexpr const char* kDoubleParse =
