@@ -185,17 +185,25 @@ TEST_F(SimulationTest, TypedPortTextFailsLikeAPortThatCannotBeOpened) {
 TEST_F(SimulationTest, FileMatchIgnoresCaseAndCategoriesWithoutFileAreSkipped) {
     AddRawFile("gps_2.raw", SlowFile("gps2"));
     AddRawFile("GPS_1.RAW", SlowFile("GPS1"));
-    AddRawFile("DEPTH_2.raw", SlowFile("DEPTH2"));
+    AddRawFile("DEPTH_3.raw", SlowFile("DEPTH3"));
     auto dialog = StartDialog();
-    ASSERT_EQ(dialog->m_lstCategory.GetText(0), "gps");
-    Select(*dialog, {"gps", "DEPTH"}, "1");  // no DEPTH_1.raw
+    // The directory's order decides which of the two spellings is listed; the time stamp chosen
+    // is that of the file written in the other one.
+    ASSERT_EQ(dialog->m_lstCategory.GetCount(), 2);
+    const int gpsItem = dialog->m_lstCategory.GetText(0) == "DEPTH" ? 1 : 0;
+    const std::string listed = dialog->m_lstCategory.GetText(gpsItem);
+    ASSERT_TRUE(listed == "gps" || listed == "GPS") << listed;
+    const bool lowerListed = listed == "gps";
+    const std::string timeStamp = lowerListed ? "1" : "2";
+    const std::string payload = lowerListed ? "$GPS1,1\n" : "$gps2,1\n";
+    Select(*dialog, {listed, "DEPTH"}, timeStamp);  // no DEPTH file with either time stamp
     dialog->OnOK();
     EXPECT_TRUE(DialogBoxes().empty());
     EXPECT_EQ(dialog->RunningWorkers(), 1);
     // The worker shows each payload (on this thread) before it writes it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_lstCurrentData.GetCount() == 1; }, 10000));
-    EXPECT_EQ(dialog->m_lstCurrentData.GetText(0), "$GPS1,1\n");
-    EXPECT_EQ(pty_.ReadUntil("\n"), "$GPS1,1\n");
+    EXPECT_EQ(dialog->m_lstCurrentData.GetText(0), payload);
+    EXPECT_EQ(pty_.ReadUntil("\n"), payload);
 }
 
 TEST_F(SimulationTest, NoFileForAnyCategoryKeepsThePortOpenWithNoWorker) {

@@ -55,11 +55,20 @@ TEST_F(BatchDialogTest, SavedBatchFileRunByShellPlaysUnattended) {
     }
     const fs::path batchFile = root_.Path() / "SondrelData" / "Batch_COM3.bat";
     ASSERT_TRUE(fs::exists(batchFile));
+    // A worker goes on with the next file of its category in the directory's own order; with
+    // one file left per played category, its second round is certainly that file again.
+    for (const std::string category : {"GYRO", "DEPTH"}) {
+        for (const auto& stamp : kTimeStamps) {
+            if (stamp != "T0116")
+                fs::remove(root_.Path() / "SondrelData" / (category + "_" + stamp + ".raw"));
+        }
+    }
 
     ChildProcess shell({"sh", batchFile.string()}, UnattendedEnvironment(), root_.Path().string());
 
-    // Each worker plays its file and starts it again at its end, so two rounds of each file
-    // arrive; the two workers' lines interleave, each in its own order.
+    // Each worker plays its file and, with no other file of its category, starts it again at
+    // its end, so two rounds of each file arrive; the two workers' lines interleave, each in its
+    // own order.
     std::string received;
     const auto enough = [&] {
         return PayloadsOf(received, "GYRO").size() >= 6 &&
