@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
+#include <system_error>
 
 #include "message_texts.h"
 #include "poll_interval.h"
@@ -61,7 +62,14 @@ void CSondrelDlg::OnOK() {
 
     for (const int index : m_lstCategory.GetSelItems()) {
         const std::string name = RawFileNameFor(m_lstCategory.GetText(index), m_strTimeStamp);
-        if (const auto key = FindRawFileKey(RawFileMap, name)) m_runs.Current()->StartWorker(*key);
+        const auto key = FindRawFileKey(RawFileMap, name);
+        if (!key) continue;
+        try {
+            m_runs.Current()->StartWorker(*key);
+        } catch (const std::system_error&) {
+            // A thread the system cannot create is passed over without a report, like a
+            // category without a file; the other categories still get their workers.
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 // Start, Stop, Exit and Overide Poll Time on the real dialog, playing to pseudo-terminals.
+#include <pthread.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -204,6 +206,49 @@ TEST_F(SimulationTest, FileMatchIgnoresCaseAndCategoriesWithoutFileAreSkipped) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_lstCurrentData.GetCount() == 1; }, 10000));
     EXPECT_EQ(dialog->m_lstCurrentData.GetText(0), payload);
     EXPECT_EQ(pty_.ReadUntil("\n"), payload);
+}
+
+// Makes every thread created meanwhile ask for a stack larger than the address space, so that
+// creating it fails.
+class ThreadsCannotStart {
+  public:
+    ThreadsCannotStart() {
+        ::pthread_getattr_default_np(&saved_);
+        pthread_attr_t huge;
+        ::pthread_attr_init(&huge);
+        ::pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
+        ::pthread_setattr_default_np(&huge);
+        ::pthread_attr_destroy(&huge);
+    }
+    ~ThreadsCannotStart() {
+        ::pthread_setattr_default_np(&saved_);
+        ::pthread_attr_destroy(&saved_);
+    }
+    ThreadsCannotStart(const ThreadsCannotStart&) = delete;
+    ThreadsCannotStart& operator=(const ThreadsCannotStart&) = delete;
+
+  private:
+    pthread_attr_t saved_;
+};
+
+TEST_F(SimulationTest, WorkerThreadsThatCannotBeCreatedAreSkippedWithoutReport) {
+    AddRawFile("A_1.raw", SlowFile("A"));
+    AddRawFile("B_1.raw", SlowFile("B"));
+    auto dialog = StartDialog();
+    Select(*dialog, {"A", "B"}, "1");
+    {
+        ThreadsCannotStart noThreads;
+        dialog->OnOK();
+    }
+    EXPECT_TRUE(DialogBoxes().empty());
+    EXPECT_EQ(dialog->RunningWorkers(), 0);
+    EXPECT_TRUE(dialog->PortOpen());
+    EXPECT_EQ(ControlStates(*dialog), kRunning);
+    // Nothing is left behind: the next Start plays both.
+    dialog->OnStopSimulation();
+    dialog->OnOK();
+    EXPECT_EQ(dialog->RunningWorkers(), 2);
+    EXPECT_TRUE(DialogBoxes().empty());
 }
 
 TEST_F(SimulationTest, NoFileForAnyCategoryKeepsThePortOpenWithNoWorker) {
