@@ -50,7 +50,8 @@ CSondrelDlg::~CSondrelDlg() {
 
 bool CSondrelDlg::OnInitDialog() {
     m_writeLock = std::make_unique<WriteLock>();
-    LoadSiteConfiguration();  // reports its own failures; start-up goes on regardless
+    // Reports its own failures; start-up goes on regardless.
+    LoadSiteConfiguration(m_siteConfigurationPlaces);
 
     const auto dataRoot = env::Get("ZYLSHIP");
     if (!dataRoot) {

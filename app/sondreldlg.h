@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls.h"
@@ -22,6 +23,7 @@
 #include "pacing_clock.h"
 #include "playback_runs.h"
 #include "raw_file_index.h"
+#include "site_configuration.h"
 #include "write_lock.h"
 
 class QPushButton;
@@ -38,6 +40,12 @@ class CSondrelDlg : public QDialog {
     // the program name.
     explicit CSondrelDlg(std::vector<std::string> launchArguments, QWidget* parent = nullptr);
     ~CSondrelDlg() override;
+
+    // Where start-up looks for ZYL40.CFG; by default beside the executable, then at "/". Tests
+    // point both places at their own directory, so a machine's file never reaches them.
+    void SetSiteConfigurationPlaces(SiteConfigurationPlaces places) {
+        m_siteConfigurationPlaces = std::move(places);
+    }
 
     // Start-up, in order: write lock, site configuration, data root check, title, minimise,
     // catalogue, COM1, batch replay. False when the process must end now with status 0 (no data
@@ -97,6 +105,7 @@ class CSondrelDlg : public QDialog {
 
     std::vector<std::string> m_launchArguments;
     std::string m_strSearchPattern;
+    SiteConfigurationPlaces m_siteConfigurationPlaces = DefaultSiteConfigurationPlaces();
     bool m_bExiting = false;
     std::unique_ptr<WriteLock> m_writeLock;  // g_hWriteMutex, from start-up on
     SteadyPacingClock m_clock;

@@ -147,12 +147,16 @@ int Run(int cycles) {
     env::Set("ZYLSHIP", data.Root());
     env::Set("SONDREL_COM1", port.SlavePath());
     env::Set("SONDREL_LOCK", data.Root() + "Sondrel.lock");
+    // The machine's ZYL40.CFG could name other ports or another data root; only the data's own
+    // directory is looked in.
+    const SiteConfigurationPlaces places{data.Root(), data.Root()};
 
     Figures timerLateness, postedDelay, stopReturn, allEnded, exitTime, sigterm;
     std::uint64_t floodBytes = 0;
     double floodSeconds = 0;
     {
         CSondrelDlg dialog({});
+        dialog.SetSiteConfigurationPlaces(places);
         if (!dialog.OnInitDialog()) return 1;
         dialog.setWindowState(Qt::WindowNoState);
         dialog.show();
@@ -181,6 +185,7 @@ int Run(int cycles) {
     // Exit ends the dialog (and empties RawFileMap), so each round has a fresh one.
     for (int round = 0; round < std::max(1, cycles / 2); ++round) {
         CSondrelDlg dialog({});
+        dialog.SetSiteConfigurationPlaces(places);
         if (!dialog.OnInitDialog()) return 1;
         dialog.setWindowState(Qt::WindowNoState);
         dialog.show();

@@ -21,8 +21,14 @@ void DialogTest::AddRawFile(const std::string& name, const std::string& contents
     root_.Write("SondrelData/" + name, contents);
 }
 
-std::unique_ptr<CSondrelDlg> DialogTest::StartDialog(std::vector<std::string> arguments) {
+std::unique_ptr<CSondrelDlg> DialogTest::NewDialog(std::vector<std::string> arguments) const {
     auto dialog = std::make_unique<CSondrelDlg>(std::move(arguments));
+    dialog->SetSiteConfigurationPlaces(SiteConfigurationPlaces{root_.Root(), root_.Root()});
+    return dialog;
+}
+
+std::unique_ptr<CSondrelDlg> DialogTest::StartDialog(std::vector<std::string> arguments) {
+    auto dialog = NewDialog(std::move(arguments));
     EXPECT_TRUE(dialog->OnInitDialog());
     return dialog;
 }

@@ -1,4 +1,5 @@
-// A main dialog started on a temporary data root, with scripted message boxes.
+// A main dialog started on a temporary data root, with scripted message boxes and its site
+// configuration looked for in the temporary directory only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@ class DialogTest : public ::testing::Test {
 
     // Writes a RAW file into the data directory.
     void AddRawFile(const std::string& name, const std::string& contents);
+    // Builds the dialog, looking for ZYL40.CFG only in the temporary directory, never in the
+    // machine's places.
+    std::unique_ptr<CSondrelDlg> NewDialog(std::vector<std::string> arguments = {}) const;
     // Builds the dialog and runs its start-up, which must succeed.
     std::unique_ptr<CSondrelDlg> StartDialog(std::vector<std::string> arguments = {});
     // The boxes the dialog itself showed (not those of the shared routines).

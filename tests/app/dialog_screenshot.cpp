@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
         std::make_shared<sondrel::UnattendedMessageBoxService>(std::cerr));
     sondrel::env::Set("ZYLSHIP", argv[1]);
     sondrel::CSondrelDlg dialog({});
+    // The data root given is the one drawn: a ZYL40.CFG is looked for only there.
+    dialog.SetSiteConfigurationPlaces(sondrel::SiteConfigurationPlaces{argv[1], argv[1]});
     if (!dialog.OnInitDialog()) return 1;
     dialog.setWindowState(Qt::WindowNoState);
     dialog.show();

@@ -126,18 +126,31 @@ TEST_F(StartupTest, DataRootWithoutTrailingSlashGivesAnEmptyCatalogue) {
     EXPECT_EQ(dialog->m_cboPort.GetCurSel(), 0);
 }
 
+TEST_F(StartupTest, SiteConfigurationIsReadFromThePlacesGiven) {
+    // The fixture's directory stands for both places; its file moves the data root.
+    root_.Write("ZYL40.CFG", "ZYLSHIP=" + root_.Root() + "elsewhere/\n");
+    root_.Write("elsewhere/SondrelData/GPS_1.raw", "");
+    AddRawFile("DEPTH_1.raw", "");
+    auto dialog = StartDialog();
+    EXPECT_EQ(dialog->windowTitle().toStdString(),
+              "Sondrel - v4.6  " + root_.Root() + "elsewhere/SondrelData/*.raw");
+    ASSERT_EQ(dialog->m_lstCategory.GetCount(), 1);
+    EXPECT_EQ(dialog->m_lstCategory.GetText(0), "GPS");
+    EXPECT_TRUE(boxes_->Shown().empty());  // the file was found
+}
+
 TEST_F(StartupTest, WithoutDataRootTheDialogShowsTheMessageAndDoesNotRun) {
     ship_.reset();
     ship_.emplace("ZYLSHIP", std::nullopt);
-    CSondrelDlg dialog({});
-    EXPECT_FALSE(dialog.OnInitDialog());
+    auto dialog = NewDialog();
+    EXPECT_FALSE(dialog->OnInitDialog());
     const auto shown = DialogBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Sondrel");
     EXPECT_EQ(shown[0].text, "Error Finding the ZYLShip name in ZYL40.CFG file");
     EXPECT_EQ(shown[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(shown[0].icon, MessageIcon::None);
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 QString SondrelExecutable() {

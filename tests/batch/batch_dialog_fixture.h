@@ -74,6 +74,8 @@ class BatchDialogTest : public ::testing::Test {
     // the replay.
     std::unique_ptr<CSondrelDlg> MakeDialog(std::vector<std::string> arguments = {}) {
         auto dialog = std::make_unique<CSondrelDlg>(std::move(arguments));
+        // Only this test's directory is searched for ZYL40.CFG, should a test run start-up.
+        dialog->SetSiteConfigurationPlaces(SiteConfigurationPlaces{root_.Root(), root_.Root()});
         dialog->m_lstCategory.AddStrings(kCategories);
         dialog->m_lstTimeStamp.AddStrings(kTimeStamps);
         dialog->RawFileMap = files_;
