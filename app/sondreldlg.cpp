@@ -49,9 +49,13 @@ CSondrelDlg::~CSondrelDlg() {
 }
 
 bool CSondrelDlg::OnInitDialog() {
+    // An exit request (SIGTERM, SIGINT) can arrive while a box of start-up is open: it closes
+    // the box and runs Exit, which empties RawFileMap. Start-up then ends there, before it
+    // shows another box or fills a catalogue that nobody will use.
     m_writeLock = std::make_unique<WriteLock>();
     // Reports its own failures; start-up goes on regardless.
     LoadSiteConfiguration(m_siteConfigurationPlaces);
+    if (m_bExiting) return false;
 
     const auto dataRoot = env::Get("ZYLSHIP");
     if (!dataRoot) {
@@ -71,6 +75,8 @@ bool CSondrelDlg::OnInitDialog() {
     m_cboPort.SetCurSel(0);
     m_lstCategory.Widget()->setFocus();
 
+    if (m_bExiting) return false;
+    // The replay's boxes, and those of the Start it presses, may meet an exit request too.
     if (!ProcessBatchCommandLine()) return false;
     return !m_bExiting;
 }

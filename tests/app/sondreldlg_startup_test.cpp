@@ -153,6 +153,51 @@ TEST_F(StartupTest, WithoutDataRootTheDialogShowsTheMessageAndDoesNotRun) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// Records each box and, while the first one is open, asks the dialog to exit as SIGTERM does.
+class ExitOnFirstBox : public MessageBoxService {
+  public:
+    int Show(const MessageBoxRequest& request) override {
+        shown.push_back(request);
+        if (shown.size() == 1 && dialog != nullptr) dialog->ExitOnRequest();
+        return DefaultAnswer(request.buttons);
+    }
+    CSondrelDlg* dialog = nullptr;
+    std::vector<MessageBoxRequest> shown;
+};
+
+TEST_F(StartupTest, ExitRequestedWhileAStartUpBoxIsOpenEndsStartUp) {
+    AddRawFile("GYRO_T0115.raw", "");
+    // No ZYL40.CFG in the fixture's directory: start-up's first box says so. Without the exit
+    // request a second box would follow: the missing data root, or the rejected launch argument.
+    const struct {
+        bool dataRoot;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {false, {}},
+        {true, {"GYRO_T0115.raw,"}},
+        {true, {"COM1@,0,GYRO_T0115.raw,"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "no data root" : c.arguments.front());
+        ScopedEnv ship("ZYLSHIP", c.dataRoot ? std::optional(root_.Root()) : std::nullopt);
+        auto boxes = std::make_shared<ExitOnFirstBox>();
+        const auto previous = InstallMessageBoxService(boxes);
+        auto dialog = NewDialog(c.arguments);
+        boxes->dialog = dialog.get();
+        EXPECT_FALSE(dialog->OnInitDialog());
+        InstallMessageBoxService(previous);
+
+        ASSERT_EQ(boxes->shown.size(), 1u);
+        EXPECT_NE(boxes->shown[0].text.find("ZYL40.CFG"), std::string::npos)
+            << boxes->shown[0].text;
+        EXPECT_TRUE(dialog->Exiting());
+        EXPECT_EQ(dialog->m_lstCategory.GetCount(), 0);
+        EXPECT_TRUE(dialog->RawFileMap.empty());
+        EXPECT_FALSE(dialog->PortOpen());
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
 QString SondrelExecutable() {
     return qEnvironmentVariable("SONDREL_TEST_BINARY_DIR") + "/app/Sondrel";
 }
