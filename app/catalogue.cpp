@@ -41,9 +41,9 @@ struct TextHash {
 // One list's duplicate test, kept in step with the list's items.
 class ListedTexts {
   public:
-    // Adds `text` when no listed item begins with it (ignoring case); true when added. The
-    // empty text is the one exception: it is refused only by an empty item, so it is listed
-    // once (see catalogue.h).
+    // Adds `text` when the list search finds no item for it, that is when no listed item begins
+    // with it (ignoring case), or for the empty text when no empty item is listed; true when
+    // added.
     bool AddIfNew(std::string_view text) {
         // A text that was tested before is refused without asking the index: either it was
         // added and now begins an item itself, or an item beginning with it was listed, and

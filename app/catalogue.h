@@ -9,10 +9,9 @@
 // case of the first one found.
 //
 // An empty text (a name without "_" or beginning with "_" has an empty category; "GPS_.raw" has
-// an empty time stamp) is listed once, when no empty item is listed yet, wherever it was first
-// found. A plain prefix search would find the empty text in every non-empty list and so list it
-// only when it happened to come first; a feed recorded as "_1200.raw" would then appear or not
-// depending on the directory order. Listing it once keeps such a feed selectable.
+// an empty time stamp) follows the same list search, which finds the empty text only in an
+// empty item (platform/controls/list_search.h): it is listed once, wherever it was first found,
+// so a feed recorded as "_1200.raw" is selectable whatever the directory order.
 //
 // Plain C++: the dialog adds the returned texts to its list widgets in bulk.
 #pragma once

@@ -28,17 +28,6 @@ namespace {
 const std::string kSelectPortToSave =
     "You must select a serial port from the list.\r\nClick OK to continue.";
 
-// The item a replayed category or time stamp selects. The catalogue lists an empty category or
-// time stamp (a name without "_" or beginning with it) as one empty item, so an empty text finds
-// that item, never every item as the prefix search would.
-int FindListedText(const ListBox& list, const std::string& text) {
-    if (!text.empty()) return list.FindString(0, text);
-    for (int i = 0; i < list.GetCount(); ++i) {
-        if (list.GetText(i).empty()) return i;
-    }
-    return -1;
-}
-
 }  // namespace
 
 void CSondrelDlg::OnSaveSelections() {
@@ -104,7 +93,7 @@ bool CSondrelDlg::ProcessBatchCommandLine() {
 
     bool first = true;
     for (const batch::LaunchFile& file : argument->files) {
-        const int category = FindListedText(m_lstCategory, file.category);
+        const int category = m_lstCategory.FindString(0, file.category);
         if (category < 0) {
             DialogMessageBox("Cannot find the category name:" + file.category + ".");
             return false;
@@ -114,7 +103,7 @@ bool CSondrelDlg::ProcessBatchCommandLine() {
         if (first) {
             first = false;
             m_strTimeStamp = file.timeStamp;
-            const int stamp = FindListedText(m_lstTimeStamp, file.timeStamp);
+            const int stamp = m_lstTimeStamp.FindString(0, file.timeStamp);
             if (stamp < 0) {
                 DialogMessageBox("The timestamp (" + file.timeStamp +
                                  ") does not exist on the list.");

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "item_bytes.h"
+#include "list_search.h"
 #include "text.h"
 
 namespace sondrel {
@@ -95,13 +96,8 @@ std::string ListBox::GetText(int index) const {
 }
 
 int ListBox::FindString(int startAfter, const std::string& text) const {
-    const int count = GetCount();
-    if (startAfter < 0 || startAfter >= count) startAfter = -1;
-    for (int step = 0; step < count; ++step) {
-        const int index = (startAfter + 1 + step) % count;
-        if (text::StartsWithNoCase(GetText(index), text)) return index;
-    }
-    return -1;
+    return controls::FindListItem(GetCount(), startAfter, text,
+                                  [this](int index) { return GetText(index); });
 }
 
 int ListBox::GetCurSel() const {

@@ -72,27 +72,40 @@ TEST(ListBoxTest, ItemsKeepTheirExactBytes) {
 TEST(ListBoxTest, FindStringIsAPrefixMatchIgnoringCaseAfterTheStartThenFromTheTop) {
     Lists lists;
     lists.multi.AddStrings({"GPS2", "gyro", "GPS", "depth", "GPSX"});
+    Lists others;
+    others.multi.AddStrings({"", "GPS", "", "depth"});
     struct Case {
+        ListBox& list;
         int startAfter;
         const char* text;
         int expected;
     };
+    ListBox& named = lists.multi;
+    ListBox& withEmpty = others.multi;
     const Case cases[] = {
-        {0, "gps", 2},     // item 0 is examined last
-        {-1, "gps", 0},    // -1 searches from the top
-        {2, "GPS", 4},     // after the start index first
-        {4, "gps", 0},     // then wraps to the top
-        {1, "G", 2},       // prefix, ignoring case
-        {0, "gps2", 0},    // only item 0 matches: found after the wrap
-        {0, "GPS2X", -1},  // longer than every item
-        {0, "DEPTH", 3},   //
-        {0, "epth", -1},   // not a prefix
-        {7, "gyro", 1},    // a start past the end searches the whole list
-        {0, "", 1},        // an empty text is a prefix of every item
+        {named, 0, "gps", 2},     // item 0 is examined last
+        {named, -1, "gps", 0},    // -1 searches from the top
+        {named, 2, "GPS", 4},     // after the start index first
+        {named, 4, "gps", 0},     // then wraps to the top
+        {named, 1, "G", 2},       // prefix, ignoring case
+        {named, 0, "gps2", 0},    // only item 0 matches: found after the wrap
+        {named, 0, "GPS2X", -1},  // longer than every item
+        {named, 0, "DEPTH", 3},   //
+        {named, 0, "epth", -1},   // not a prefix
+        {named, 7, "gyro", 1},    // a start past the end searches the whole list
+        // An empty text finds only an empty item, in the same order.
+        {named, 0, "", -1},
+        {named, -1, "", -1},
+        {withEmpty, 0, "", 2},
+        {withEmpty, 2, "", 0},  // wraps to the top
+        {withEmpty, -1, "", 0},
+        {withEmpty, 1, "", 2},
+        {withEmpty, 0, "g", 1},  // a text still skips the empty items
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(lists.multi.FindString(c.startAfter, c.text), c.expected)
-            << "start " << c.startAfter << " text '" << c.text << "'";
+        EXPECT_EQ(c.list.FindString(c.startAfter, c.text), c.expected)
+            << (&c.list == &named ? "named" : "with empty") << " start " << c.startAfter
+            << " text '" << c.text << "'";
     }
     ListBox empty;
     QListWidget emptyWidget;

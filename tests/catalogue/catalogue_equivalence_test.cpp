@@ -1,5 +1,6 @@
 // The indexed catalogue fill against a plain fill that does exactly what the list boxes do: a
-// linear prefix search over every item for each name, and insertion at the sorted place.
+// linear search over every item for each name with the list box's own rule (list_search.h),
+// and insertion at the sorted place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "list_search.h"
 #include "text.h"
 
 namespace sondrel {
@@ -21,17 +23,11 @@ class PlainListBox {
   public:
     explicit PlainListBox(bool sorted) : sorted_(sorted) {}
 
-    // Items 1 to the end, then item 0; the first whose text begins with `text` ignoring case.
-    // The empty text matches only an empty item (the catalogue's rule for it).
+    // Items 1 to the end, then item 0, matched by the list box's own search rule (an item
+    // beginning with `text` ignoring case; the empty text finds only an empty item).
     int FindString(const std::string& text) const {
-        const std::size_t count = items_.size();
-        for (std::size_t step = 1; step <= count; ++step) {
-            const std::size_t i = step % count;
-            const bool match =
-                text.empty() ? items_[i].empty() : text::StartsWithNoCase(items_[i], text);
-            if (match) return static_cast<int>(i);
-        }
-        return -1;
+        return controls::FindListItem(static_cast<int>(items_.size()), 0, text,
+                                      [this](int index) { return items_[index]; });
     }
 
     void AddString(const std::string& text) {
