@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,8 +39,28 @@ struct DialogUnits {
     }
 };
 
+// A single-selection list that the user cannot empty: once an item is selected, a click or a
+// key only ever moves the selection. Qt's single selection lets Ctrl+click (and Ctrl+Space)
+// deselect the selected item, which would leave the time stamp list showing no selection while
+// the dialog still holds the time stamp last chosen.
+class SingleSelectionList : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+
+  protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const auto command = QListWidget::selectionCommand(index, event);
+        if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
+            return QItemSelectionModel::NoUpdate;
+        }
+        return command;
+    }
+};
+
 QListWidget* NewList(QWidget* parent, QRect rect, QAbstractItemView::SelectionMode mode) {
-    auto* list = new QListWidget(parent);
+    auto* list = mode == QAbstractItemView::SingleSelection ? new SingleSelectionList(parent)
+                                                            : new QListWidget(parent);
     list->setGeometry(rect);
     list->setSelectionMode(mode);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -114,6 +114,35 @@ TEST_F(StartupTest, TimeStampSelectionIsKeptAndReplaced) {
     EXPECT_EQ(dialog->m_strTimeStamp, "1");  // never cleared
 }
 
+TEST_F(StartupTest, TheUserCannotEmptyTheTimeStampSelection) {
+    AddRawFile("GPS_1.raw", "");
+    AddRawFile("GPS_2.raw", "");
+    auto dialog = StartDialog();
+    dialog->setWindowState(Qt::WindowNoState);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QListWidget* list = dialog->m_lstTimeStamp.Widget();
+    const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+    };
+
+    click(0, {});
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 0);
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    // Ctrl+click and Ctrl+Space on the selected item keep it selected.
+    click(0, Qt::ControlModifier);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 0);
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    // Ctrl+click on another item still moves the selection.
+    click(1, Qt::ControlModifier);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 1);
+    EXPECT_EQ(dialog->m_strTimeStamp, "2");
+}
+
 TEST_F(StartupTest, DataRootWithoutTrailingSlashGivesAnEmptyCatalogue) {
     AddRawFile("GPS_1.raw", "");
     ship_.reset();
