@@ -88,7 +88,8 @@ void CSondrelDlg::CreateControls() {
     const DialogUnits units(font());
     setFixedSize(qRound(kDialogWidthUnits * units.x), qRound(kDialogHeightUnits * units.y));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
 
     // Tab stops, in order.
     auto* category = NewList(this, units.Rect(25, 26, 113, 178), QAbstractItemView::MultiSelection);

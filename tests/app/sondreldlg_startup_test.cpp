@@ -27,6 +27,10 @@ TEST_F(StartupTest, TitleCatalogueAndInitialControlStates) {
               "Sondrel - v4.6  " + root_.Root() + "SondrelData/*.raw");
     EXPECT_TRUE(dialog->windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(dialog->windowIcon().isNull());
+    for (const Qt::WindowType box : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                     Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint}) {
+        EXPECT_TRUE(dialog->windowFlags().testFlag(box)) << box;
+    }
 
     EXPECT_EQ(dialog->m_lstCategory.GetCount(), 2);
     EXPECT_EQ(dialog->m_lstTimeStamp.GetCount(), 2);
