@@ -232,7 +232,7 @@ TEST_F(StartupTest, ExitRequestedWhileAStartUpBoxIsOpenEndsStartUp) {
 }
 
 QString SondrelExecutable() {
-    return qEnvironmentVariable("SONDREL_TEST_BINARY_DIR") + "/app/Sondrel";
+    return QStringLiteral(SONDREL_TEST_BINARY_DIR "/app/Sondrel");
 }
 
 TEST_F(StartupTest, TheProgramWithoutDataRootEndsWithStatusZeroAfterTheMessage) {

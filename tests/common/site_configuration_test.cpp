@@ -198,8 +198,7 @@ TEST_F(SiteConfiguration, PathsJoinWithOneSeparatorAndHaveNoLengthLimit) {
 }
 
 TEST(SiteConfigurationPlaces, DefaultsAreTheExecutablesDirectoryThenTheRoot) {
-    const char* binaryDir = std::getenv("SONDREL_TEST_BINARY_DIR");
-    ASSERT_NE(binaryDir, nullptr);
+    const char* binaryDir = SONDREL_TEST_BINARY_DIR;
     const auto places = DefaultSiteConfigurationPlaces();
     ASSERT_TRUE(places.executableDirectory.has_value());
     EXPECT_EQ(std::filesystem::canonical(*places.executableDirectory),

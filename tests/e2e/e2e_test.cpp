@@ -44,7 +44,7 @@ class SondrelProcess {
         environment.insert("SONDREL_COM1", QString::fromStdString(port.SlavePath()));
         environment.insert("SONDREL_LOCK", QString::fromStdString(root.Root() + "Sondrel.lock"));
         process_.setProcessEnvironment(environment);
-        process_.start(qEnvironmentVariable("SONDREL_TEST_BINARY_DIR") + "/app/Sondrel", arguments);
+        process_.start(QStringLiteral(SONDREL_TEST_BINARY_DIR "/app/Sondrel"), arguments);
     }
     ~SondrelProcess() {
         if (process_.state() != QProcess::NotRunning) {
