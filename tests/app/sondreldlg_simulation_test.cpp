@@ -1,5 +1,4 @@
 // Start, Stop, Exit and Overide Poll Time on the real dialog, playing to pseudo-terminals.
-#include <pthread.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +11,7 @@
 #include "message_texts.h"
 #include "poll_interval.h"
 #include "pseudo_terminal.h"
+#include "threads_cannot_start.h"
 
 namespace sondrel::test {
 namespace {
@@ -207,29 +207,6 @@ TEST_F(SimulationTest, FileMatchIgnoresCaseAndCategoriesWithoutFileAreSkipped) {
     EXPECT_EQ(dialog->m_lstCurrentData.GetText(0), payload);
     EXPECT_EQ(pty_.ReadUntil("\n"), payload);
 }
-
-// Makes every thread created meanwhile ask for a stack larger than the address space, so that
-// creating it fails.
-class ThreadsCannotStart {
-  public:
-    ThreadsCannotStart() {
-        ::pthread_getattr_default_np(&saved_);
-        pthread_attr_t huge;
-        ::pthread_attr_init(&huge);
-        ::pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
-        ::pthread_setattr_default_np(&huge);
-        ::pthread_attr_destroy(&huge);
-    }
-    ~ThreadsCannotStart() {
-        ::pthread_setattr_default_np(&saved_);
-        ::pthread_attr_destroy(&saved_);
-    }
-    ThreadsCannotStart(const ThreadsCannotStart&) = delete;
-    ThreadsCannotStart& operator=(const ThreadsCannotStart&) = delete;
-
-  private:
-    pthread_attr_t saved_;
-};
 
 TEST_F(SimulationTest, WorkerThreadsThatCannotBeCreatedAreSkippedWithoutReport) {
     AddRawFile("A_1.raw", SlowFile("A"));

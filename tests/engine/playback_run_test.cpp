@@ -1,7 +1,6 @@
 #include "playback_run.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <system_error>
 
@@ -10,6 +9,7 @@
 #include "raw_record.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
+#include "threads_cannot_start.h"
 #include "wait_until.h"
 
 namespace sondrel {
@@ -113,34 +113,13 @@ TEST_F(PlaybackRunTest, OldWorkersNeverWriteToANewRunsPort) {
     EXPECT_EQ(newPty.ReadAvailable().find("OLD"), std::string::npos);
 }
 
-// Makes every thread created meanwhile ask for a stack larger than the address space, so that
-// creating it fails.
-class ThreadsCannotStart {
-  public:
-    ThreadsCannotStart() {
-        ::pthread_getattr_default_np(&saved_);
-        pthread_attr_t huge;
-        ::pthread_attr_init(&huge);
-        ::pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
-        ::pthread_setattr_default_np(&huge);
-        ::pthread_attr_destroy(&huge);
-    }
-    ~ThreadsCannotStart() {
-        ::pthread_setattr_default_np(&saved_);
-        ::pthread_attr_destroy(&saved_);
-    }
-
-  private:
-    pthread_attr_t saved_;
-};
-
 // Dialog and benchmarks wait for RunningWorkers() to reach 0: a worker that never started must
 // not count.
 TEST_F(PlaybackRunTest, WorkerThatCannotStartIsNotCounted) {
     AddFile(0, "N_1.raw", RecordLine("01/05/2003", "12:00:00.000", "x"));
     PlaybackRun run(nullptr, Context());
     {
-        ThreadsCannotStart noThreads;
+        test::ThreadsCannotStart noThreads;
         EXPECT_THROW(run.StartWorker(0), std::system_error);
     }
     EXPECT_EQ(run.RunningWorkers(), 0);
