@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -89,10 +90,18 @@ void FloodFor(std::chrono::milliseconds duration, Figures& timerLateness, Figure
     loop.exec();
 }
 
-void SelectFlood(CSondrelDlg& dialog) {
-    for (int i = 0; i < dialog.m_lstCategory.GetCount(); ++i) dialog.m_lstCategory.SetSel(i);
-    dialog.m_lstTimeStamp.SetCurSel(dialog.m_lstTimeStamp.FindString(-1, kTimeStamp));
-    dialog.m_strTimeStamp = kTimeStamp;
+// A dialog started on the flood data, shown, with all five feeds and the time stamp selected;
+// nullptr when start-up failed.
+std::unique_ptr<CSondrelDlg> FloodDialog(const SiteConfigurationPlaces& places) {
+    auto dialog = std::make_unique<CSondrelDlg>(std::vector<std::string>{});
+    dialog->SetSiteConfigurationPlaces(places);
+    if (!dialog->OnInitDialog()) return nullptr;
+    dialog->setWindowState(Qt::WindowNoState);
+    dialog->show();
+    for (int i = 0; i < dialog->m_lstCategory.GetCount(); ++i) dialog->m_lstCategory.SetSel(i);
+    dialog->m_lstTimeStamp.SetCurSel(dialog->m_lstTimeStamp.FindString(-1, kTimeStamp));
+    dialog->m_strTimeStamp = kTimeStamp;
+    return dialog;
 }
 
 // The real executable flooding five feeds; milliseconds from SIGTERM to its exit, or -1.
@@ -155,12 +164,9 @@ int Run(int cycles) {
     std::uint64_t floodBytes = 0;
     double floodSeconds = 0;
     {
-        CSondrelDlg dialog({});
-        dialog.SetSiteConfigurationPlaces(places);
-        if (!dialog.OnInitDialog()) return 1;
-        dialog.setWindowState(Qt::WindowNoState);
-        dialog.show();
-        SelectFlood(dialog);
+        const auto shown = FloodDialog(places);
+        if (shown == nullptr) return 1;
+        CSondrelDlg& dialog = *shown;
         for (int cycle = 0; cycle < cycles; ++cycle) {
             dialog.OnOK();
             if (dialog.RunningWorkers() != 5) {
@@ -184,12 +190,9 @@ int Run(int cycles) {
     }
     // Exit ends the dialog (and empties RawFileMap), so each round has a fresh one.
     for (int round = 0; round < std::max(1, cycles / 2); ++round) {
-        CSondrelDlg dialog({});
-        dialog.SetSiteConfigurationPlaces(places);
-        if (!dialog.OnInitDialog()) return 1;
-        dialog.setWindowState(Qt::WindowNoState);
-        dialog.show();
-        SelectFlood(dialog);
+        const auto shown = FloodDialog(places);
+        if (shown == nullptr) return 1;
+        CSondrelDlg& dialog = *shown;
         dialog.OnOK();
         FloodFor(std::chrono::milliseconds(300), timerLateness, postedDelay);
         const auto exitAt = Clock::now();
