@@ -11,7 +11,7 @@
 #include <QSocketNotifier>
 #include <memory>
 
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace sondrel {
 

@@ -1,4 +1,4 @@
-#include "gui_thread_call.h"
+#include "app/gui_thread_call.h"
 
 #include <QMetaObject>
 #include <QObject>

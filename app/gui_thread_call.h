@@ -16,7 +16,7 @@
 #include <memory>
 #include <mutex>
 
-#include "stop_signal.h"
+#include "platform/stop_signal.h"
 
 class QObject;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sondrel.h"
+#include "app/application.h"
 
 int main(int argc, char** argv) {
     // The toolkit takes its own options (-platform, -style, ...) out of argv first.

@@ -1,9 +1,9 @@
-#include "qt_playback_ui.h"
+#include "app/qt_playback_ui.h"
 
 #include <QListWidget>
 
-#include "message_box.h"
-#include "message_texts.h"
+#include "platform/message_box.h"
+#include "session/message_texts.h"
 
 namespace sondrel {
 

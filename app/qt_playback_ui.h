@@ -15,9 +15,9 @@
 #include <chrono>
 #include <string>
 
-#include "gui_thread_call.h"
-#include "list_box.h"
-#include "playback_ui.h"
+#include "app/gui_thread_call.h"
+#include "app/widgets/list_box.h"
+#include "engine/playback_ui.h"
 
 namespace sondrel {
 

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "stop_signal.h"
+#include "platform/stop_signal.h"
 
 namespace sondrel {
 

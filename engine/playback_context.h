@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "pacing_clock.h"
-#include "playback_ui.h"
-#include "raw_file_index.h"
-#include "write_lock.h"
+#include "engine/pacing_clock.h"
+#include "engine/playback_ui.h"
+#include "engine/raw_file_index.h"
+#include "platform/write_lock.h"
 
 namespace sondrel {
 

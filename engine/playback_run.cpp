@@ -1,6 +1,6 @@
-#include "playback_run.h"
+#include "engine/playback_run.h"
 
-#include "playback_worker.h"
+#include "engine/playback_worker.h"
 
 namespace sondrel {
 

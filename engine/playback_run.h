@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "playback_context.h"
-#include "serial_port.h"
-#include "stop_signal.h"
+#include "engine/playback_context.h"
+#include "engine/serial_port.h"
+#include "platform/stop_signal.h"
 
 namespace sondrel {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "stop_signal.h"
+#include "platform/stop_signal.h"
 
 namespace sondrel {
 

@@ -1,10 +1,10 @@
-#include "playback_worker.h"
+#include "engine/playback_worker.h"
 
 #include <limits>
 #include <string>
 
-#include "pacing.h"
-#include "utility.h"
+#include "engine/pacing.h"
+#include "engine/raw_record_reader.h"
 
 namespace sondrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "poll_interval.h"
+#include "engine/poll_interval.h"
 
 namespace sondrel {
 

@@ -1,4 +1,4 @@
-#include "raw_text_stream.h"
+#include "engine/raw_text_stream.h"
 
 #include <unistd.h>
 

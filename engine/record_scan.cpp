@@ -1,4 +1,4 @@
-#include "record_scan.h"
+#include "engine/record_scan.h"
 
 namespace sondrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "serial_port.h"
+#include "engine/serial_port.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "environment.h"
-#include "text.h"
+#include "platform/environment.h"
+#include "platform/text.h"
 
 namespace sondrel {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "stop_signal.h"
+#include "platform/stop_signal.h"
 
 namespace sondrel {
 

@@ -1,11 +1,11 @@
-#include "environment.h"
+#include "platform/environment.h"
 
 #include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
 
-#include "text.h"
+#include "platform/text.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace sondrel {
 

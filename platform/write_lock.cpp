@@ -1,4 +1,4 @@
-#include "write_lock.h"
+#include "platform/write_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "environment.h"
+#include "platform/environment.h"
 
 namespace sondrel {
 namespace {

@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 
-#include "stop_signal.h"
-#include "unique_fd.h"
+#include "platform/stop_signal.h"
+#include "platform/unique_fd.h"
 
 namespace sondrel {
 

@@ -1,4 +1,4 @@
-#include "bench_data.h"
+#include "bench/catalogue/bench_data.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "catalogue.h"
+#include "session/catalogue.h"
 
 namespace sondrel::bench {
 

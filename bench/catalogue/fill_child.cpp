@@ -1,4 +1,4 @@
-#include "fill_child.h"
+#include "bench/catalogue/fill_child.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -6,27 +6,17 @@
 #include <QListWidget>
 #include <cstdio>
 
-#include "catalogue.h"
-#ifdef SONDREL_BENCH_HAVE_CONTROLS
-#include "list_box.h"
-#endif
+#include "session/catalogue.h"
+#include "app/widgets/list_box.h"
 
 namespace sondrel::bench {
 
 namespace {
 
 void FillList(QListWidget& widget, bool sorted, const std::vector<std::string>& texts) {
-#ifdef SONDREL_BENCH_HAVE_CONTROLS
     ListBox list;
     list.Attach(&widget, sorted);
     list.AddStrings(texts);
-#else
-    (void)sorted;
-    QStringList display;
-    display.reserve(static_cast<qsizetype>(texts.size()));
-    for (const auto& text : texts) display.append(QString::fromUtf8(text));
-    widget.addItems(display);
-#endif
 }
 
 }  // namespace

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_data.h"
-#include "fill_child.h"
-#include "timed_process.h"
+#include "bench/catalogue/bench_data.h"
+#include "bench/catalogue/fill_child.h"
+#include "bench/catalogue/timed_process.h"
 
 namespace {
 

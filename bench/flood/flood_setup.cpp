@@ -1,4 +1,4 @@
-#include "flood_setup.h"
+#include "bench/flood/flood_setup.h"
 
 #include <poll.h>
 #include <unistd.h>

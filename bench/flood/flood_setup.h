@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "pseudo_terminal.h"
-#include "temp_dir.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_dir.h"
 
 namespace sondrel::bench {
 

@@ -28,10 +28,10 @@
 #include <thread>
 #include <vector>
 
-#include "environment.h"
-#include "flood_setup.h"
-#include "message_box.h"
-#include "sondreldlg.h"
+#include "platform/environment.h"
+#include "bench/flood/flood_setup.h"
+#include "platform/message_box.h"
+#include "app/main_dialog.h"
 
 extern char** environ;
 

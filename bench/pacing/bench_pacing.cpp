@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "bench_setup.h"
-#include "environment.h"
-#include "pacing_clock.h"
-#include "playback_run.h"
-#include "poll_interval.h"
+#include "bench/pacing/bench_setup.h"
+#include "platform/environment.h"
+#include "engine/pacing_clock.h"
+#include "engine/playback_run.h"
+#include "engine/poll_interval.h"
 
 namespace sondrel::bench {
 namespace {

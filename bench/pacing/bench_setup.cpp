@@ -1,4 +1,4 @@
-#include "bench_setup.h"
+#include "bench/pacing/bench_setup.h"
 
 #include <poll.h>
 #include <sys/resource.h>

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pseudo_terminal.h"
-#include "raw_record.h"
-#include "temp_dir.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/raw_record.h"
+#include "tests/support/temp_dir.h"
 
 namespace sondrel::bench {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "sample_recordings.h"
+#include "scripts/sample-data/sample_recordings.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

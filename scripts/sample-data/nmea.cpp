@@ -1,4 +1,4 @@
-#include "nmea.h"
+#include "scripts/sample-data/nmea.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "nmea.h"
-#include "sample_recordings.h"
-#include "temp_dir.h"
+#include "scripts/sample-data/nmea.h"
+#include "scripts/sample-data/sample_recordings.h"
+#include "tests/support/temp_dir.h"
 
 namespace sondrel::sample {
 namespace {

@@ -1,4 +1,4 @@
-#include "sample_recordings.h"
+#include "scripts/sample-data/sample_recordings.h"
 
 #include <algorithm>
 #include <chrono>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nmea.h"
+#include "scripts/sample-data/nmea.h"
 
 namespace sondrel::sample {
 

@@ -1,8 +1,8 @@
-#include "dialog_fixture.h"
+#include "tests/app/dialog_fixture.h"
 
 #include <QListWidget>
 
-#include "poll_interval.h"
+#include "engine/poll_interval.h"
 
 namespace sondrel::test {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "message_box.h"
-#include "raw_record.h"
-#include "scoped_env.h"
-#include "scripted_boxes.h"
-#include "sondreldlg.h"
-#include "temp_dir.h"
+#include "platform/message_box.h"
+#include "tests/support/raw_record.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scripted_boxes.h"
+#include "app/main_dialog.h"
+#include "tests/support/temp_dir.h"
 
 namespace sondrel::test {
 

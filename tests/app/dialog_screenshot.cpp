@@ -8,9 +8,9 @@
 #include <QPixmap>
 #include <iostream>
 
-#include "environment.h"
-#include "message_box.h"
-#include "sondreldlg.h"
+#include "platform/environment.h"
+#include "platform/message_box.h"
+#include "app/main_dialog.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

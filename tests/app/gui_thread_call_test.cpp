@@ -1,5 +1,5 @@
 // The workers' way into the user-interface thread, and SIGINT/SIGTERM as an exit request.
-#include "gui_thread_call.h"
+#include "app/gui_thread_call.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <csignal>
 #include <thread>
 
-#include "exit_signals.h"
-#include "wait_until.h"
+#include "app/exit_signals.h"
+#include "tests/support/wait_until.h"
 
 namespace sondrel {
 namespace {

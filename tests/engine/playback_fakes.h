@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pacing_clock.h"
-#include "playback_ui.h"
-#include "raw_record.h"
+#include "engine/pacing_clock.h"
+#include "engine/playback_ui.h"
+#include "tests/support/raw_record.h"
 
 namespace sondrel::test {
 

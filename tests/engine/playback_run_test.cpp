@@ -1,16 +1,16 @@
-#include "playback_run.h"
+#include "engine/playback_run.h"
 
 #include <gtest/gtest.h>
 
 #include <system_error>
 
-#include "playback_fakes.h"
-#include "pseudo_terminal.h"
-#include "raw_record.h"
-#include "scoped_env.h"
-#include "temp_dir.h"
-#include "threads_cannot_start.h"
-#include "wait_until.h"
+#include "tests/engine/playback_fakes.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/raw_record.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/threads_cannot_start.h"
+#include "tests/support/wait_until.h"
 
 namespace sondrel {
 namespace {

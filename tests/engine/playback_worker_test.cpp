@@ -1,15 +1,15 @@
-#include "playback_worker.h"
+#include "engine/playback_worker.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "playback_fakes.h"
-#include "playback_run.h"
-#include "pseudo_terminal.h"
-#include "scoped_env.h"
-#include "temp_dir.h"
-#include "wait_until.h"
+#include "tests/engine/playback_fakes.h"
+#include "engine/playback_run.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace sondrel {
 namespace {

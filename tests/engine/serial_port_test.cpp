@@ -1,4 +1,4 @@
-#include "serial_port.h"
+#include "engine/serial_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <future>
 #include <thread>
 
-#include "pseudo_terminal.h"
-#include "scoped_env.h"
-#include "wait_until.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/wait_until.h"
 
 namespace sondrel {
 namespace {

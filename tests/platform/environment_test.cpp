@@ -1,4 +1,4 @@
-#include "environment.h"
+#include "platform/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "text.h"
+#include "platform/text.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "write_lock.h"
+#include "platform/write_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <future>
 #include <sstream>
 
-#include "scoped_env.h"
-#include "temp_dir.h"
-#include "wait_until.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace sondrel {
 namespace {

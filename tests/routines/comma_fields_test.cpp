@@ -1,4 +1,4 @@
-#include "comma_fields.h"
+#include "routines/comma_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "error_texts.h"
+#include "routines/error_texts.h"
 
 #include <gtest/gtest.h>
 

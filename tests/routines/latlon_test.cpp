@@ -1,4 +1,4 @@
-#include "latlon.h"
+#include "routines/latlon.h"
 
 #include <gtest/gtest.h>
 

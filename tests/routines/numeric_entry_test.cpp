@@ -1,4 +1,4 @@
-#include "numeric_entry.h"
+#include "routines/numeric_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "message_box.h"
-#include "scripted_boxes.h"
+#include "platform/message_box.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace sondrel {
 namespace {

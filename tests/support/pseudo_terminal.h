@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "unique_fd.h"
+#include "platform/unique_fd.h"
 
 namespace sondrel::test {
 

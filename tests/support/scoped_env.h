@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "environment.h"
+#include "platform/environment.h"
 
 namespace sondrel::test {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "message_box.h"
+#include "platform/message_box.h"
 
 namespace sondrel::test {
 

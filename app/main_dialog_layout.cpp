@@ -1,0 +1,164 @@
+// The controls of the main dialog: kinds, texts, places and tab order.
+//
+// Places and sizes are given in dialog units (a quarter of the font's average character width
+// across, an eighth of its height down), so the dialog keeps its proportions with whatever font
+// the desktop gives it. Controls are created in tab order.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+
+#include "app/main_dialog.h"
+
+namespace sondrel {
+
+namespace {
+
+constexpr int kDialogWidthUnits = 387;
+constexpr int kDialogHeightUnits = 354;
+constexpr int kPortCount = 60;
+
+struct DialogUnits {
+    double x;  // pixels per horizontal unit
+    double y;  // pixels per vertical unit
+
+    explicit DialogUnits(const QFont& font) {
+        const QFontMetrics metrics(font);
+        const int alphabet =
+            metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        x = ((alphabet / 26 + 1) / 2) / 4.0;
+        y = metrics.height() / 8.0;
+    }
+    QRect Rect(int left, int top, int width, int height) const {
+        return QRect(qRound(left * x), qRound(top * y), qRound(width * x), qRound(height * y));
+    }
+};
+
+// A single-selection list that the user cannot empty: once an item is selected, a click or a
+// key only ever moves the selection. Qt's single selection lets Ctrl+click (and Ctrl+Space)
+// deselect the selected item, which would leave the time stamp list showing no selection while
+// the dialog still holds the time stamp last chosen.
+class SingleSelectionList : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+
+  protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const auto command = QListWidget::selectionCommand(index, event);
+        if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
+            return QItemSelectionModel::NoUpdate;
+        }
+        return command;
+    }
+};
+
+QListWidget* NewList(QWidget* parent, QRect rect, QAbstractItemView::SelectionMode mode) {
+    auto* list = mode == QAbstractItemView::SingleSelection ? new SingleSelectionList(parent)
+                                                            : new QListWidget(parent);
+    list->setGeometry(rect);
+    list->setSelectionMode(mode);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setUniformItemSizes(true);  // every row one line high: cheap layout under a flood
+    return list;
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& text, QRect rect) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(rect);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QPushButton* NewButton(QWidget* parent, const QString& text, QRect rect) {
+    auto* button = new QPushButton(text, parent);
+    button->setGeometry(rect);
+    return button;
+}
+
+}  // namespace
+
+void CSondrelDlg::CreateControls() {
+    const DialogUnits units(font());
+    setFixedSize(qRound(kDialogWidthUnits * units.x), qRound(kDialogHeightUnits * units.y));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    // Tab stops, in order.
+    auto* category = NewList(this, units.Rect(25, 26, 113, 178), QAbstractItemView::MultiSelection);
+    auto* timeStamp =
+        NewList(this, units.Rect(147, 26, 96, 107), QAbstractItemView::SingleSelection);
+    auto* currentData =
+        NewList(this, units.Rect(24, 222, 302, 125), QAbstractItemView::SingleSelection);
+    auto* port = new QComboBox(this);
+    port->setEditable(true);
+    port->setMaxVisibleItems(10);
+    const QRect portRect = units.Rect(147, 190, 96, 12);
+    port->setGeometry(portRect.x(), portRect.y(), portRect.width(), port->sizeHint().height());
+    m_btnStart = NewButton(this, "Start Simulation", units.Rect(271, 58, 85, 20));
+    m_btnStop = NewButton(this, "Stop Simulation", units.Rect(271, 93, 85, 20));
+    m_btnExit = NewButton(this, "Exit", units.Rect(271, 124, 85, 20));
+    m_btnSaveSelections = NewButton(this, "Save Selections", units.Rect(270, 25, 85, 20));
+    auto* override = new QCheckBox("Overide Poll Time", this);
+    override->setGeometry(units.Rect(147, 138, 78, 12));
+    auto* pollInterval = new QLineEdit(this);
+    const QRect pollRect = units.Rect(148, 162, 94, 13);
+    pollInterval->setGeometry(pollRect.x(), pollRect.y(), pollRect.width(),
+                              std::max(pollRect.height(), pollInterval->sizeHint().height()));
+    pollInterval->setReadOnly(true);
+
+    // Texts. Heights leave room for the second line where a text wraps.
+    NewLabel(this, "Select a serial port here :", units.Rect(147, 180, 96, 9));
+    NewLabel(this, "RAW Record Category List : (Multiple selections)", units.Rect(26, 7, 110, 18));
+    NewLabel(this, "Time Stamp List : (Single selection)", units.Rect(147, 7, 96, 18));
+    NewLabel(this, "Current RAW Data In Simulator Processing :", units.Rect(25, 210, 200, 9));
+    NewLabel(this, "Poll Interval in Seconds:", units.Rect(148, 151, 100, 9));
+
+    QWidget::setTabOrder(category, timeStamp);
+    QWidget::setTabOrder(timeStamp, currentData);
+    QWidget::setTabOrder(currentData, port);
+    QWidget::setTabOrder(port, m_btnStart);
+    QWidget::setTabOrder(m_btnStart, m_btnStop);
+    QWidget::setTabOrder(m_btnStop, m_btnExit);
+    QWidget::setTabOrder(m_btnExit, m_btnSaveSelections);
+    QWidget::setTabOrder(m_btnSaveSelections, override);
+    QWidget::setTabOrder(override, pollInterval);
+
+    m_btnStart->setDefault(true);
+
+    m_lstCategory.Attach(category, false);
+    m_lstTimeStamp.Attach(timeStamp, true);
+    m_btnStart->setObjectName("IDOK");
+    m_btnStop->setObjectName("IDC_STOP_SIMULATION");
+    m_btnExit->setObjectName("IDCANCEL");
+    m_cboPort.Attach(port);
+    m_lstCurrentData.Attach(currentData, false);
+    m_edtPollInterval.Attach(pollInterval);
+    m_chkOverridePoll.Attach(override);
+    category->setObjectName("IDC_CATEGORY_LIST");
+    timeStamp->setObjectName("IDC_TIMESTAMP_LIST");
+    currentData->setObjectName("IDC_CURRENT_DATA_LIST");
+    port->setObjectName("IDC_PORT_COMBO");
+    m_btnSaveSelections->setObjectName("IDC_SAVE_SELECTIONS");
+    override->setObjectName("IDC_OVERRIDE_POLL");
+    pollInterval->setObjectName("IDC_POLL_INTERVAL");
+
+    for (int n = 1; n <= kPortCount; ++n) m_cboPort.AddString("COM" + std::to_string(n));
+
+    connect(m_btnStart, &QPushButton::clicked, this, &CSondrelDlg::OnOK);
+    connect(m_btnStop, &QPushButton::clicked, this, &CSondrelDlg::OnStopSimulation);
+    connect(m_btnExit, &QPushButton::clicked, this, &CSondrelDlg::OnCancel);
+    connect(m_btnSaveSelections, &QPushButton::clicked, this, &CSondrelDlg::OnSaveSelections);
+    connect(override, &QCheckBox::clicked, this, &CSondrelDlg::OnOverridePollTime);
+    connect(timeStamp, &QListWidget::itemSelectionChanged, this,
+            &CSondrelDlg::OnSelchangeTimeStampList);
+}
+
+}  // namespace sondrel

@@ -1,0 +1,129 @@
+#include "session/catalogue.h"
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+
+#include "session/prefix_index.h"
+#include "platform/text.h"
+
+namespace sondrel {
+
+namespace {
+
+constexpr std::string_view kRawExtension = ".raw";
+
+// The category and time stamp of a name, as views into it (see SplitRawFileName).
+std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
+    const std::size_t underscore = name.find('_');
+    std::string_view category;
+    std::string_view rest = name;
+    if (underscore != std::string_view::npos) {
+        category = name.substr(0, underscore);
+        rest = name.substr(underscore + 1);
+    }
+    // Shorter than the extension only when called with a name the search would not match.
+    rest.remove_suffix(rest.size() < kRawExtension.size() ? rest.size() : kRawExtension.size());
+    return {category, rest};
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+// One list's duplicate test, kept in step with the list's items.
+class ListedTexts {
+  public:
+    // Adds `text` when the list search finds no item for it, that is when no listed item begins
+    // with it (ignoring case), or for the empty text when no empty item is listed; true when
+    // added.
+    bool AddIfNew(std::string_view text) {
+        // A text that was tested before is refused without asking the index: either it was
+        // added and now begins an item itself, or an item beginning with it was listed, and
+        // items are never removed. Hundreds of thousands of files carry only thousands of
+        // distinct texts, so this exact look-up answers nearly every file.
+        if (tested_.find(text) != tested_.end()) return false;
+        tested_.emplace(text);
+        const bool listed = text.empty() ? index_.Contains(text) : index_.AnyBeginsWith(text);
+        if (listed) return false;
+        index_.Add(text);
+        return true;
+    }
+    std::vector<std::string> Sorted() const { return index_.SortedItems(); }
+
+  private:
+    std::unordered_set<std::string, TextHash, std::equal_to<>> tested_;
+    PrefixIndex index_;
+};
+
+class CatalogueBuilder {
+  public:
+    void Add(std::string name) {
+        // The views into `name` are used up before it moves into the numbering.
+        const auto [category, timeStamp] = SplitName(name);
+        if (categories_.AddIfNew(category)) catalogue_.categories.emplace_back(category);
+        timeStamps_.AddIfNew(timeStamp);
+        // More entries than the numbering can hold cannot be played; the list texts still
+        // come from every entry.
+        if (nextIndex_ <= std::numeric_limits<std::int32_t>::max()) {
+            catalogue_.files.emplace_hint(catalogue_.files.end(),
+                                          static_cast<std::int32_t>(nextIndex_++), std::move(name));
+        }
+    }
+
+    Catalogue Finish() {
+        catalogue_.timeStamps = timeStamps_.Sorted();
+        return std::move(catalogue_);
+    }
+
+  private:
+    Catalogue catalogue_;
+    std::int64_t nextIndex_ = 0;
+    ListedTexts categories_;
+    ListedTexts timeStamps_;
+};
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+RawFileName SplitRawFileName(std::string_view name) {
+    const auto [category, timeStamp] = SplitName(name);
+    return RawFileName{std::string(category), std::string(timeStamp)};
+}
+
+bool MatchesRawPattern(std::string_view name) {
+    return name.size() >= kRawExtension.size() &&
+           text::EqualsNoCase(name.substr(name.size() - kRawExtension.size()), kRawExtension);
+}
+
+Catalogue BuildCatalogueFromNames(const std::vector<std::string>& namesInEnumerationOrder) {
+    CatalogueBuilder builder;
+    for (const std::string& name : namesInEnumerationOrder) builder.Add(name);
+    return builder.Finish();
+}
+
+Catalogue BuildCatalogue(const std::string& dataDirectory) {
+    CatalogueBuilder builder;
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(dataDirectory.c_str()));
+    if (!dir) return builder.Finish();
+    // readdir's order is the file system's own; a read error ends the enumeration as its end
+    // would.
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || !MatchesRawPattern(name)) continue;
+        builder.Add(std::string(name));
+    }
+    return builder.Finish();
+}
+
+}  // namespace sondrel

@@ -1,0 +1,79 @@
+#include "session/launch_line.h"
+
+#include "platform/executable_path.h"
+
+namespace sondrel::batch {
+namespace {
+
+bool LeftAloneByShell(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+        case '_':
+        case '@':
+        case ',':
+        case '.':
+        case ':':
+        case '+':
+        case '-':
+        case '/':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string ShellWord(std::string_view word) {
+    bool bare = !word.empty();
+    for (char c : word) bare = bare && LeftAloneByShell(c);
+    if (bare) return std::string(word);
+
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '\'';
+    return quoted;
+}
+
+std::string FormatLaunchArgument(const LaunchSelection& selection) {
+    std::string argument = selection.port + "@";
+    argument += "," + std::to_string(selection.pollInterval) + ",";
+    for (const std::string& category : selection.categories) {
+        argument += category + "_" + selection.timeStamp + ".raw,";
+    }
+    return argument;
+}
+
+std::string FormatBatchLine(std::string_view executableDirectory,
+                            const LaunchSelection& selection) {
+    const std::string executable = std::string(executableDirectory) + "Sondrel";
+    return ShellWord(executable) + " " + ShellWord(FormatLaunchArgument(selection));
+}
+
+std::string BatchFilePath(std::string_view dataRoot, std::string_view port) {
+    return std::string(dataRoot) + "SondrelData/Batch_" + std::string(port) + ".bat";
+}
+
+std::string LaunchExecutableDirectory(const std::optional<std::string>& zylExe) {
+    if (zylExe) return *zylExe;
+    return RunningExecutableDirectory();
+}
+
+std::string RunningExecutableDirectory() {
+    std::string directory = ExecutableDirectory().value_or("");
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    return directory;
+}
+
+std::int32_t SavedPollInterval(bool overrideTicked, std::int32_t editNumber) {
+    if (!overrideTicked || editNumber < 0) return 0;
+    return editNumber;
+}
+
+}  // namespace sondrel::batch

@@ -1,0 +1,47 @@
+#include "session/playback_runs.h"
+
+#include <algorithm>
+
+namespace sondrel {
+
+PlaybackRuns::PlaybackRuns(std::function<void()> afterStop) : afterStop_(std::move(afterStop)) {}
+
+PlaybackRuns::~PlaybackRuns() {
+    StopAndJoinAll();
+}
+
+PlaybackRun& PlaybackRuns::Begin(std::shared_ptr<SerialPort> port, const PlaybackContext& context) {
+    runs_.push_back(std::make_unique<PlaybackRun>(std::move(port), context));
+    current_ = runs_.back().get();
+    return *current_;
+}
+
+void PlaybackRuns::StopCurrent() {
+    if (current_ == nullptr) return;
+    current_->Stop();
+    current_ = nullptr;
+    afterStop_();
+}
+
+void PlaybackRuns::JoinStopped() {
+    for (auto& run : runs_) {
+        if (run.get() != current_) run->Join();
+    }
+    std::erase_if(runs_, [this](const auto& run) { return run.get() != current_; });
+}
+
+void PlaybackRuns::StopAndJoinAll() {
+    for (auto& run : runs_) run->Stop();
+    current_ = nullptr;
+    if (!runs_.empty()) afterStop_();
+    for (auto& run : runs_) run->Join();
+    runs_.clear();
+}
+
+int PlaybackRuns::RunningWorkers() const {
+    int running = 0;
+    for (const auto& run : runs_) running += run->RunningWorkers();
+    return running;
+}
+
+}  // namespace sondrel

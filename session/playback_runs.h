@@ -1,0 +1,47 @@
+// The simulation runs of the main dialog.
+//
+// Each Start makes a new run (its own port and workers); at most one is current, the one whose
+// port is open. Stop stops the current run and returns at once: its workers end within moments,
+// and the run is kept until they are joined, at the next Start or at Exit, so the user-interface
+// thread never waits on them while the operator works. Exit stops every run and joins them all.
+//
+// After each stop `afterStop` runs (the dialog wakes workers parked in a user-interface call).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/playback_run.h"
+
+namespace sondrel {
+
+class PlaybackRuns {
+  public:
+    explicit PlaybackRuns(std::function<void()> afterStop);
+    ~PlaybackRuns();  // stops and joins every run
+    PlaybackRuns(const PlaybackRuns&) = delete;
+    PlaybackRuns& operator=(const PlaybackRuns&) = delete;
+
+    // Makes a run on `port` the current one. There must be no current run.
+    PlaybackRun& Begin(std::shared_ptr<SerialPort> port, const PlaybackContext& context);
+    bool HasCurrent() const { return current_ != nullptr; }
+    PlaybackRun* Current() const { return current_; }
+
+    // Stops the current run, if any (its port closes); returns at once.
+    void StopCurrent();
+    // Joins and drops every stopped run.
+    void JoinStopped();
+    // Stops every run and joins them all.
+    void StopAndJoinAll();
+
+    int RunningWorkers() const;
+    std::size_t KeptRuns() const { return runs_.size(); }
+
+  private:
+    std::function<void()> afterStop_;
+    std::vector<std::unique_ptr<PlaybackRun>> runs_;
+    PlaybackRun* current_ = nullptr;
+};
+
+}  // namespace sondrel

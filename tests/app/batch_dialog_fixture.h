@@ -1,0 +1,134 @@
+// The main dialog prepared as start-up leaves it (catalogue filled, COM1 selected), over a data
+// root in a temporary directory whose RAW files the workers can play, with COM3 on a
+// pseudo-terminal and every box recorded by a scripted service.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "engine/poll_interval.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/raw_record.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scripted_boxes.h"
+#include "app/main_dialog.h"
+#include "tests/support/temp_dir.h"
+
+namespace sondrel::test {
+
+// The category list in list order, and the sorted time stamp list. "GPS" stands before "GPS2",
+// the only order in which the catalogue lists both, and first: a search from item 0 looks at
+// item 0 last, so GPS2 is found for "GPS".
+inline const std::vector<std::string> kCategories = {"GPS", "GPS2", "GYRO",      "DEPTH", "HDG",
+                                                     "LOG", "WIND", "SEA STATE", "$(x)"};
+inline const std::vector<std::string> kTimeStamps = {"T0115", "T0116", "T2"};
+
+// The payloads of one RAW file of the fixture, in file order.
+inline std::vector<std::string> Payloads(const std::string& category, const std::string& stamp) {
+    return {"$" + category + "," + stamp + ",1\n", "$" + category + "," + stamp + ",2\n",
+            "$" + category + "," + stamp + ",3\n"};
+}
+
+class BatchDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_nPollInterval = 0;
+        SetEnv("ZYLSHIP", root_.Root());
+        SetEnv("ZYLExe", std::nullopt);
+        SetEnv("SONDREL_LOCK", (root_.Path() / "Sondrel.lock").string());
+        SetEnv("SONDREL_COM3", com3_.SlavePath());
+        std::filesystem::create_directories(root_.Path() / "SondrelData");
+        int key = 0;
+        for (const auto& category : kCategories) {
+            for (const auto& stamp : kTimeStamps) {
+                const std::string name = category + "_" + stamp + ".raw";
+                std::string records;
+                int millisecond = 0;
+                for (const auto& payload : Payloads(category, stamp)) {
+                    // The payloads carry their own line feed.
+                    records += RawRecord(millisecond, payload.substr(0, payload.size() - 1));
+                    millisecond += 20;
+                }
+                root_.Write("SondrelData/" + name, records);
+                files_[key++] = name;
+            }
+        }
+    }
+
+    void TearDown() override {
+        g_nPollInterval = 0;
+        // Last set, first put back, so a variable set twice ends as it was before the test.
+        while (!env_.empty()) env_.pop_back();
+    }
+
+    void SetEnv(const std::string& name, std::optional<std::string> value) {
+        env_.push_back(std::make_unique<ScopedEnv>(name, std::move(value)));
+    }
+
+    // A dialog given `arguments` as its launch arguments, in the state start-up leaves before
+    // the replay.
+    std::unique_ptr<CSondrelDlg> MakeDialog(std::vector<std::string> arguments = {}) {
+        auto dialog = std::make_unique<CSondrelDlg>(std::move(arguments));
+        // Only this test's directory is searched for ZYL40.CFG, should a test run start-up.
+        dialog->SetSiteConfigurationPlaces(SiteConfigurationPlaces{root_.Root(), root_.Root()});
+        dialog->m_lstCategory.AddStrings(kCategories);
+        dialog->m_lstTimeStamp.AddStrings(kTimeStamps);
+        dialog->RawFileMap = files_;
+        dialog->m_cboPort.SetCurSel(0);
+        return dialog;
+    }
+
+    // The texts of the dialog's own boxes, in the order shown.
+    std::vector<std::string> DialogBoxes() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes_->Shown()) {
+            if (box.ownedByMainWindow) texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    static std::vector<std::string> SelectedCategories(const CSondrelDlg& dialog) {
+        std::vector<std::string> texts;
+        for (const int index : dialog.m_lstCategory.GetSelItems()) {
+            texts.push_back(dialog.m_lstCategory.GetText(index));
+        }
+        return texts;
+    }
+
+    static std::string SelectedTimeStamp(const CSondrelDlg& dialog) {
+        const int index = dialog.m_lstTimeStamp.GetCurSel();
+        return index < 0 ? "" : dialog.m_lstTimeStamp.GetText(index);
+    }
+
+    // Selects as an operator does: the categories by text, then the time stamp through the
+    // list's selection handler.
+    static void Select(CSondrelDlg& dialog, const std::vector<std::string>& categories,
+                       const std::string& stamp) {
+        for (const auto& category : categories) {
+            for (int i = 0; i < dialog.m_lstCategory.GetCount(); ++i) {
+                if (dialog.m_lstCategory.GetText(i) == category) dialog.m_lstCategory.SetSel(i);
+            }
+        }
+        for (int i = 0; i < dialog.m_lstTimeStamp.GetCount(); ++i) {
+            if (dialog.m_lstTimeStamp.GetText(i) == stamp) {
+                dialog.m_lstTimeStamp.SetCurSel(i);
+                dialog.OnSelchangeTimeStampList();
+            }
+        }
+    }
+
+    TempDir root_;
+    PseudoTerminal com3_;
+    RawFileIndex files_;
+    ScriptedBoxes boxes_;
+
+  private:
+    std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+}  // namespace sondrel::test

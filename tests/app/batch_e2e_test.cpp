@@ -1,0 +1,128 @@
+// The real program as a process: a selection saved through the dialog and run with
+// `sh Batch_COM3.bat` plays onto a pseudo-terminal by itself, and a launch argument the replay
+// rejects ends the program with status 0 after its message, written to standard error in
+// unattended mode.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
+
+#include "tests/app/batch_dialog_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/wait_until.h"
+
+namespace sondrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kSondrel = SONDREL_EXECUTABLE;
+
+// Generous: sanitizer builds start slowly on a loaded machine.
+constexpr auto kDeadline = 60s;
+
+std::map<std::string, std::string> UnattendedEnvironment() {
+    return {{"SONDREL_UNATTENDED", "1"}, {"QT_QPA_PLATFORM", "offscreen"}};
+}
+
+// The numbered payloads of `category` in the order they arrived.
+std::vector<std::string> PayloadsOf(const std::string& received, const std::string& category) {
+    std::vector<std::string> found;
+    std::istringstream lines(received);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("$" + category + ",", 0) == 0) found.push_back(line + "\n");
+    }
+    return found;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+    std::istringstream lines(text);
+    for (std::string each; std::getline(lines, each);) {
+        if (each == line) return true;
+    }
+    return false;
+}
+
+TEST_F(BatchDialogTest, SavedBatchFileRunByShellPlaysUnattended) {
+    SetEnv("ZYLExe", fs::path(kSondrel).parent_path().string() + "/");
+    {
+        auto dialog = MakeDialog();
+        dialog->m_cboPort.SetCurSel(2);
+        Select(*dialog, {"GYRO", "DEPTH"}, "T0116");
+        dialog->OnSaveSelections();
+        ASSERT_TRUE(boxes_->Shown().empty());
+    }
+    const fs::path batchFile = root_.Path() / "SondrelData" / "Batch_COM3.bat";
+    ASSERT_TRUE(fs::exists(batchFile));
+    // A worker goes on with the next file of its category in the directory's own order; with
+    // one file left per played category, its second round is certainly that file again.
+    for (const std::string category : {"GYRO", "DEPTH"}) {
+        for (const auto& stamp : kTimeStamps) {
+            if (stamp != "T0116")
+                fs::remove(root_.Path() / "SondrelData" / (category + "_" + stamp + ".raw"));
+        }
+    }
+
+    ChildProcess shell({"sh", batchFile.string()}, UnattendedEnvironment(), root_.Path().string());
+
+    // Each worker plays its file and, with no other file of its category, starts it again at
+    // its end, so two rounds of each file arrive; the two workers' lines interleave, each in its
+    // own order.
+    std::string received;
+    const auto enough = [&] {
+        return PayloadsOf(received, "GYRO").size() >= 6 &&
+               PayloadsOf(received, "DEPTH").size() >= 6;
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            received += com3_.ReadAvailable();
+            return enough();
+        },
+        kDeadline))
+        << received << "\nstandard error:\n"
+        << shell.Errors();
+    for (const std::string category : {"GYRO", "DEPTH"}) {
+        std::vector<std::string> expected = Payloads(category, "T0116");
+        const auto round = expected;
+        expected.insert(expected.end(), round.begin(), round.end());
+        auto got = PayloadsOf(received, category);
+        got.resize(expected.size());
+        EXPECT_EQ(got, expected) << category;
+    }
+
+    // The shell waits for Sondrel; SIGTERM is Sondrel's way out through Exit.
+    std::vector<pid_t> children;
+    ASSERT_TRUE(WaitUntil([&] { return !(children = shell.Children()).empty(); }, kDeadline));
+    ASSERT_EQ(::kill(children.front(), SIGTERM), 0);
+    EXPECT_EQ(shell.WaitForExit(kDeadline), std::optional<int>(0)) << shell.Errors();
+    // The replay and its Start went through without a single box of the dialog.
+    EXPECT_EQ(shell.Errors().find("Sondrel: "), std::string::npos) << shell.Errors();
+}
+
+TEST_F(BatchDialogTest, RejectedLaunchArgumentEndsTheProgramWithStatusZero) {
+    // ZYLSHIP and the RAW files come from the fixture, so the real catalogue lists GYRO and T0115.
+    const struct {
+        std::string argument;
+        std::string line;
+    } cases[] = {
+        {"GYRO_T0115.raw,",
+         "Sondrel: Cannot find the serial port setting.  Please check the batch file format."},
+        {"@,0,GYRO_T0115.raw,",
+         "Sondrel: Cannot find the serial port setting.  Please check the batch file format."},
+        {"COM3@,0,NOPE_T0115.raw,", "Sondrel: Cannot find the category name:NOPE."},
+        {"COM3@,0,GYRO_T9.raw,", "Sondrel: The timestamp (T9) does not exist on the list."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        // The toolkit's own options come first and are never taken for the launch argument.
+        ChildProcess sondrel({kSondrel, "-platform", "offscreen", c.argument},
+                             UnattendedEnvironment(), root_.Path().string());
+        EXPECT_EQ(sondrel.WaitForExit(kDeadline), std::optional<int>(0));
+        EXPECT_TRUE(HasLine(sondrel.Errors(), c.line)) << sondrel.Errors();
+    }
+    EXPECT_EQ(com3_.ReadAvailable(), "");
+}
+
+}  // namespace
+}  // namespace sondrel::test

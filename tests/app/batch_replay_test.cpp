@@ -1,0 +1,285 @@
+// The replay of a launch argument on the real dialog: what it selects, what it sets, which boxes
+// it shows, and whether start-up may go on.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "tests/app/batch_dialog_fixture.h"
+#include "session/message_texts.h"
+#include "tests/support/wait_until.h"
+
+namespace sondrel::test {
+namespace {
+
+const std::string kPortMessage =
+    "Cannot find the serial port setting.  Please check the batch file format.";
+const std::string kTooMany =
+    "You may select up to 5 RAW files for simulation.\r\nClick OK to continue.";
+const std::string kNoTimeStamp =
+    "You must select one timestamp from list for simulation.\r\nClick OK to continue.";
+const std::string kInvalidPoll =
+    "Invalid Poll Interval Entry.\r\nClick OK to continue with preset poll interval.\r\nClick "
+    "Cancel to edit manual poll interval entry.";
+
+struct ReplayCase {
+    std::vector<std::string> arguments;
+    bool result;
+    std::vector<std::string> categories;  // selected afterwards, in list order
+    std::string listedTimeStamp;          // the time stamp list's selection ("" none)
+    std::string timeStamp;                // m_strTimeStamp
+    std::int32_t pollInterval;            // g_nPollInterval afterwards
+    int check;                            // the override box
+    std::string edit;                     // the poll interval edit's text
+    int portIndex;                        // the combo's selected item
+    std::vector<std::string> boxes;       // the dialog's boxes, in order
+    bool started;                         // Start opened the port
+};
+
+TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
+    const ReplayCase cases[] = {
+        // No launch argument: start-up goes on for the operator, nothing changes.
+        {{}, true, {}, "", "", 0, 0, "", 0, {}, false},
+        {{"-x", "/y"}, true, {}, "", "", 0, 0, "", 0, {}, false},
+        // The saved form.
+        {{"COM3@,5,GYRO_T0115.raw,DEPTH_T0115.raw,"},
+         true,
+         {"GYRO", "DEPTH"},
+         "T0115",
+         "T0115",
+         5,
+         1,
+         "5",
+         2,
+         {},
+         true},
+        // Switches before it and arguments after it are passed over.
+        {{"-nologo", "/q", "COM3@,0,GYRO_T0115.raw,", "COM4@,0,"},
+         true,
+         {"GYRO"},
+         "T0115",
+         "T0115",
+         0,
+         0,
+         "",
+         2,
+         {},
+         true},
+        // No "@", or "@" first: the port message, and start-up ends.
+        {{"GYRO_T0115.raw,"}, false, {}, "", "", 0, 0, "", 0, {kPortMessage}, false},
+        {{"@,5,GYRO_T0115.raw,"}, false, {}, "", "", 0, 0, "", 0, {kPortMessage}, false},
+        // The character after "@" is dropped whatever it is.
+        {{"COM3@15,GYRO_T0115.raw,"}, true, {"GYRO"}, "T0115", "T0115", 5, 1, "5", 2, {}, true},
+        // Poll 0 leaves the override box alone: pacing by the recorded times.
+        {{"COM3@,0,GYRO_T0116.raw,"}, true, {"GYRO"}, "T0116", "T0116", 0, 0, "", 2, {}, true},
+        // The last file name without its "," is not read.
+        {{"COM3@,0,GYRO_T0115.raw,DEPTH_T0115.raw"},
+         true,
+         {"GYRO"},
+         "T0115",
+         "T0115",
+         0,
+         0,
+         "",
+         2,
+         {},
+         true},
+        // The search from item 0 looks at item 0 last: GPS finds GPS2.
+        {{"COM3@,0,GPS_T0115.raw,"}, true, {"GPS2"}, "T0115", "T0115", 0, 0, "", 2, {}, true},
+        // A time stamp that is a prefix selects the item found, but the short text is kept, so
+        // Start finds no file to play (the port opens, no worker).
+        {{"COM3@,0,GYRO_T01.raw,"}, true, {"GYRO"}, "T0116", "T01", 0, 0, "", 2, {}, true},
+        // Unknown names end start-up after their message.
+        {{"COM3@,0,NOPE_T0115.raw,"},
+         false,
+         {},
+         "",
+         "",
+         0,
+         0,
+         "",
+         2,
+         {"Cannot find the category name:NOPE."},
+         false},
+        {{"COM3@,0,GYRO_T9.raw,"},
+         false,
+         {"GYRO"},
+         "",
+         "T9",
+         0,
+         0,
+         "",
+         2,
+         {"The timestamp (T9) does not exist on the list."},
+         false},
+        {{"COM3@,0,GYRO_T0115.raw,A@B_T0115.raw,"},
+         false,
+         {"GYRO"},
+         "T0115",
+         "T0115",
+         0,
+         0,
+         "",
+         2,
+         {"Cannot find the category name:A@B."},
+         false},
+        // No "_", or no "." after it: an empty name, which no item is taken to match.
+        {{"COM3@,0,GYRO,"},
+         false,
+         {},
+         "",
+         "",
+         0,
+         0,
+         "",
+         2,
+         {"Cannot find the category name:."},
+         false},
+        {{"COM3@,0,GYRO_T0115,"},
+         false,
+         {"GYRO"},
+         "",
+         "",
+         0,
+         0,
+         "",
+         2,
+         {"The timestamp () does not exist on the list."},
+         false},
+        // Six files: all selected, then Start refuses with its own message; the dialog stays.
+        {{"COM3@,0,GYRO_T2.raw,DEPTH_T2.raw,GPS2_T2.raw,HDG_T2.raw,LOG_T2.raw,WIND_T2.raw,"},
+         true,
+         {"GPS2", "GYRO", "DEPTH", "HDG", "LOG", "WIND"},
+         "T2",
+         "T2",
+         0,
+         0,
+         "",
+         2,
+         {kTooMany},
+         false},
+        // No file names: Start reports the missing time stamp.
+        {{"COM3@,5,"}, true, {}, "", "", 5, 1, "5", 2, {kNoTimeStamp}, false},
+        // A port outside the list: no item, and Start names the port it cannot open.
+        {{"COM99@,0,GYRO_T0115.raw,"},
+         true,
+         {"GYRO"},
+         "T0115",
+         "T0115",
+         0,
+         0,
+         "",
+         -1,
+         {"Error open the serial port.COM99"},
+         false},
+        {{"C@,0,GYRO_T0115.raw,"},
+         true,
+         {"GYRO"},
+         "T0115",
+         "T0115",
+         0,
+         0,
+         "",
+         -1,
+         {"Error open the serial port.C"},
+         false},
+        // A negative poll is shown unsigned; Start cannot read that back and asks, and the
+        // default answer goes on with pacing by the recorded times.
+        {{"COM3@,-4,GYRO_T0115.raw,"},
+         true,
+         {"GYRO"},
+         "T0115",
+         "T0115",
+         0,
+         1,
+         "4294967292",
+         2,
+         {kInvalidPoll},
+         true},
+        // Blanks stay inside the one argument the shell passes.
+        {{"COM3@,0,SEA STATE_T0115.raw,$(x)_T0115.raw,"},
+         true,
+         {"SEA STATE", "$(x)"},
+         "T0115",
+         "T0115",
+         0,
+         0,
+         "",
+         2,
+         {},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
+        boxes_->Clear();
+        g_nPollInterval = 0;
+        auto dialog = MakeDialog(c.arguments);
+        const bool readOnly = dialog->m_edtPollInterval.IsReadOnly();
+
+        EXPECT_EQ(dialog->ProcessBatchCommandLine(), c.result);
+        EXPECT_EQ(SelectedCategories(*dialog), c.categories);
+        EXPECT_EQ(SelectedTimeStamp(*dialog), c.listedTimeStamp);
+        EXPECT_EQ(dialog->m_strTimeStamp, c.timeStamp);
+        EXPECT_EQ(g_nPollInterval.load(), c.pollInterval);
+        EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), c.check);
+        EXPECT_EQ(dialog->m_edtPollInterval.GetText(), c.edit);
+        EXPECT_EQ(dialog->m_cboPort.GetCurSel(), c.portIndex);
+        EXPECT_EQ(DialogBoxes(), c.boxes);
+        EXPECT_EQ(dialog->PortOpen(), c.started);
+        // Without Start running, the edit keeps its read-only state.
+        if (!c.started && c.boxes.empty()) {
+            EXPECT_EQ(dialog->m_edtPollInterval.IsReadOnly(), readOnly);
+        }
+    }
+}
+
+TEST_F(BatchDialogTest, ReplayKeepsTheEditWritableWhenItWas) {
+    auto dialog = MakeDialog({"COM3@,7,"});
+    dialog->m_edtPollInterval.SetReadOnly(false);
+    EXPECT_TRUE(dialog->ProcessBatchCommandLine());
+    EXPECT_EQ(g_nPollInterval.load(), 7);
+    EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), 1);
+    EXPECT_FALSE(dialog->m_edtPollInterval.IsReadOnly());
+    EXPECT_EQ(DialogBoxes(), std::vector<std::string>{kNoTimeStamp});
+}
+
+TEST_F(BatchDialogTest, ReplayedStartPlaysTheFilesToThePort) {
+    auto dialog = MakeDialog({"COM3@,0,GYRO_T0116.raw,"});
+    ASSERT_TRUE(dialog->ProcessBatchCommandLine());
+    ASSERT_TRUE(dialog->PortOpen());
+    // The workers hand each payload to the user-interface thread, so it must be running.
+    std::string expected;
+    for (const auto& payload : Payloads("GYRO", "T0116")) expected += payload;
+    std::string received;
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        received += com3_.ReadAvailable();
+        return received.size() >= expected.size();
+    }));
+    EXPECT_EQ(received.substr(0, expected.size()), expected);
+}
+
+// The catalogue lists the category of "_T0115.raw" as one empty item; replaying that file
+// selects the empty item and nothing else, and Start then plays it.
+TEST_F(BatchDialogTest, ReplayedEmptyCategorySelectsTheEmptyItemOnly) {
+    root_.Write("SondrelData/_T0115.raw", "01/15/2024 12:00:00.000 $EMPTY,1\n");
+    files_[static_cast<std::int32_t>(files_.size())] = "_T0115.raw";
+    auto dialog = MakeDialog({"COM3@,0,_T0115.raw,"});
+    dialog->m_lstCategory.AddString("");
+
+    EXPECT_TRUE(dialog->ProcessBatchCommandLine());
+    EXPECT_EQ(SelectedCategories(*dialog), std::vector<std::string>{""});
+    EXPECT_EQ(dialog->m_strTimeStamp, "T0115");
+    EXPECT_EQ(DialogBoxes(), std::vector<std::string>{});
+    EXPECT_TRUE(dialog->PortOpen());
+    // The worker hands each payload to the user-interface thread, so it must be running.
+    std::string received;
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        received += com3_.ReadAvailable();
+        return received.size() >= 9;
+    }));
+    EXPECT_EQ(received.substr(0, 9), "$EMPTY,1\n");
+}
+
+}  // namespace
+}  // namespace sondrel::test

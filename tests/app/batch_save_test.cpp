@@ -1,0 +1,256 @@
+// Save Selections on the real dialog: the checks, the line written, the file, and the round
+// trip through a real shell back into a replay.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/argument_recorder.h"
+#include "tests/app/batch_dialog_fixture.h"
+#include "session/launch_line.h"
+
+namespace sondrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinDirectory = "/opt/zyl/bin/";
+
+class SaveSelectionsTest : public BatchDialogTest {
+  protected:
+    fs::path BatchFile(const std::string& port) const {
+        return root_.Path() / "SondrelData" / ("Batch_" + port + ".bat");
+    }
+    std::vector<fs::path> BatchFiles() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(root_.Path() / "SondrelData")) {
+            if (entry.path().extension() != ".raw") found.push_back(entry.path().filename());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+};
+
+TEST_F(SaveSelectionsTest, RefusesAnIncompleteSelectionAndChangesNothing) {
+    const struct {
+        std::vector<std::string> categories;
+        std::string stamp;
+        std::string box;
+    } cases[] = {
+        {{"GYRO"},
+         "",
+         "You must select one timestamp from list for simulation.\r\nClick OK to continue."},
+        {{},
+         "T0115",
+         "You must select at least one RAW file for simulation.\r\nClick OK to continue."},
+        {{"GPS", "GYRO", "DEPTH", "HDG", "LOG", "WIND"},
+         "T0115",
+         "You may select up to 5 RAW files for simulation.\r\nClick OK to continue."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        boxes_->Clear();
+        auto dialog = MakeDialog();
+        Select(*dialog, c.categories, c.stamp);
+        dialog->OnSaveSelections();
+        EXPECT_EQ(DialogBoxes(), std::vector<std::string>{c.box});
+        EXPECT_EQ(SelectedCategories(*dialog), c.categories);
+        EXPECT_TRUE(BatchFiles().empty());
+    }
+}
+
+TEST_F(SaveSelectionsTest, WritesTheLineWithThePollIntervalRules) {
+    SetEnv("ZYLExe", kBinDirectory);
+    const struct {
+        int portIndex;
+        bool ticked;
+        std::string edit;
+        std::vector<std::string> categories;
+        std::string stamp;
+        std::string line;
+    } cases[] = {
+        {2,
+         false,
+         "9",
+         {"GYRO", "DEPTH"},
+         "T0115",
+         "/opt/zyl/bin/Sondrel COM3@,0,GYRO_T0115.raw,DEPTH_T0115.raw,"},
+        {2,
+         true,
+         "9",
+         {"DEPTH", "GYRO"},
+         "T0116",
+         "/opt/zyl/bin/Sondrel COM3@,9,GYRO_T0116.raw,DEPTH_T0116.raw,"},
+        {2, true, "-4", {"GPS"}, "T2", "/opt/zyl/bin/Sondrel COM3@,0,GPS_T2.raw,"},
+        {2, true, "abc", {"GPS"}, "T2", "/opt/zyl/bin/Sondrel COM3@,0,GPS_T2.raw,"},
+        {2, true, "", {"GPS"}, "T2", "/opt/zyl/bin/Sondrel COM3@,0,GPS_T2.raw,"},
+        {59,
+         true,
+         "3600",
+         {"GYRO", "DEPTH", "GPS", "HDG", "WIND"},
+         "T2",
+         "/opt/zyl/bin/Sondrel "
+         "COM60@,3600,GPS_T2.raw,GYRO_T2.raw,DEPTH_T2.raw,HDG_T2.raw,WIND_T2.raw,"},
+        {0,
+         false,
+         "",
+         {"SEA STATE"},
+         "T0115",
+         "/opt/zyl/bin/Sondrel 'COM1@,0,SEA STATE_T0115.raw,'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        boxes_->Clear();
+        auto dialog = MakeDialog();
+        dialog->m_cboPort.SetCurSel(c.portIndex);
+        dialog->m_chkOverridePoll.SetCheck(c.ticked ? 1 : 0);
+        dialog->m_edtPollInterval.SetText(c.edit);
+        Select(*dialog, c.categories, c.stamp);
+        const std::string port = dialog->m_cboPort.GetLBText(c.portIndex);
+
+        dialog->OnSaveSelections();
+        EXPECT_TRUE(boxes_->Shown().empty());
+        EXPECT_EQ(ReadFile(BatchFile(port)), c.line);
+        // Every category written is deselected; everything else stays.
+        EXPECT_TRUE(SelectedCategories(*dialog).empty());
+        EXPECT_EQ(SelectedTimeStamp(*dialog), c.stamp);
+        EXPECT_EQ(dialog->m_strTimeStamp, c.stamp);
+        EXPECT_EQ(dialog->m_cboPort.GetCurSel(), c.portIndex);
+        EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), c.ticked ? 1 : 0);
+        EXPECT_EQ(dialog->m_edtPollInterval.GetText(), c.edit);
+        EXPECT_EQ(g_nPollInterval.load(), 0);
+        fs::remove(BatchFile(port));
+    }
+}
+
+TEST_F(SaveSelectionsTest, ReplacesTheFileOfThePortAndKeepsOnePerPort) {
+    SetEnv("ZYLExe", kBinDirectory);
+    auto dialog = MakeDialog();
+    dialog->m_cboPort.SetCurSel(2);
+    Select(*dialog, {"GYRO"}, "T0115");
+    dialog->OnSaveSelections();
+    Select(*dialog, {"DEPTH"}, "T0116");
+    dialog->OnSaveSelections();
+    dialog->m_cboPort.SetCurSel(3);
+    Select(*dialog, {"GPS"}, "T2");
+    dialog->OnSaveSelections();
+
+    EXPECT_TRUE(boxes_->Shown().empty());
+    EXPECT_EQ(BatchFiles(), (std::vector<fs::path>{"Batch_COM3.bat", "Batch_COM4.bat"}));
+    EXPECT_EQ(ReadFile(BatchFile("COM3")), "/opt/zyl/bin/Sondrel COM3@,0,DEPTH_T0116.raw,");
+    EXPECT_EQ(ReadFile(BatchFile("COM4")), "/opt/zyl/bin/Sondrel COM4@,0,GPS_T2.raw,");
+}
+
+TEST_F(SaveSelectionsTest, WithoutZylExeStartsTheRunningProgramsOwnDirectory) {
+    auto dialog = MakeDialog();
+    dialog->m_cboPort.SetCurSel(2);
+    Select(*dialog, {"GYRO"}, "T0115");
+    dialog->OnSaveSelections();
+    const std::string directory = batch::RunningExecutableDirectory();
+    ASSERT_FALSE(directory.empty());
+    EXPECT_EQ(ReadFile(BatchFile("COM3")),
+              batch::ShellWord(directory + "Sondrel") + " COM3@,0,GYRO_T0115.raw,");
+}
+
+TEST_F(SaveSelectionsTest, ReportsAFileThatCannotBeWritten) {
+    SetEnv("ZYLExe", kBinDirectory);
+    fs::remove_all(root_.Path() / "SondrelData");
+    auto dialog = MakeDialog();
+    dialog->m_cboPort.SetCurSel(2);
+    Select(*dialog, {"GYRO", "DEPTH"}, "T0115");
+    dialog->OnSaveSelections();
+
+    const std::string path = root_.Root() + "SondrelData/Batch_COM3.bat";
+    const auto shown = boxes_->Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], (MessageBoxRequest{"Sondrel", path + " contains an incorrect path.",
+                                           MessageButtons::Ok, MessageIcon::Stop, true}));
+    EXPECT_FALSE(fs::exists(root_.Path() / "SondrelData"));
+    EXPECT_TRUE(SelectedCategories(*dialog).empty());
+}
+
+TEST_F(SaveSelectionsTest, WithoutADataRootWritesNothing) {
+    SetEnv("ZYLSHIP", std::nullopt);
+    const fs::path before = fs::current_path();
+    fs::current_path(root_.Path());
+    auto dialog = MakeDialog();
+    dialog->m_cboPort.SetCurSel(2);
+    Select(*dialog, {"GYRO"}, "T0115");
+    dialog->OnSaveSelections();
+    fs::current_path(before);
+
+    EXPECT_EQ(DialogBoxes(),
+              std::vector<std::string>{"SondrelData/Batch_COM3.bat contains an incorrect path."});
+    EXPECT_TRUE(BatchFiles().empty());
+}
+
+TEST_F(SaveSelectionsTest, RefusesTypedPortText) {
+    SetEnv("ZYLExe", kBinDirectory);
+    auto dialog = MakeDialog();
+    dialog->m_cboPort.SetCurSel(-1);
+    Select(*dialog, {"GYRO"}, "T0115");
+    dialog->OnSaveSelections();
+    EXPECT_EQ(DialogBoxes(), std::vector<std::string>{
+                                 "You must select a serial port from the list.\r\nClick OK to "
+                                 "continue."});
+    EXPECT_EQ(SelectedCategories(*dialog), std::vector<std::string>{"GYRO"});
+    EXPECT_TRUE(BatchFiles().empty());
+}
+
+struct RoundTrip {
+    int portIndex;
+    bool ticked;
+    std::string edit;
+    std::vector<std::string> categories;
+    std::string stamp;
+    std::int32_t pollInterval;          // what the replay sets
+    std::vector<std::string> replayed;  // the categories the replay selects
+};
+
+TEST_F(SaveSelectionsTest, ASaveRunByTheShellReplaysTheSameSelection) {
+    const RoundTrip cases[] = {
+        {2, false, "", {"GYRO", "DEPTH"}, "T0115", 0, {"GYRO", "DEPTH"}},
+        {2, true, "5", {"GYRO"}, "T0116", 5, {"GYRO"}},
+        {2, true, "-4", {"HDG"}, "T2", 0, {"HDG"}},
+        {2,
+         true,
+         "3600",
+         {"GPS2", "GYRO", "DEPTH", "HDG", "WIND"},
+         "T2",
+         3600,
+         {"GPS2", "GYRO", "DEPTH", "HDG", "WIND"}},
+        {2, false, "", {"SEA STATE", "$(x)"}, "T0115", 0, {"SEA STATE", "$(x)"}},
+        // GPS, the first item, is a prefix of GPS2, which the search from item 0 meets first.
+        {2, false, "", {"GPS"}, "T0115", 0, {"GPS2"}},
+    };
+    const ArgumentRecorder recorder(root_.Root() + "bin dir/");
+    SetEnv("ZYLExe", recorder.Directory());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.categories.front());
+        boxes_->Clear();
+        g_nPollInterval = 0;
+        std::string argument;
+        {
+            auto saver = MakeDialog();
+            saver->m_cboPort.SetCurSel(c.portIndex);
+            saver->m_chkOverridePoll.SetCheck(c.ticked ? 1 : 0);
+            saver->m_edtPollInterval.SetText(c.edit);
+            Select(*saver, c.categories, c.stamp);
+            saver->OnSaveSelections();
+            ASSERT_EQ(ArgumentRecorder::RunShell(root_.Path(), BatchFile("COM3")), 0);
+            ASSERT_EQ(recorder.ArgumentCount(), "1");
+            argument = recorder.Argument();
+        }
+        auto replayer = MakeDialog({argument});
+        ASSERT_TRUE(replayer->ProcessBatchCommandLine());
+        EXPECT_EQ(replayer->m_cboPort.GetCurSel(), c.portIndex);
+        EXPECT_EQ(g_nPollInterval.load(), c.pollInterval);
+        EXPECT_EQ(replayer->m_chkOverridePoll.GetCheck(), c.pollInterval != 0 ? 1 : 0);
+        EXPECT_EQ(SelectedCategories(*replayer), c.replayed);
+        EXPECT_EQ(replayer->m_strTimeStamp, c.stamp);
+        EXPECT_EQ(SelectedTimeStamp(*replayer), c.stamp);
+        EXPECT_TRUE(boxes_->Shown().empty());
+        EXPECT_TRUE(replayer->PortOpen());
+    }
+}
+
+}  // namespace
+}  // namespace sondrel::test

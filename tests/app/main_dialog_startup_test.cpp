@@ -1,0 +1,256 @@
+// The main dialog's start-up: title, controls, catalogue, port, and the end without a data root.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/app/dialog_fixture.h"
+#include "session/message_texts.h"
+#include "tests/support/wait_until.h"
+
+namespace sondrel::test {
+namespace {
+
+using StartupTest = DialogTest;
+
+TEST_F(StartupTest, TitleCatalogueAndInitialControlStates) {
+    AddRawFile("GPS_20030101.raw", "");
+    AddRawFile("GYRO_2003.raw", "");
+    auto dialog = StartDialog();
+
+    EXPECT_EQ(dialog->windowTitle().toStdString(),
+              "Sondrel - v4.6  " + root_.Root() + "SondrelData/*.raw");
+    EXPECT_TRUE(dialog->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(dialog->windowIcon().isNull());
+    for (const Qt::WindowType box : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                     Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint}) {
+        EXPECT_TRUE(dialog->windowFlags().testFlag(box)) << box;
+    }
+
+    EXPECT_EQ(dialog->m_lstCategory.GetCount(), 2);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCount(), 2);
+    EXPECT_EQ(dialog->RawFileMap.size(), 2u);
+    EXPECT_EQ(dialog->m_lstCategory.GetSelCount(), 0);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), -1);
+    EXPECT_TRUE(dialog->m_strTimeStamp.empty());
+    EXPECT_EQ(dialog->m_lstCurrentData.GetCount(), 0);
+
+    EXPECT_EQ(dialog->m_cboPort.GetCount(), 60);
+    EXPECT_EQ(dialog->m_cboPort.GetCurSel(), 0);
+    EXPECT_EQ(dialog->m_cboPort.GetLBText(0), "COM1");
+    EXPECT_EQ(dialog->m_cboPort.GetLBText(59), "COM60");
+
+    for (QPushButton* button :
+         {dialog->m_btnStart, dialog->m_btnStop, dialog->m_btnExit, dialog->m_btnSaveSelections}) {
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    }
+    EXPECT_TRUE(dialog->m_btnStart->isDefault());
+    EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), 0);
+    EXPECT_TRUE(dialog->m_chkOverridePoll.Widget()->isEnabled());
+    EXPECT_TRUE(dialog->m_edtPollInterval.IsReadOnly());
+    EXPECT_EQ(dialog->m_edtPollInterval.GetText(), "");
+    EXPECT_TRUE(DialogBoxes().empty());
+}
+
+TEST_F(StartupTest, ControlTextsAndTabOrder) {
+    auto dialog = StartDialog();
+    std::vector<std::string> labels;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        labels.push_back(label->text().toStdString());
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "Select a serial port here :",
+                          "RAW Record Category List : (Multiple selections)",
+                          "Time Stamp List : (Single selection)",
+                          "Current RAW Data In Simulator Processing :",
+                          "Poll Interval in Seconds:",
+                      }));
+    EXPECT_EQ(dialog->m_btnStart->text(), "Start Simulation");
+    EXPECT_EQ(dialog->m_btnStop->text(), "Stop Simulation");
+    EXPECT_EQ(dialog->m_btnExit->text(), "Exit");
+    EXPECT_EQ(dialog->m_btnSaveSelections->text(), "Save Selections");
+    EXPECT_EQ(dialog->m_chkOverridePoll.Widget()->text(), "Overide Poll Time");
+
+    const std::vector<QWidget*> expected = {
+        dialog->m_lstCategory.Widget(),
+        dialog->m_lstTimeStamp.Widget(),
+        dialog->m_lstCurrentData.Widget(),
+        dialog->m_cboPort.Widget(),
+        dialog->m_btnStart,
+        dialog->m_btnStop,
+        dialog->m_btnExit,
+        dialog->m_btnSaveSelections,
+        dialog->m_chkOverridePoll.Widget(),
+        dialog->m_edtPollInterval.Widget(),
+    };
+    dialog->setWindowState(Qt::WindowNoState);
+    dialog->show();
+    std::vector<QWidget*> order;
+    QWidget* widget = expected.front();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        order.push_back(widget);
+        do {
+            widget = widget->nextInFocusChain();
+        } while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible() ||
+                 widget->focusProxy() != nullptr || widget->parentWidget() != dialog.get());
+    }
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(dialog->focusWidget(), dialog->m_lstCategory.Widget());
+}
+
+TEST_F(StartupTest, TimeStampSelectionIsKeptAndReplaced) {
+    AddRawFile("GPS_1.raw", "");
+    AddRawFile("GPS_2.raw", "");
+    auto dialog = StartDialog();
+    dialog->m_lstTimeStamp.Widget()->setCurrentRow(1);
+    EXPECT_EQ(dialog->m_strTimeStamp, "2");
+    dialog->m_lstTimeStamp.Widget()->setCurrentRow(0);
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    // A program selecting through the wrapper runs no handler.
+    dialog->m_lstTimeStamp.SetCurSel(1);
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    dialog->m_lstTimeStamp.Widget()->clearSelection();
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");  // never cleared
+}
+
+TEST_F(StartupTest, TheUserCannotEmptyTheTimeStampSelection) {
+    AddRawFile("GPS_1.raw", "");
+    AddRawFile("GPS_2.raw", "");
+    auto dialog = StartDialog();
+    dialog->setWindowState(Qt::WindowNoState);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QListWidget* list = dialog->m_lstTimeStamp.Widget();
+    const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+    };
+
+    click(0, {});
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 0);
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    // Ctrl+click and Ctrl+Space on the selected item keep it selected.
+    click(0, Qt::ControlModifier);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 0);
+    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    // Ctrl+click on another item still moves the selection.
+    click(1, Qt::ControlModifier);
+    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 1);
+    EXPECT_EQ(dialog->m_strTimeStamp, "2");
+}
+
+TEST_F(StartupTest, DataRootWithoutTrailingSlashGivesAnEmptyCatalogue) {
+    AddRawFile("GPS_1.raw", "");
+    ship_.reset();
+    ship_.emplace("ZYLShip", root_.Path().string());
+    auto dialog = StartDialog();
+    EXPECT_EQ(dialog->windowTitle().toStdString(),
+              "Sondrel - v4.6  " + root_.Path().string() + "SondrelData/*.raw");
+    EXPECT_EQ(dialog->m_lstCategory.GetCount(), 0);
+    EXPECT_TRUE(dialog->RawFileMap.empty());
+    EXPECT_EQ(dialog->m_cboPort.GetCurSel(), 0);
+}
+
+TEST_F(StartupTest, SiteConfigurationIsReadFromThePlacesGiven) {
+    // The fixture's directory stands for both places; its file moves the data root.
+    root_.Write("ZYL40.CFG", "ZYLSHIP=" + root_.Root() + "elsewhere/\n");
+    root_.Write("elsewhere/SondrelData/GPS_1.raw", "");
+    AddRawFile("DEPTH_1.raw", "");
+    auto dialog = StartDialog();
+    EXPECT_EQ(dialog->windowTitle().toStdString(),
+              "Sondrel - v4.6  " + root_.Root() + "elsewhere/SondrelData/*.raw");
+    ASSERT_EQ(dialog->m_lstCategory.GetCount(), 1);
+    EXPECT_EQ(dialog->m_lstCategory.GetText(0), "GPS");
+    EXPECT_TRUE(boxes_->Shown().empty());  // the file was found
+}
+
+TEST_F(StartupTest, WithoutDataRootTheDialogShowsTheMessageAndDoesNotRun) {
+    ship_.reset();
+    ship_.emplace("ZYLSHIP", std::nullopt);
+    auto dialog = NewDialog();
+    EXPECT_FALSE(dialog->OnInitDialog());
+    const auto shown = DialogBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Sondrel");
+    EXPECT_EQ(shown[0].text, "Error Finding the ZYLShip name in ZYL40.CFG file");
+    EXPECT_EQ(shown[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(shown[0].icon, MessageIcon::None);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+// Records each box and, while the first one is open, asks the dialog to exit as SIGTERM does.
+class ExitOnFirstBox : public MessageBoxService {
+  public:
+    int Show(const MessageBoxRequest& request) override {
+        shown.push_back(request);
+        if (shown.size() == 1 && dialog != nullptr) dialog->ExitOnRequest();
+        return DefaultAnswer(request.buttons);
+    }
+    CSondrelDlg* dialog = nullptr;
+    std::vector<MessageBoxRequest> shown;
+};
+
+TEST_F(StartupTest, ExitRequestedWhileAStartUpBoxIsOpenEndsStartUp) {
+    AddRawFile("GYRO_T0115.raw", "");
+    // No ZYL40.CFG in the fixture's directory: start-up's first box says so. Without the exit
+    // request a second box would follow: the missing data root, or the rejected launch argument.
+    const struct {
+        bool dataRoot;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {false, {}},
+        {true, {"GYRO_T0115.raw,"}},
+        {true, {"COM1@,0,GYRO_T0115.raw,"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "no data root" : c.arguments.front());
+        ScopedEnv ship("ZYLSHIP", c.dataRoot ? std::optional(root_.Root()) : std::nullopt);
+        auto boxes = std::make_shared<ExitOnFirstBox>();
+        const auto previous = InstallMessageBoxService(boxes);
+        auto dialog = NewDialog(c.arguments);
+        boxes->dialog = dialog.get();
+        EXPECT_FALSE(dialog->OnInitDialog());
+        InstallMessageBoxService(previous);
+
+        ASSERT_EQ(boxes->shown.size(), 1u);
+        EXPECT_NE(boxes->shown[0].text.find("ZYL40.CFG"), std::string::npos)
+            << boxes->shown[0].text;
+        EXPECT_TRUE(dialog->Exiting());
+        EXPECT_EQ(dialog->m_lstCategory.GetCount(), 0);
+        EXPECT_TRUE(dialog->RawFileMap.empty());
+        EXPECT_FALSE(dialog->PortOpen());
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
+QString SondrelExecutable() {
+    return QStringLiteral(SONDREL_TEST_BINARY_DIR "/app/Sondrel");
+}
+
+TEST_F(StartupTest, TheProgramWithoutDataRootEndsWithStatusZeroAfterTheMessage) {
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("ZYLSHIP");
+    environment.remove("ZYLShip");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SONDREL_UNATTENDED", "1");
+    environment.insert("SONDREL_LOCK", QString::fromStdString(root_.Root() + "Sondrel.lock"));
+    program.setProcessEnvironment(environment);
+    program.start(SondrelExecutable(), {});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardError().contains(
+        "Sondrel: Error Finding the ZYLShip name in ZYL40.CFG file\n"));
+}
+
+}  // namespace
+}  // namespace sondrel::test

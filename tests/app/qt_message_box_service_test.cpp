@@ -1,0 +1,194 @@
+#include "app/qt_message_box_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace sondrel {
+namespace {
+
+// The box now showing, if any.
+QMessageBox* ShowingBox() {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return box;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box != nullptr && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+// Hands the next box that shows to `answer`, on the user-interface thread, from a timer that
+// looks for it while the box's own event loop runs. `answer` is called once per box.
+class BoxAnswerer {
+  public:
+    explicit BoxAnswerer(std::function<void(QMessageBox*)> answer) : answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QMessageBox* box = ShowingBox();
+            if (box == nullptr || box == last_) return;
+            last_ = box;
+            answer_(box);
+        });
+        timer_.start(5);
+    }
+
+  private:
+    std::function<void(QMessageBox*)> answer_;
+    QPointer<QMessageBox> last_;
+    QTimer timer_;
+};
+
+void Click(QMessageBox* box, QMessageBox::StandardButton button) {
+    QAbstractButton* pressed = box->button(button);
+    ASSERT_NE(pressed, nullptr);
+    pressed->click();
+}
+
+TEST(QtMessageBoxService, ShowsCaptionTextButtonsAndIconAndReportsTheButtonPressed) {
+    struct Case {
+        MessageButtons buttons;
+        MessageIcon icon;
+        QMessageBox::StandardButtons expectedButtons;
+        QMessageBox::Icon expectedIcon;
+        QMessageBox::StandardButton defaultButton;
+        QMessageBox::StandardButton pressed;
+        int answer;
+    } cases[] = {
+        {MessageButtons::Ok, MessageIcon::None, QMessageBox::Ok, QMessageBox::NoIcon,
+         QMessageBox::Ok, QMessageBox::Ok, IDOK},
+        {MessageButtons::Ok, MessageIcon::Exclamation, QMessageBox::Ok, QMessageBox::Warning,
+         QMessageBox::Ok, QMessageBox::Ok, IDOK},
+        {MessageButtons::OkCancel, MessageIcon::Information, QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Information, QMessageBox::Ok, QMessageBox::Cancel, IDCANCEL},
+        {MessageButtons::YesNo, MessageIcon::Question, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::Question, QMessageBox::Yes, QMessageBox::No, IDNO},
+        {MessageButtons::YesNoCancel, MessageIcon::Stop,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Critical,
+         QMessageBox::Yes, QMessageBox::Yes, IDYES},
+    };
+    QtMessageBoxService service;
+    for (const auto& c : cases) {
+        const MessageBoxRequest request{"DWK - File Read Error", "first line\n<b>C:\\ZYL40.CFG</b>",
+                                        c.buttons, c.icon, false};
+        bool seen = false;
+        BoxAnswerer answerer([&](QMessageBox* box) {
+            seen = true;
+            EXPECT_EQ(box->windowTitle().toStdString(), request.caption);
+            EXPECT_EQ(box->text().toStdString(), request.text);
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->icon(), c.expectedIcon);
+            EXPECT_EQ(box->standardButtons(), c.expectedButtons);
+            EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()),
+                      box->button(c.defaultButton));
+            EXPECT_TRUE(box->isModal());
+            EXPECT_EQ(box->parentWidget(), nullptr);
+            Click(box, c.pressed);
+        });
+        EXPECT_EQ(service.Show(request), c.answer) << request;
+        EXPECT_TRUE(seen) << request;
+    }
+}
+
+TEST(QtMessageBoxService, EscapePressesCancelOrTheOnlyButtonAndEnterTheDefault) {
+    struct Case {
+        MessageButtons buttons;
+        int key;
+        int answer;
+    } cases[] = {
+        {MessageButtons::Ok, Qt::Key_Escape, IDOK},
+        {MessageButtons::OkCancel, Qt::Key_Escape, IDCANCEL},
+        {MessageButtons::YesNoCancel, Qt::Key_Escape, IDCANCEL},
+        {MessageButtons::OkCancel, Qt::Key_Return, IDOK},
+        {MessageButtons::YesNoCancel, Qt::Key_Return, IDYES},
+    };
+    QtMessageBoxService service;
+    for (const auto& c : cases) {
+        BoxAnswerer answerer([&](QMessageBox* box) { QTest::keyClick(box, Qt::Key(c.key)); });
+        EXPECT_EQ(service.Show({"Sondrel", "text", c.buttons, MessageIcon::None, false}), c.answer)
+            << static_cast<int>(c.buttons) << " key " << c.key;
+    }
+}
+
+TEST(QtMessageBoxService, YesNoBoxIgnoresEscapeAndTheCloseButton) {
+    QtMessageBoxService service;
+    bool stillShowing = false;
+    BoxAnswerer answerer([&](QMessageBox* box) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->close();
+        stillShowing = box->isVisible();
+        Click(box, QMessageBox::No);
+    });
+    EXPECT_EQ(
+        service.Show({"Sondrel", "Go on?", MessageButtons::YesNo, MessageIcon::Question, false}),
+        IDNO);
+    EXPECT_TRUE(stillShowing);
+}
+
+TEST(QtMessageBoxService, OnlyBoxesAskedForAsOwnedHaveTheMainWindowAsOwner) {
+    QWidget mainWindow;
+    mainWindow.show();
+    QtMessageBoxService service;
+    service.SetMainWindow(&mainWindow);
+    for (const bool owned : {true, false}) {
+        QWidget* owner = &mainWindow;
+        BoxAnswerer answerer([&](QMessageBox* box) {
+            owner = box->parentWidget();
+            Click(box, QMessageBox::Ok);
+        });
+        EXPECT_EQ(service.Show({"Sondrel", "text", MessageButtons::Ok, MessageIcon::None, owned}),
+                  IDOK);
+        EXPECT_EQ(owner, owned ? &mainWindow : nullptr) << owned;
+    }
+}
+
+TEST(QtMessageBoxService, BoxAskedForOnAWorkerIsShownOnTheGuiThreadWhileTheWorkerWaits) {
+    QtMessageBoxService service;
+    std::atomic<bool> answered = false;
+    std::atomic<bool> workerDone = false;
+    std::atomic<bool> answeredBeforeReturn = false;
+    std::atomic<int> answer = 0;
+    QThread* guiThread = QThread::currentThread();
+    bool shownOnGuiThread = false;
+    BoxAnswerer answerer([&](QMessageBox* box) {
+        shownOnGuiThread = QThread::currentThread() == guiThread && box->thread() == guiThread;
+        EXPECT_FALSE(workerDone.load());
+        EXPECT_EQ(box->windowTitle(), QString("ZYL Error"));
+        answered = true;
+        Click(box, QMessageBox::Yes);
+    });
+    QEventLoop loop;
+    std::thread worker([&] {
+        answer = service.Show(
+            {"ZYL Error", "from a worker", MessageButtons::YesNo, MessageIcon::Question, false});
+        answeredBeforeReturn = answered.load();
+        workerDone = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(30000);
+    loop.exec();
+    EXPECT_TRUE(workerDone) << "the worker's box did not come back before the deadline";
+    // A worker still blocked in its call to this thread returns only while this thread handles
+    // events: handle them until it is done, as joining without them would hang, not fail.
+    while (!QTest::qWaitFor([&] { return workerDone.load(); }, 1000)) {
+    }
+    worker.join();
+    EXPECT_TRUE(shownOnGuiThread);
+    EXPECT_TRUE(answeredBeforeReturn);
+    EXPECT_EQ(answer, IDYES);
+}
+
+}  // namespace
+}  // namespace sondrel

@@ -1,0 +1,157 @@
+#include "session/batch_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace sondrel::batch {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+
+std::vector<std::string> Entries(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+  private:
+    mode_t old_;
+};
+
+TEST(WriteBatchFileTest, WritesTheLineExactlyAndReplacesAnEarlierFile) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "Batch_COM3.bat").string();
+    ASSERT_FALSE(WriteBatchFile(path, "/opt/Sondrel COM3@,5,A_1.raw,"));
+    EXPECT_EQ(ReadFile(path), "/opt/Sondrel COM3@,5,A_1.raw,");
+    ASSERT_FALSE(WriteBatchFile(path, "/opt/Sondrel COM3@,0,B_2.raw,"));
+    EXPECT_EQ(ReadFile(path), "/opt/Sondrel COM3@,0,B_2.raw,");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Batch_COM3.bat"});
+}
+
+TEST(WriteBatchFileTest, GivesTheExecuteBitsTheUmaskAllows) {
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{022, 0755}, {077, 0700}, {027, 0750}, {0111, 0666}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = (dir.Path() / "Batch_COM1.bat").string();
+        {
+            ScopedUmask mask(c.umask);
+            ASSERT_FALSE(WriteBatchFile(path, "x"));
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.umask;
+    }
+}
+
+TEST(WriteBatchFileTest, ReportsAMissingDirectoryWithoutCreatingIt) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "SondrelData" / "Batch_COM3.bat").string();
+    const auto error = WriteBatchFile(path, "x");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->error, ENOENT);
+    EXPECT_EQ(error->text, path + " contains an incorrect path.");
+    EXPECT_TRUE(Entries(dir.Path()).empty());
+}
+
+// Runs WriteBatchFile as a user the directory does not let in: the owner with the write bit
+// taken away, or, when the tests run as root (whom permissions do not bind), a child process
+// that has become "nobody".
+std::optional<BatchFileError> WriteWithoutPermission(const fs::path& directory,
+                                                     const std::string& path) {
+    if (::geteuid() != 0) {
+        fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+        auto error = WriteBatchFile(path, "new");
+        fs::permissions(directory, fs::perms::owner_all);
+        return error;
+    }
+    int channel[2];
+    if (::pipe(channel) != 0) return BatchFileError{errno, "pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string report = "setuid";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const auto error = WriteBatchFile(path, "new");
+            report = error ? error->text : "";
+        }
+        const ssize_t ignored = ::write(channel[1], report.data(), report.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (report.empty()) return std::nullopt;
+    return BatchFileError{EACCES, report};
+}
+
+TEST(WriteBatchFileTest, ReportsADeniedDirectoryAndLeavesTheOldFile) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "Batch_COM3.bat").string();
+    ASSERT_FALSE(WriteBatchFile(path, "old"));
+    const auto error = WriteWithoutPermission(dir.Path(), path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text, "Access to " + path + " was denied.");
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Batch_COM3.bat"});
+}
+
+TEST(WriteBatchFileTest, ReportsATargetThatIsADirectoryAndCleansUp) {
+    TempDir dir;
+    const fs::path target = dir.Path() / "Batch_COM3.bat";
+    fs::create_directories(target / "inner");
+    const auto error = WriteBatchFile(target.string(), "x");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->text.find(target.string()), std::string::npos);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Batch_COM3.bat"});
+}
+
+TEST(BatchFileErrorTextTest, NamesThePathAndTheCause) {
+    const struct {
+        int error;
+        std::string text;
+    } cases[] = {
+        {ENOENT, "/d/B.bat contains an incorrect path."},
+        {ENOTDIR, "/d/B.bat contains an incorrect path."},
+        {EACCES, "Access to /d/B.bat was denied."},
+        {EPERM, "Access to /d/B.bat was denied."},
+        {EROFS, "Access to /d/B.bat was denied."},
+        {ETXTBSY, "Encountered a sharing violation while accessing /d/B.bat."},
+        {EBUSY, "Encountered a sharing violation while accessing /d/B.bat."},
+        {ENOSPC, "Disk full while accessing /d/B.bat."},
+        {EIO,
+         "An error occurred while accessing /d/B.bat: " + std::string(std::strerror(EIO)) + "."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BatchFileErrorText("/d/B.bat", c.error), c.text) << c.error;
+    }
+}
+
+}  // namespace
+}  // namespace sondrel::batch
