@@ -3,9 +3,9 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/environment.h"
+#include "routines/environment.h"
 #include "app/exit_signals.h"
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 #include "app/qt_message_box_service.h"
 #include "app/main_dialog.h"
 

@@ -5,11 +5,15 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "session/catalogue.h"
-#include "platform/environment.h"
-#include "session/message_texts.h"
-#include "app/qt_playback_ui.h"
+#include <unistd.h>
+
+#include <iostream>
+
+#include "app/playback_view.h"
+#include "engine/raw_file_name.h"
+#include "routines/environment.h"
 #include "routines/site_configuration.h"
+#include "session/message_texts.h"
 
 // The icon lives in the resources linked into the application library, which a static library
 // must register itself (outside any namespace).
@@ -35,42 +39,48 @@ QIcon ApplicationIcon() {
 }  // namespace
 
 CSondrelDlg::CSondrelDlg(std::vector<std::string> launchArguments, QWidget* parent)
-    : QDialog(parent), m_launchArguments(std::move(launchArguments)), m_runs([this] {
-          if (m_playbackUi != nullptr) m_playbackUi->WakeWaiters();
-      }) {
+    : QDialog(parent), m_launchArguments(std::move(launchArguments)) {
     CreateControls();
-    m_playbackUi = new QtPlaybackUi(m_lstCurrentData, this);
+    m_view = new PlaybackView(m_lstCurrentData, this);
     setWindowIcon(ApplicationIcon());
 }
 
 CSondrelDlg::~CSondrelDlg() {
-    // Workers reach the list and RawFileMap; they end before either goes.
-    m_runs.StopAndJoinAll();
+    // Workers report to the view, a child of this dialog; they end before it goes.
+    m_session.reset();
+}
+
+void CSondrelDlg::BeginSession() {
+    m_session = std::make_unique<PlaybackSession>(ReadSiteSettings(env::Get, ::getuid()), *m_view,
+                                                  m_clock);
 }
 
 bool CSondrelDlg::OnInitDialog() {
     // An exit request (SIGTERM, SIGINT) can arrive while a box of start-up is open: it closes
-    // the box and runs Exit, which empties RawFileMap. Start-up then ends there, before it
+    // the box and runs Exit, which empties the file index. Start-up then ends there, before it
     // shows another box or fills a catalogue that nobody will use.
-    m_writeLock = std::make_unique<WriteLock>();
     // Reports its own failures; start-up goes on regardless.
     LoadSiteConfiguration(m_siteConfigurationPlaces);
     if (m_bExiting) return false;
+    BeginSession();
+    // ZYL40.CFG may ask for unattended mode too: from here on no box waits for an operator.
+    if (m_session->Settings().unattended) {
+        InstallMessageBoxService(std::make_shared<UnattendedMessageBoxService>(std::cerr));
+    }
 
-    const auto dataRoot = env::Get("ZYLSHIP");
+    const auto& dataRoot = m_session->Settings().dataRoot;
     if (!dataRoot) {
         DialogMessageBox(g_strNoZylShip);
         return false;
     }
     // No separator is inserted: the data root ends with "/" by convention. Any length works.
-    m_strSearchPattern = *dataRoot + "SondrelData/*.raw";
+    m_strSearchPattern = DataDirectory(*dataRoot) + "*.raw";
     setWindowTitle(QString::fromUtf8(std::string(kTitle) + "  " + m_strSearchPattern));
     setWindowState(windowState() | Qt::WindowMinimized);
 
-    Catalogue catalogue = BuildCatalogue(*dataRoot + "SondrelData/");
+    const Catalogue catalogue = m_session->LoadCatalogue();
     m_lstCategory.AddStrings(catalogue.categories);
     m_lstTimeStamp.AddStrings(catalogue.timeStamps);
-    RawFileMap = std::move(catalogue.files);
 
     m_cboPort.SetCurSel(0);
     m_lstCategory.Widget()->setFocus();

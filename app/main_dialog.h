@@ -19,19 +19,17 @@
 #include <vector>
 
 #include "app/widgets/controls.h"
-#include "platform/message_box.h"
 #include "engine/pacing_clock.h"
-#include "session/playback_runs.h"
-#include "engine/raw_file_index.h"
+#include "routines/message_box.h"
 #include "routines/site_configuration.h"
-#include "platform/write_lock.h"
+#include "session/playback_session.h"
 
 class QPushButton;
 class QListWidget;
 
 namespace sondrel {
 
-class QtPlaybackUi;
+class PlaybackView;
 
 class CSondrelDlg : public QDialog {
     Q_OBJECT
@@ -47,10 +45,15 @@ class CSondrelDlg : public QDialog {
         m_siteConfigurationPlaces = std::move(places);
     }
 
-    // Start-up, in order: write lock, site configuration, data root check, title, minimise,
-    // catalogue, COM1, batch replay. False when the process must end now with status 0 (no data
+    // Start-up, in order: site configuration, site settings and the playback session (with its
+    // write lock), data root check, title, minimise, catalogue, COM1, batch replay. False when the process must end now with status 0 (no data
     // root, a rejected launch argument, or Exit already asked for); the dialog is then not run.
     bool OnInitDialog();
+    // Reads the site settings from the environment and makes the playback session (start-up
+    // does this once ZYL40.CFG is loaded; tests that skip start-up call it themselves).
+    void BeginSession();
+    PlaybackSession& Session() { return *m_session; }
+    const PlaybackSession& Session() const { return *m_session; }
 
     void OnOK();              // "Start Simulation", Enter
     void OnStopSimulation();  // "Stop Simulation"
@@ -74,9 +77,10 @@ class CSondrelDlg : public QDialog {
     // True once Exit has run: nothing starts any more.
     bool Exiting() const { return m_bExiting; }
     // Workers of every run kept (current and stopped, not yet joined).
-    int RunningWorkers() const { return m_runs.RunningWorkers(); }
-    std::size_t KeptRuns() const { return m_runs.KeptRuns(); }
-    bool PortOpen() const { return m_runs.HasCurrent(); }
+    int RunningWorkers() const { return m_session ? m_session->Status().runningWorkers : 0; }
+    std::size_t KeptRuns() const { return m_session ? m_session->Status().keptRuns : 0; }
+    bool PortOpen() const { return m_session && m_session->Status().playing; }
+    std::size_t IndexedFiles() const { return m_session ? m_session->Files().size() : 0; }
 
     // Controls, named as the dialog logic knows them.
     ListBox m_lstCategory;     // RAW record categories, multiple selection, not sorted
@@ -91,8 +95,6 @@ class CSondrelDlg : public QDialog {
     CheckBox m_chkOverridePoll;
     std::string m_strTimeStamp;  // the time stamp last selected (or set by the replay)
 
-    RawFileIndex RawFileMap;  // file index -> RAW file name, filled once at start-up
-
   public slots:
     void accept() override;  // the default button's work is Start; the dialog never accepts
     void reject() override;  // Escape and the close box: Exit
@@ -101,16 +103,15 @@ class CSondrelDlg : public QDialog {
     void CreateControls();
     void EnterRunningState();
     void EnterIdleState(bool emptyCurrentData);
-    bool OpenPortAndBeginRun(const std::string& portName);
 
     std::vector<std::string> m_launchArguments;
     std::string m_strSearchPattern;
     SiteConfigurationPlaces m_siteConfigurationPlaces = DefaultSiteConfigurationPlaces();
     bool m_bExiting = false;
-    std::unique_ptr<WriteLock> m_writeLock;  // g_hWriteMutex, from start-up on
     SteadyPacingClock m_clock;
-    QtPlaybackUi* m_playbackUi = nullptr;  // owned by the dialog (QObject child)
-    PlaybackRuns m_runs;
+    PlaybackView* m_view = nullptr;  // owned by the dialog (QObject child)
+    // Last: its workers report to the view and read the clock, so they end before either goes.
+    std::unique_ptr<PlaybackSession> m_session;
 };
 
 }  // namespace sondrel

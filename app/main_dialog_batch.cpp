@@ -10,14 +10,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "app/main_dialog.h"
 #include "session/batch_file.h"
 #include "session/launch_argument.h"
 #include "session/launch_line.h"
-#include "platform/environment.h"
 #include "session/message_texts.h"
-#include "engine/poll_interval.h"
 #include "session/selection_check.h"
-#include "app/main_dialog.h"
 
 namespace sondrel {
 
@@ -31,6 +29,7 @@ const std::string kSelectPortToSave =
 }  // namespace
 
 void CSondrelDlg::OnSaveSelections() {
+    if (!m_session) return;
     if (const auto problem = SelectionProblem(m_strTimeStamp, m_lstCategory.GetSelCount())) {
         DialogMessageBox(*problem);
         return;
@@ -43,8 +42,9 @@ void CSondrelDlg::OnSaveSelections() {
 
     batch::LaunchSelection selection;
     selection.port = m_cboPort.GetLBText(portIndex);
-    const std::optional<std::string> dataRoot = env::Get("ZYLShip");
-    const std::string executableDirectory = batch::LaunchExecutableDirectory(env::Get("ZYLExe"));
+    const std::optional<std::string>& dataRoot = m_session->Settings().dataRoot;
+    const std::string executableDirectory =
+        batch::LaunchExecutableDirectory(m_session->Settings().executableDirectory);
     const std::string path = batch::BatchFilePath(dataRoot.value_or(""), selection.port);
     selection.pollInterval =
         batch::SavedPollInterval(m_chkOverridePoll.GetCheck() != 0, m_edtPollInterval.GetInt());
@@ -76,7 +76,7 @@ bool CSondrelDlg::ProcessBatchCommandLine() {
     }
 
     if (argument->pollInterval != 0) {
-        g_nPollInterval = argument->pollInterval;
+        if (m_session) m_session->SetPollInterval(argument->pollInterval);
         m_edtPollInterval.SetUnsigned(static_cast<std::uint32_t>(argument->pollInterval));
         m_chkOverridePoll.SetCheck(1);
     }

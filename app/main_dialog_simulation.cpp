@@ -1,28 +1,22 @@
 // Start, Stop, Exit and Overide Poll Time.
 //
-// Each Start that gets as far as an open port makes a new playback run (playback_runs.h). Stop
-// ends the current run's workers at once (they check the run's stop before every write, and
-// their waits are cut short) and returns without waiting for them; Exit ends and joins every run
-// before it lets go of RawFileMap, which the workers read.
+// The playback session does the work (session/playback_session.h); here the controls become a
+// selection, the session's results become the dialog's messages, and the controls show whether
+// a simulation runs.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
-#include <system_error>
 
-#include "session/message_texts.h"
-#include "engine/poll_interval.h"
-#include "app/qt_playback_ui.h"
-#include "session/raw_file_lookup.h"
-#include "session/selection_check.h"
-#include "engine/serial_port.h"
 #include "app/main_dialog.h"
+#include "session/message_texts.h"
+#include "session/selection_check.h"
 
 namespace sondrel {
 
 void CSondrelDlg::OnOK() {
-    if (m_bExiting) return;
+    if (m_bExiting || !m_session) return;
     const int selectedCount = m_lstCategory.GetSelCount();
     if (const auto problem = SelectionProblem(m_strTimeStamp, selectedCount)) {
         DialogMessageBox(*problem);
@@ -33,12 +27,12 @@ void CSondrelDlg::OnOK() {
 
     if (m_chkOverridePoll.GetCheck() == 1) {
         // A negative entry counts as none, so the operator is asked like for an empty one.
-        g_nPollInterval = std::max(0, m_edtPollInterval.GetInt());
-        if (g_nPollInterval == 0) {
+        m_session->SetPollInterval(std::max(0, m_edtPollInterval.GetInt()));
+        if (m_session->PollInterval() == 0) {
             const int answer = DialogMessageBox(g_strInvalidPollInterval, MessageButtons::OkCancel);
             if (m_bExiting) return;
             if (answer != IDOK) {
-                m_runs.StopCurrent();
+                m_session->StopCurrent();
                 EnterIdleState(true);
                 return;
             }
@@ -48,50 +42,31 @@ void CSondrelDlg::OnOK() {
     // The selected item names the port; typed text is no port item, so it is reported as a port
     // that cannot be opened, under the name the operator sees.
     const int portIndex = m_cboPort.GetCurSel();
-    const std::string portName =
-        portIndex >= 0 ? m_cboPort.GetLBText(portIndex) : m_cboPort.GetWindowText();
+    PlaybackSelection selection;
+    selection.port = portIndex >= 0 ? m_cboPort.GetLBText(portIndex) : m_cboPort.GetWindowText();
+    selection.timeStamp = m_strTimeStamp;
+    for (const int index : m_lstCategory.GetSelItems()) {
+        selection.categories.push_back(m_lstCategory.GetText(index));
+    }
 
-    // A run still current (Start called by a program while running) gives up its port first;
-    // runs stopped earlier have ended by now and are joined.
-    m_runs.StopCurrent();
-    m_runs.JoinStopped();
-    if (portIndex < 0 || !OpenPortAndBeginRun(portName)) {
-        DialogMessageBox(PortOpenFailureText(portName));
+    if (portIndex < 0) {
+        // Like a port that cannot be opened: a run still current gives up its port first.
+        m_session->StopCurrent();
+    }
+    if (portIndex < 0 || m_session->Start(selection) != StartResult::kStarted) {
+        DialogMessageBox(PortOpenFailureText(selection.port));
         return;  // the controls stay running until Stop
     }
-
-    for (const int index : m_lstCategory.GetSelItems()) {
-        const std::string name = RawFileNameFor(m_lstCategory.GetText(index), m_strTimeStamp);
-        const auto key = FindRawFileKey(RawFileMap, name);
-        if (!key) continue;
-        try {
-            m_runs.Current()->StartWorker(*key);
-        } catch (const std::system_error&) {
-            // A thread the system cannot create is passed over without a report, like a
-            // category without a file; the other categories still get their workers.
-        }
-    }
-}
-
-bool CSondrelDlg::OpenPortAndBeginRun(const std::string& portName) {
-    auto port = SerialPort::Open(portName);
-    if (port == nullptr) return false;
-    if (m_writeLock == nullptr) m_writeLock = std::make_unique<WriteLock>();
-    m_runs.Begin(std::move(port), PlaybackContext{RawFileMap, g_nPollInterval, *m_playbackUi,
-                                                  *m_writeLock, m_clock});
-    return true;
 }
 
 void CSondrelDlg::OnStopSimulation() {
-    m_runs.StopCurrent();
+    if (m_session) m_session->Stop();
     EnterIdleState(false);
-    g_nPollInterval = 0;
 }
 
 void CSondrelDlg::OnCancel() {
     m_bExiting = true;
-    m_runs.StopAndJoinAll();
-    RawFileMap.clear();
+    if (m_session) m_session->Exit();
     QDialog::reject();
 }
 

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <mutex>
 
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 
 namespace sondrel {
 

@@ -3,19 +3,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "engine/pacing_clock.h"
-#include "engine/playback_ui.h"
+#include "engine/playback_events.h"
 #include "engine/raw_file_index.h"
 #include "platform/write_lock.h"
 
 namespace sondrel {
 
 struct PlaybackContext {
-    const RawFileIndex& files;                      // RawFileMap
-    const std::atomic<std::int32_t>& pollInterval;  // g_nPollInterval
-    PlaybackUi& ui;
-    WriteLock& writeLock;  // g_hWriteMutex
+    const RawFileIndex& files;
+    std::string dataDirectory;  // where the indexed files lie, ending with "/"
+    // Whole seconds between records, 0 for pacing by the recorded times. Read before every
+    // record, so a change reaches running workers.
+    const std::atomic<std::int32_t>& pollInterval;
+    PlaybackEvents& events;
+    WriteLock& writeLock;  // shared with every copy of the program
     PacingClock& clock;
 };
 

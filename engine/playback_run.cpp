@@ -23,7 +23,7 @@ void PlaybackRun::StartWorker(std::int32_t startKey) {
                 std::atomic<int>& running;
                 ~Ended() { running.fetch_sub(1); }
             } ended{running_};
-            PlaybackThreadProc(startKey, context_, port_.get(), stop_);
+            RunPlaybackWorker(startKey, context_, port_.get(), stop_);
         });
     } catch (...) {
         running_.fetch_sub(1);

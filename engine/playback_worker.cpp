@@ -4,12 +4,12 @@
 #include <string>
 
 #include "engine/pacing.h"
+#include "engine/raw_file_name.h"
 #include "engine/raw_record_reader.h"
 
 namespace sondrel {
 namespace {
 
-constexpr int kExitCode = 1;
 // A chain whose files yield no record at all would otherwise reopen them without pause.
 constexpr auto kIdlePassPause = std::chrono::seconds(1);
 
@@ -29,61 +29,54 @@ bool GuardedWrite(WriteLock& lock, SerialPort* port, const std::string& payload,
 
 }  // namespace
 
-int PlaybackThreadProc(std::int32_t startKey, const PlaybackContext& context, SerialPort* port,
+void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, SerialPort* port,
                        const StopSignal& stop) {
-    std::int32_t iIndex = startKey;
-    CUtility reader;
+    RawRecordReader reader;
     RecordPacer pacer;
     DueTimeSchedule schedule;
     PacingClock& clock = context.clock;
 
     const std::string startName = FileAt(context.files, startKey);
-    const std::string sensor_name = startName.substr(0, startName.find('_'));
+    const std::string chainPrefix(ChainPrefix(startName));
+    std::int32_t key = startKey;
     bool sentThisPass = false;
 
     while (!stop.Raised()) {
-        const std::string strFileName = FileAt(context.files, iIndex);
-        const int opened = reader.OpenRawFile(strFileName);
-        if (opened != 1) {
-            const std::string strMsg = opened == 0 ? "Cannot open this file " + strFileName
-                                                   : "ERROR! File " + strFileName + " is empty!";
-            context.ui.ShowWorkerMessage(strMsg, stop);
-            return kExitCode;
+        const std::string fileName = FileAt(context.files, key);
+        const RawFileOpen opened =
+            reader.Open(fileName.empty() ? std::string() : context.dataDirectory + fileName);
+        if (opened != RawFileOpen::kOpened) {
+            context.events.FileProblemFound(
+                opened == RawFileOpen::kEmpty ? FileProblem::kEmpty : FileProblem::kCannotOpen,
+                fileName);
+            return;
         }
 
-        int recordCounter = 0;
-        for (int read = reader.ReadRawRecord(); read == 1; read = reader.ReadRawRecord()) {
+        bool firstOfFile = true;
+        while (auto record = reader.Next()) {
+            const RecordTime& t = record->time;
             const std::int64_t waitMs = pacer.WaitBefore(
-                context.pollInterval.load(std::memory_order_relaxed), recordCounter == 0,
-                RecordTimeMs(reader.m_nDayOfYear, reader.m_nHour, reader.m_nMinute,
-                             reader.m_nSecond, reader.m_nMillisecond));
+                context.pollInterval.load(std::memory_order_relaxed), firstOfFile,
+                RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond));
+            firstOfFile = false;
             const auto due = schedule.Next(clock.Now(), std::chrono::milliseconds(waitMs));
-            if (!clock.SleepUntil(due, stop)) return kExitCode;
-            ++recordCounter;
+            if (!clock.SleepUntil(due, stop)) return;
 
-            const std::string strRecord = reader.m_strRecord;
-            context.ui.AppendCurrentData(strRecord, stop);
-            if (stop.Raised()) return kExitCode;
-            if (!GuardedWrite(context.writeLock, port, strRecord, stop)) return kExitCode;
+            if (!GuardedWrite(context.writeLock, port, record->payload, stop)) return;
             sentThisPass = true;
-            if (context.ui.CurrentDataCount(stop) > kCurrentDataEntries) {
-                context.ui.RemoveOldestCurrentData(stop);
-            }
+            context.events.RecordSent(record->payload);
         }
-        reader.CloseRawFile();
+        reader.Close();
 
-        const bool last = iIndex == std::numeric_limits<std::int32_t>::max();
-        iIndex = last ? startKey : iIndex + 1;
-        const auto next = context.files.find(iIndex);
-        if (last || next == context.files.end() || !next->second.starts_with(sensor_name)) {
-            iIndex = startKey;
-            if (!sentThisPass && !clock.SleepUntil(clock.Now() + kIdlePassPause, stop)) {
-                return kExitCode;
-            }
+        const bool last = key == std::numeric_limits<std::int32_t>::max();
+        key = last ? startKey : key + 1;
+        const auto next = context.files.find(key);
+        if (last || next == context.files.end() || !next->second.starts_with(chainPrefix)) {
+            key = startKey;
+            if (!sentThisPass && !clock.SleepUntil(clock.Now() + kIdlePassPause, stop)) return;
             sentThisPass = false;
         }
     }
-    return kExitCode;
 }
 
 }  // namespace sondrel

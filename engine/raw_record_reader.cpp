@@ -6,7 +6,6 @@
 #include <array>
 #include <string_view>
 
-#include "platform/environment.h"
 #include "engine/record_scan.h"
 
 namespace sondrel {
@@ -27,17 +26,20 @@ constexpr std::array<std::int32_t, 13> kLeapDaysInYear = {0,   0,   31,  60,  91
 
 }  // namespace
 
-CUtility::CUtility() = default;
-CUtility::~CUtility() = default;
-
-std::string CUtility::RawFilePath(const std::string& fileName) {
-    return env::Get("ZYLShip").value_or("") + "SondrelData/" + fileName;
+std::int32_t DayOfYear(std::int32_t year, std::int32_t month, std::int32_t day) {
+    const bool leap = year % 4 == 0;
+    const std::size_t index = (month >= 0 && month <= 12) ? static_cast<std::size_t>(month) : 0;
+    // Wraps as the recorder's 32-bit arithmetic did, instead of overflowing.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>((leap ? kLeapDaysInYear : kDaysInYear)[index]) +
+                                     static_cast<std::uint32_t>(day));
 }
 
-int CUtility::OpenRawFile(const std::string& fileName) {
-    m_pRawFile.reset();
-    if (fileName.empty()) return 0;
-    const std::string path = RawFilePath(fileName);
+RawRecordReader::RawRecordReader() = default;
+RawRecordReader::~RawRecordReader() = default;
+
+RawFileOpen RawRecordReader::Open(const std::string& path) {
+    file_.reset();
+    if (path.empty()) return RawFileOpen::kCannotOpen;
 
     // Non-blocking, so that a FIFO under a RAW name cannot hold the worker in open() waiting for
     // a writer; Exit would wait for that worker for good.
@@ -45,48 +47,43 @@ int CUtility::OpenRawFile(const std::string& fileName) {
     struct stat entry {};
     // The size test comes first: an existing empty file is "empty" even when it cannot be read.
     if (::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_size == 0) {
-        return -1;
+        return RawFileOpen::kEmpty;
     }
     // Only a regular file is a RAW file: a directory, a FIFO or a device (one that yields bytes
     // without end, such as /dev/zero) would keep a worker reading or waiting past Stop.
     struct stat opened {};
-    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return 0;
+    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        return RawFileOpen::kCannotOpen;
+    }
     const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return 0;
-    m_pRawFile = std::make_unique<RawTextStream>(std::move(file));
-    return 1;
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return RawFileOpen::kCannotOpen;
+    }
+    file_ = std::make_unique<RawTextStream>(std::move(file));
+    return RawFileOpen::kOpened;
 }
 
-int CUtility::ReadRawRecord() {
-    if (!m_pRawFile) return 0;
+std::optional<RawRecord> RawRecordReader::Next() {
+    if (!file_) return std::nullopt;
     std::string line;
-    if (!m_pRawFile->ReadPiece(kPieceLength, line)) return 0;
-    m_strRecord = line;
+    if (!file_->ReadPiece(kPieceLength, line)) return std::nullopt;
 
     const std::string_view text(line);
-    ScanFields(text.substr(0, kDateLength), {{2, &m_nMonth}, {2, &m_nDay}, {4, &m_nYear}}, "//");
+    ScanFields(text.substr(0, kDateLength),
+               {{2, &time_.month}, {2, &time_.day}, {4, &time_.year}}, "//");
     const std::string_view time =
         text.size() > kTimeColumn ? text.substr(kTimeColumn, kTimeEnd - kTimeColumn) : "";
-    ScanFields(time, {{2, &m_nHour}, {2, &m_nMinute}, {2, &m_nSecond}, {3, &m_nMillisecond}},
+    ScanFields(time,
+               {{2, &time_.hour}, {2, &time_.minute}, {2, &time_.second}, {3, &time_.millisecond}},
                "::.");
-    ComputeDayOfYear();
+    time_.dayOfYear = DayOfYear(time_.year, time_.month, time_.day);
 
-    m_strRecord.erase(0, kPayloadColumn);
-    return 1;
+    line.erase(0, kPayloadColumn);
+    return RawRecord{time_, std::move(line)};
 }
 
-int CUtility::CloseRawFile() {
-    m_pRawFile.reset();
-    return 1;
-}
-
-int CUtility::ComputeDayOfYear() {
-    const bool leap = m_nYear % 4 == 0;
-    // A month no table knows (a malformed line) is taken as month 0 rather than read past them.
-    const std::size_t month =
-        (m_nMonth >= 0 && m_nMonth <= 12) ? static_cast<std::size_t>(m_nMonth) : 0;
-    m_nDayOfYear = (leap ? kLeapDaysInYear : kDaysInYear)[month] + m_nDay;
-    return 1;
+void RawRecordReader::Close() {
+    file_.reset();
 }
 
 }  // namespace sondrel

@@ -1,50 +1,68 @@
-// CUtility: the reader of RAW record files, one per playback worker.
+// The reader of RAW record files, one per playback worker.
 //
 // A record line holds the date at columns 0-9 (MM/DD/YYYY), the time of day at columns 11-22
 // (hh:mm:ss.mmm) and, from column 24 on, the payload that goes to the port unchanged. Nothing is
-// validated: the scans assign what they can and every member they do not reach keeps its value
-// from the previous record, also across files.
+// validated: the scans assign what they can, and every field they do not reach keeps its value
+// from the previous record, also across files (the reader keeps it for the next one).
 //
-// Calling order per file: OpenRawFile; only when it gave 1, ReadRawRecord until it gives 0;
-// CloseRawFile. A file still open when the reader is destroyed, or found empty, is released.
+// Calling order per file: Open; only when it gave kOpened, Next until it gives nothing; Close. A
+// file still open when the reader is destroyed, or found empty, is released.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/raw_text_stream.h"
 
 namespace sondrel {
 
-class CUtility {
+// A record's date and time as scanned; every field starts at 0.
+struct RecordTime {
+    std::int32_t year = 0;
+    std::int32_t month = 0;
+    std::int32_t day = 0;
+    std::int32_t hour = 0;
+    std::int32_t minute = 0;
+    std::int32_t second = 0;
+    std::int32_t millisecond = 0;
+    std::int32_t dayOfYear = 0;  // from year, month and day
+
+    friend bool operator==(const RecordTime&, const RecordTime&) = default;
+};
+
+struct RawRecord {
+    RecordTime time;
+    std::string payload;  // the bytes to send
+};
+
+enum class RawFileOpen {
+    kOpened,
+    kCannotOpen,  // missing, not a regular file, unreadable, or no name
+    kEmpty,       // a regular file of size 0
+};
+
+// The day of the year: the days before `month` (every fourth year a leap year) plus `day`. A month
+// outside 0-12 (a malformed line) counts as month 0, the days before it as none.
+std::int32_t DayOfYear(std::int32_t year, std::int32_t month, std::int32_t day);
+
+class RawRecordReader {
   public:
-    CUtility();
-    virtual ~CUtility();
-    CUtility(const CUtility&) = delete;
-    CUtility& operator=(const CUtility&) = delete;
+    RawRecordReader();
+    ~RawRecordReader();
+    RawRecordReader(const RawRecordReader&) = delete;
+    RawRecordReader& operator=(const RawRecordReader&) = delete;
 
-    // 1 open and not empty, 0 cannot be opened (or empty name), -1 the file has size 0.
-    int OpenRawFile(const std::string& fileName);
-    // 1 when a record was read and split into the members, 0 at the end of the file.
-    int ReadRawRecord();
-    int CloseRawFile();
-    // m_nDayOfYear from m_nYear, m_nMonth, m_nDay (every fourth year a leap year).
-    int ComputeDayOfYear();
+    // Opens the file at `path` (its full path; empty: kCannotOpen).
+    RawFileOpen Open(const std::string& path);
+    // The next record, or nothing at the end of the file.
+    std::optional<RawRecord> Next();
+    void Close();
 
-    // The full path of a RAW file: the data root (ZYLShip) + "SondrelData/" + the file name.
-    static std::string RawFilePath(const std::string& fileName);
-
-    std::int32_t m_nYear = 0;
-    std::int32_t m_nMonth = 0;
-    std::int32_t m_nDay = 0;
-    std::int32_t m_nHour = 0;
-    std::int32_t m_nMinute = 0;
-    std::int32_t m_nSecond = 0;
-    std::int32_t m_nMillisecond = 0;
-    std::int32_t m_nDayOfYear = 0;
-    std::unique_ptr<RawTextStream> m_pRawFile;
-    std::string m_strRecord;
+  private:
+    std::unique_ptr<RawTextStream> file_;
+    RecordTime time_;  // carried over to the next record
 };
 
 }  // namespace sondrel

@@ -10,13 +10,10 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
-#include "platform/environment.h"
-#include "platform/text.h"
 
 namespace sondrel {
 
@@ -77,21 +74,7 @@ bool WriteAll(int device, int wake, const StopSignal& stop, std::string_view byt
 
 }  // namespace
 
-std::string SerialDevicePath(std::string_view portName) {
-    if (portName.size() < 4 || !text::StartsWithNoCase(portName, "COM")) return {};
-    const std::string_view digits = portName.substr(3);
-    if (digits.size() > 9 || digits.front() == '0') return {};
-    unsigned number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size() || number == 0) return {};
-    if (auto mapped = env::Get("SONDREL_COM" + std::string(digits)); mapped && !mapped->empty()) {
-        return *mapped;
-    }
-    return "/dev/ttyS" + std::to_string(number - 1);
-}
-
-std::shared_ptr<SerialPort> SerialPort::Open(const std::string& portName) {
-    const std::string path = SerialDevicePath(portName);
+std::shared_ptr<SerialPort> SerialPort::Open(const std::string& path) {
     if (path.empty()) {
         errno = ENOENT;
         return nullptr;

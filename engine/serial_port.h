@@ -1,7 +1,6 @@
 // The serial output port.
 //
-// Port "COMn" is the device named by the environment variable SONDREL_COMn when it is set, else
-// /dev/ttyS<n-1>. Open makes the port exclusive (a second open, by this or any other program,
+// Open makes the device exclusive (a second open, by this or any other program,
 // fails), sets 9600 baud in and out, 8 data bits, no parity, one stop bit and raw output, and
 // leaves flow control and every other setting as the driver had it.
 //
@@ -19,13 +18,10 @@
 
 namespace sondrel {
 
-// The device path for a port name such as "COM3"; empty when the name is not COM<n>, n >= 1.
-std::string SerialDevicePath(std::string_view portName);
-
 class SerialPort {
   public:
-    // Opens and configures the port; nullptr on failure (with errno telling why).
-    static std::shared_ptr<SerialPort> Open(const std::string& portName);
+    // Opens and configures the device at `path`; nullptr on failure (with errno telling why).
+    static std::shared_ptr<SerialPort> Open(const std::string& path);
 
     virtual ~SerialPort();
     SerialPort(const SerialPort&) = delete;

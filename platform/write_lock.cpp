@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/environment.h"
 
 namespace sondrel {
 namespace {
@@ -34,16 +33,6 @@ UniqueFd OpenLockFile(const std::string& path) {
 }
 
 }  // namespace
-
-std::string WriteLock::DefaultPath() {
-    if (auto path = env::Get("SONDREL_LOCK"); path && !path->empty()) return *path;
-    if (auto dir = env::Get("XDG_RUNTIME_DIR"); dir && !dir->empty()) {
-        return *dir + (dir->back() == '/' ? "" : "/") + "Sondrel.lock";
-    }
-    return "/tmp/Sondrel-" + std::to_string(::getuid()) + ".lock";
-}
-
-WriteLock::WriteLock() : WriteLock(DefaultPath()) {}
 
 WriteLock::WriteLock(const std::string& lockFilePath) : file_(OpenLockFile(lockFilePath)) {}
 

@@ -2,8 +2,7 @@
 //
 // An in-process gate orders the threads of this process; flock() on the lock file orders the
 // processes (flock alone would let two threads of one process in at once, since they share the
-// open file). The lock file is Sondrel.lock in $XDG_RUNTIME_DIR, else /tmp/Sondrel-<uid>.lock;
-// SONDREL_LOCK names another file. A holder that dies releases it.
+// open file). The site settings name the lock file; a holder that dies releases it.
 //
 // Held for exactly one payload's write: LockUnlessStopped, the write, unlock.
 #pragma once
@@ -21,7 +20,6 @@ class WriteLock {
   public:
     // Opens (creating if need be) the machine-wide lock file. Without a usable lock file the
     // lock still orders this process's threads.
-    WriteLock();
     explicit WriteLock(const std::string& lockFilePath);
 
     // Takes the lock, waiting as long as it takes unless `stop` is raised: then the wait ends
@@ -30,8 +28,6 @@ class WriteLock {
     // waiting.
     bool LockUnlessStopped(const StopSignal& stop);
     void unlock();
-
-    static std::string DefaultPath();
 
   private:
     bool EnterGate(const StopSignal& stop);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/environment.h"
+#include "routines/environment.h"
 #include "routines/message_boxes.h"
 #include "platform/text.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 
 namespace sondrel {
 namespace {

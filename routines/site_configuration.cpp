@@ -1,8 +1,8 @@
 #include "routines/site_configuration.h"
 
-#include "platform/environment.h"
+#include "routines/environment.h"
 #include "platform/executable_path.h"
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 #include "routines/message_boxes.h"
 #include "platform/text.h"
 #include "routines/text_mode_file.h"

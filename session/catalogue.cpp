@@ -8,28 +8,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/raw_file_name.h"
 #include "session/prefix_index.h"
 #include "platform/text.h"
 
 namespace sondrel {
 
 namespace {
-
-constexpr std::string_view kRawExtension = ".raw";
-
-// The category and time stamp of a name, as views into it (see SplitRawFileName).
-std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
-    const std::size_t underscore = name.find('_');
-    std::string_view category;
-    std::string_view rest = name;
-    if (underscore != std::string_view::npos) {
-        category = name.substr(0, underscore);
-        rest = name.substr(underscore + 1);
-    }
-    // Shorter than the extension only when called with a name the search would not match.
-    rest.remove_suffix(rest.size() < kRawExtension.size() ? rest.size() : kRawExtension.size());
-    return {category, rest};
-}
 
 struct TextHash {
     using is_transparent = void;
@@ -67,7 +52,7 @@ class CatalogueBuilder {
   public:
     void Add(std::string name) {
         // The views into `name` are used up before it moves into the numbering.
-        const auto [category, timeStamp] = SplitName(name);
+        const auto [category, timeStamp] = SplitRawFileName(name);
         if (categories_.AddIfNew(category)) catalogue_.categories.emplace_back(category);
         timeStamps_.AddIfNew(timeStamp);
         // More entries than the numbering can hold cannot be played; the list texts still
@@ -95,16 +80,6 @@ struct DirCloser {
 };
 
 }  // namespace
-
-RawFileName SplitRawFileName(std::string_view name) {
-    const auto [category, timeStamp] = SplitName(name);
-    return RawFileName{std::string(category), std::string(timeStamp)};
-}
-
-bool MatchesRawPattern(std::string_view name) {
-    return name.size() >= kRawExtension.size() &&
-           text::EqualsNoCase(name.substr(name.size() - kRawExtension.size()), kRawExtension);
-}
 
 Catalogue BuildCatalogueFromNames(const std::vector<std::string>& namesInEnumerationOrder) {
     CatalogueBuilder builder;

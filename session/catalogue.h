@@ -1,7 +1,7 @@
 // The catalogue of RAW files: the category list, the time stamp list and the file numbering
 // (`RawFileMap`) that Start, the workers and the batch replay look files up in.
 //
-// A RAW file is named `<category>_<timestamp>.raw`. The data directory is read once at start-up
+// A RAW file is named `<category>_<timestamp>.raw` (engine/raw_file_name.h). The data directory is read once at start-up
 // in the file system's own order (never sorted): that order numbers the files and decides which
 // texts the lists show, because a text is listed only when no listed item already begins with
 // it, letters compared ignoring case (the list search's prefix match). So with GPS2 listed, GPS
@@ -21,21 +21,9 @@
 #include <vector>
 
 #include "engine/raw_file_index.h"
+#include "engine/raw_file_name.h"
 
 namespace sondrel {
-
-struct RawFileName {
-    std::string category;
-    std::string timeStamp;
-};
-
-// Splits a RAW file name: the category is the text before the first "_" (empty when there is
-// none), the time stamp the text after it (the whole name when there is none) less the name's
-// last four characters (the extension). Neither part is checked further.
-RawFileName SplitRawFileName(std::string_view name);
-
-// True when `name` ends in ".raw", letters compared ignoring case (the "*.raw" search).
-bool MatchesRawPattern(std::string_view name);
 
 struct Catalogue {
     std::vector<std::string> categories;  // list order: order of first acceptance

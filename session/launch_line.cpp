@@ -1,5 +1,6 @@
 #include "session/launch_line.h"
 
+#include "engine/raw_file_name.h"
 #include "platform/executable_path.h"
 
 namespace sondrel::batch {
@@ -45,7 +46,7 @@ std::string FormatLaunchArgument(const LaunchSelection& selection) {
     std::string argument = selection.port + "@";
     argument += "," + std::to_string(selection.pollInterval) + ",";
     for (const std::string& category : selection.categories) {
-        argument += category + "_" + selection.timeStamp + ".raw,";
+        argument += RawFileName(category, selection.timeStamp) + ",";
     }
     return argument;
 }
@@ -57,7 +58,7 @@ std::string FormatBatchLine(std::string_view executableDirectory,
 }
 
 std::string BatchFilePath(std::string_view dataRoot, std::string_view port) {
-    return std::string(dataRoot) + "SondrelData/Batch_" + std::string(port) + ".bat";
+    return DataDirectory(dataRoot) + "Batch_" + std::string(port) + ".bat";
 }
 
 std::string LaunchExecutableDirectory(const std::optional<std::string>& zylExe) {

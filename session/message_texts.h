@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/playback_events.h"
+
 namespace sondrel {
 
 // The application's name: the executable's file name, the caption of the dialog's boxes.
@@ -26,5 +28,8 @@ inline const std::string g_strInvalidPollInterval =
 
 // The text shown when the port cannot be opened: no blank before the port name.
 std::string PortOpenFailureText(const std::string& portName);
+
+// The text of a worker's box about a file it cannot play (`fileName` as the file index holds it).
+std::string FileProblemText(FileProblem problem, const std::string& fileName);
 
 }  // namespace sondrel

@@ -4,8 +4,6 @@
 
 namespace sondrel {
 
-PlaybackRuns::PlaybackRuns(std::function<void()> afterStop) : afterStop_(std::move(afterStop)) {}
-
 PlaybackRuns::~PlaybackRuns() {
     StopAndJoinAll();
 }
@@ -20,7 +18,6 @@ void PlaybackRuns::StopCurrent() {
     if (current_ == nullptr) return;
     current_->Stop();
     current_ = nullptr;
-    afterStop_();
 }
 
 void PlaybackRuns::JoinStopped() {
@@ -33,7 +30,6 @@ void PlaybackRuns::JoinStopped() {
 void PlaybackRuns::StopAndJoinAll() {
     for (auto& run : runs_) run->Stop();
     current_ = nullptr;
-    if (!runs_.empty()) afterStop_();
     for (auto& run : runs_) run->Join();
     runs_.clear();
 }

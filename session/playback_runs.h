@@ -1,14 +1,12 @@
-// The simulation runs of the main dialog.
+// The simulation runs of a playback session.
 //
 // Each Start makes a new run (its own port and workers); at most one is current, the one whose
 // port is open. Stop stops the current run and returns at once: its workers end within moments,
 // and the run is kept until they are joined, at the next Start or at Exit, so the user-interface
 // thread never waits on them while the operator works. Exit stops every run and joins them all.
-//
-// After each stop `afterStop` runs (the dialog wakes workers parked in a user-interface call).
+
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +16,7 @@ namespace sondrel {
 
 class PlaybackRuns {
   public:
-    explicit PlaybackRuns(std::function<void()> afterStop);
+    PlaybackRuns() = default;
     ~PlaybackRuns();  // stops and joins every run
     PlaybackRuns(const PlaybackRuns&) = delete;
     PlaybackRuns& operator=(const PlaybackRuns&) = delete;
@@ -39,7 +37,6 @@ class PlaybackRuns {
     std::size_t KeptRuns() const { return runs_.size(); }
 
   private:
-    std::function<void()> afterStop_;
     std::vector<std::unique_ptr<PlaybackRun>> runs_;
     PlaybackRun* current_ = nullptr;
 };

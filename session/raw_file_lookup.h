@@ -10,9 +10,6 @@
 
 namespace sondrel {
 
-// "<category>_<timeStamp>.raw".
-std::string RawFileNameFor(std::string_view category, std::string_view timeStamp);
-
 // The lowest key whose name equals `name` ignoring case, or nothing.
 std::optional<std::int32_t> FindRawFileKey(const RawFileIndex& files, std::string_view name);
 

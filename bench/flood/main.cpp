@@ -28,9 +28,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/environment.h"
+#include "routines/environment.h"
 #include "bench/flood/flood_setup.h"
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 #include "app/main_dialog.h"
 
 extern char** environ;

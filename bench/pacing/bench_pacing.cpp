@@ -21,24 +21,20 @@
 #include <vector>
 
 #include "bench/pacing/bench_setup.h"
-#include "platform/environment.h"
 #include "engine/pacing_clock.h"
 #include "engine/playback_run.h"
-#include "engine/poll_interval.h"
 
 namespace sondrel::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The benchmark does not look at the current-data list; a count of 0 keeps it from trimming.
-class SilentUi : public PlaybackUi {
+// The benchmark looks at the wire only; a file problem is worth a line.
+class SilentEvents : public PlaybackEvents {
   public:
-    void AppendCurrentData(const std::string&, const StopSignal&) override {}
-    int CurrentDataCount(const StopSignal&) override { return 0; }
-    void RemoveOldestCurrentData(const StopSignal&) override {}
-    void ShowWorkerMessage(const std::string& text, const StopSignal&) override {
-        std::fprintf(stderr, "worker message: %s\n", text.c_str());
+    void RecordSent(const std::string&) override {}
+    void FileProblemFound(FileProblem, const std::string& fileName) override {
+        std::fprintf(stderr, "cannot play %s\n", fileName.c_str());
     }
 };
 
@@ -56,16 +52,14 @@ struct Setup {
     DataRoot data;
     LineReader line;
     RawFileIndex files;
-    SilentUi ui;
+    SilentEvents events;
+    std::atomic<std::int32_t> pollInterval{0};
     WriteLock lock{data.Root() + "Sondrel.lock"};
     SteadyPacingClock clock;
 
-    Setup() {
-        env::Set("ZYLSHIP", data.Root());
-        env::Set("SONDREL_COM1", line.SlavePath());
-        g_nPollInterval = 0;
+    PlaybackContext Context() {
+        return {files, data.Root() + "SondrelData/", pollInterval, events, lock, clock};
     }
-    PlaybackContext Context() { return {files, g_nPollInterval, ui, lock, clock}; }
 };
 
 bool Single() {
@@ -81,7 +75,7 @@ bool Single() {
     setup.data.WriteRaw("PACE_T1.raw", file);
     setup.files[0] = "PACE_T1.raw";
 
-    auto port = SerialPort::Open("COM1");
+    auto port = SerialPort::Open(setup.line.SlavePath());
     if (!port) {
         std::perror("open COM1");
         return false;
@@ -137,7 +131,7 @@ bool Multi() {
         setup.data.WriteRaw(name, file);
         setup.files[w] = name;
     }
-    auto port = SerialPort::Open("COM1");
+    auto port = SerialPort::Open(setup.line.SlavePath());
     if (!port) {
         std::perror("open COM1");
         return false;

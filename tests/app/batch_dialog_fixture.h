@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
-#include "engine/poll_interval.h"
+#include "routines/message_box.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
 #include "tests/support/scoped_env.h"
@@ -37,7 +36,6 @@ inline std::vector<std::string> Payloads(const std::string& category, const std:
 class BatchDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_nPollInterval = 0;
         SetEnv("ZYLSHIP", root_.Root());
         SetEnv("ZYLExe", std::nullopt);
         SetEnv("SONDREL_LOCK", (root_.Path() / "Sondrel.lock").string());
@@ -61,7 +59,6 @@ class BatchDialogTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        g_nPollInterval = 0;
         // Last set, first put back, so a variable set twice ends as it was before the test.
         while (!env_.empty()) env_.pop_back();
     }
@@ -78,7 +75,8 @@ class BatchDialogTest : public ::testing::Test {
         dialog->SetSiteConfigurationPlaces(SiteConfigurationPlaces{root_.Root(), root_.Root()});
         dialog->m_lstCategory.AddStrings(kCategories);
         dialog->m_lstTimeStamp.AddStrings(kTimeStamps);
-        dialog->RawFileMap = files_;
+        dialog->BeginSession();
+        dialog->Session().SetFiles(files_);
         dialog->m_cboPort.SetCurSel(0);
         return dialog;
     }

@@ -27,7 +27,7 @@ struct ReplayCase {
     std::vector<std::string> categories;  // selected afterwards, in list order
     std::string listedTimeStamp;          // the time stamp list's selection ("" none)
     std::string timeStamp;                // m_strTimeStamp
-    std::int32_t pollInterval;            // g_nPollInterval afterwards
+    std::int32_t pollInterval;            // the session's poll interval afterwards
     int check;                            // the override box
     std::string edit;                     // the poll interval edit's text
     int portIndex;                        // the combo's selected item
@@ -211,7 +211,6 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
         boxes_->Clear();
-        g_nPollInterval = 0;
         auto dialog = MakeDialog(c.arguments);
         const bool readOnly = dialog->m_edtPollInterval.IsReadOnly();
 
@@ -219,7 +218,7 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
         EXPECT_EQ(SelectedCategories(*dialog), c.categories);
         EXPECT_EQ(SelectedTimeStamp(*dialog), c.listedTimeStamp);
         EXPECT_EQ(dialog->m_strTimeStamp, c.timeStamp);
-        EXPECT_EQ(g_nPollInterval.load(), c.pollInterval);
+        EXPECT_EQ(dialog->Session().PollInterval(), c.pollInterval);
         EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), c.check);
         EXPECT_EQ(dialog->m_edtPollInterval.GetText(), c.edit);
         EXPECT_EQ(dialog->m_cboPort.GetCurSel(), c.portIndex);
@@ -236,7 +235,7 @@ TEST_F(BatchDialogTest, ReplayKeepsTheEditWritableWhenItWas) {
     auto dialog = MakeDialog({"COM3@,7,"});
     dialog->m_edtPollInterval.SetReadOnly(false);
     EXPECT_TRUE(dialog->ProcessBatchCommandLine());
-    EXPECT_EQ(g_nPollInterval.load(), 7);
+    EXPECT_EQ(dialog->Session().PollInterval(), 7);
     EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), 1);
     EXPECT_FALSE(dialog->m_edtPollInterval.IsReadOnly());
     EXPECT_EQ(DialogBoxes(), std::vector<std::string>{kNoTimeStamp});

@@ -116,7 +116,7 @@ TEST_F(SaveSelectionsTest, WritesTheLineWithThePollIntervalRules) {
         EXPECT_EQ(dialog->m_cboPort.GetCurSel(), c.portIndex);
         EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), c.ticked ? 1 : 0);
         EXPECT_EQ(dialog->m_edtPollInterval.GetText(), c.edit);
-        EXPECT_EQ(g_nPollInterval.load(), 0);
+        EXPECT_EQ(dialog->Session().PollInterval(), 0);
         fs::remove(BatchFile(port));
     }
 }
@@ -226,7 +226,6 @@ TEST_F(SaveSelectionsTest, ASaveRunByTheShellReplaysTheSameSelection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.categories.front());
         boxes_->Clear();
-        g_nPollInterval = 0;
         std::string argument;
         {
             auto saver = MakeDialog();
@@ -242,7 +241,7 @@ TEST_F(SaveSelectionsTest, ASaveRunByTheShellReplaysTheSameSelection) {
         auto replayer = MakeDialog({argument});
         ASSERT_TRUE(replayer->ProcessBatchCommandLine());
         EXPECT_EQ(replayer->m_cboPort.GetCurSel(), c.portIndex);
-        EXPECT_EQ(g_nPollInterval.load(), c.pollInterval);
+        EXPECT_EQ(replayer->Session().PollInterval(), c.pollInterval);
         EXPECT_EQ(replayer->m_chkOverridePoll.GetCheck(), c.pollInterval != 0 ? 1 : 0);
         EXPECT_EQ(SelectedCategories(*replayer), c.replayed);
         EXPECT_EQ(replayer->m_strTimeStamp, c.stamp);

@@ -2,7 +2,6 @@
 
 #include <QListWidget>
 
-#include "engine/poll_interval.h"
 
 namespace sondrel::test {
 
@@ -10,11 +9,9 @@ void DialogTest::SetUp() {
     lock_.emplace("SONDREL_LOCK", root_.Root() + "Sondrel.lock");
     ship_.emplace("ZYLSHIP", root_.Root());
     root_.Write("SondrelData/.keep", "");
-    g_nPollInterval = 0;
 }
 
 void DialogTest::TearDown() {
-    g_nPollInterval = 0;
 }
 
 void DialogTest::AddRawFile(const std::string& name, const std::string& contents) {

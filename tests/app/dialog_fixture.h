@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 #include "tests/support/raw_record.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_boxes.h"

@@ -8,8 +8,8 @@
 #include <QPixmap>
 #include <iostream>
 
-#include "platform/environment.h"
-#include "platform/message_box.h"
+#include "routines/environment.h"
+#include "routines/message_box.h"
 #include "app/main_dialog.h"
 
 int main(int argc, char** argv) {

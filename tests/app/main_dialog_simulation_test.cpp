@@ -9,7 +9,6 @@
 
 #include "tests/app/dialog_fixture.h"
 #include "session/message_texts.h"
-#include "engine/poll_interval.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/threads_cannot_start.h"
 
@@ -99,7 +98,7 @@ TEST_F(SimulationTest, FiveCategoriesStartFiveWorkersAndRunningStates) {
     dialog->OnCancel();
     EXPECT_EQ(dialog->RunningWorkers(), 0);
     EXPECT_EQ(dialog->KeptRuns(), 0u);
-    EXPECT_TRUE(dialog->RawFileMap.empty());
+    EXPECT_EQ(dialog->IndexedFiles(), 0u);
 }
 
 TEST_F(SimulationTest, PollQuestionForEmptyZeroLettersAndNegativeEntries) {
@@ -119,7 +118,7 @@ TEST_F(SimulationTest, PollQuestionForEmptyZeroLettersAndNegativeEntries) {
             EXPECT_EQ(shown[0],
                       (MessageBoxRequest{"Sondrel", g_strInvalidPollInterval,
                                          MessageButtons::OkCancel, MessageIcon::None, true}));
-            EXPECT_EQ(g_nPollInterval.load(), 0);
+            EXPECT_EQ(dialog->Session().PollInterval(), 0);
             EXPECT_EQ(dialog->m_lstCurrentData.GetCount(), 0);
             if (answer == IDOK) {
                 EXPECT_EQ(ControlStates(*dialog), kRunning);
@@ -141,14 +140,14 @@ TEST_F(SimulationTest, PollIntervalEntryIsTakenWhenTicked) {
     Select(*dialog, {"GPS"}, "1");
     dialog->m_edtPollInterval.SetText("10");
     dialog->OnOK();  // not ticked: the entry is not read
-    EXPECT_EQ(g_nPollInterval.load(), 0);
+    EXPECT_EQ(dialog->Session().PollInterval(), 0);
     dialog->OnStopSimulation();
     dialog->m_chkOverridePoll.Widget()->click();
     dialog->OnOK();
-    EXPECT_EQ(g_nPollInterval.load(), 10);
+    EXPECT_EQ(dialog->Session().PollInterval(), 10);
     EXPECT_TRUE(DialogBoxes().empty());
     dialog->OnStopSimulation();
-    EXPECT_EQ(g_nPollInterval.load(), 0);
+    EXPECT_EQ(dialog->Session().PollInterval(), 0);
 }
 
 TEST_F(SimulationTest, PortThatCannotBeOpenedIsNamedAndTheControlsStayRunning) {
@@ -202,10 +201,28 @@ TEST_F(SimulationTest, FileMatchIgnoresCaseAndCategoriesWithoutFileAreSkipped) {
     dialog->OnOK();
     EXPECT_TRUE(DialogBoxes().empty());
     EXPECT_EQ(dialog->RunningWorkers(), 1);
-    // The worker shows each payload (on this thread) before it writes it.
+    // The list shows each payload sent, without its line end; the wire carries it whole.
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_lstCurrentData.GetCount() == 1; }, 10000));
-    EXPECT_EQ(dialog->m_lstCurrentData.GetText(0), payload);
+    EXPECT_EQ(dialog->m_lstCurrentData.GetText(0), payload.substr(0, payload.size() - 1));
     EXPECT_EQ(pty_.ReadUntil("\n"), payload);
+}
+
+// The user-interface thread stuck (here it reads the line and handles no event) holds nothing
+// up on the wire: the records keep leaving while the screen stands still, and the list catches
+// up afterwards.
+TEST_F(SimulationTest, RecordsLeaveWhileTheUserInterfaceIsStuck) {
+    std::string file;
+    for (int i = 0; i < 30; ++i) file += RawRecord(i * 20, "$R," + std::to_string(i));
+    AddRawFile("R_1.raw", file + RawRecord(100000, "$R,later"));
+    auto dialog = StartDialog();
+    Select(*dialog, {"R"}, "1");
+    dialog->OnOK();
+    const std::string wire = pty_.ReadUntil("$R,29\n");
+    EXPECT_NE(wire.find("$R,0\n$R,1\n"), std::string::npos) << wire;
+    EXPECT_NE(wire.find("$R,29\n"), std::string::npos) << wire;
+    EXPECT_EQ(dialog->m_lstCurrentData.GetCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_lstCurrentData.GetCount() == 14; }, 10000));
+    EXPECT_EQ(dialog->m_lstCurrentData.GetText(13), "$R,29");
 }
 
 TEST_F(SimulationTest, WorkerThreadsThatCannotBeCreatedAreSkippedWithoutReport) {
@@ -242,10 +259,10 @@ TEST_F(SimulationTest, NoFileForAnyCategoryKeepsThePortOpenWithNoWorker) {
 
 TEST_F(SimulationTest, StopBeforeAnyStartAndTheOverrideBox) {
     auto dialog = StartDialog();
-    g_nPollInterval = 7;
+    dialog->Session().SetPollInterval(7);
     dialog->OnStopSimulation();
     EXPECT_EQ(ControlStates(*dialog), kIdle);
-    EXPECT_EQ(g_nPollInterval.load(), 0);
+    EXPECT_EQ(dialog->Session().PollInterval(), 0);
     EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), 0);
     // Ticking makes the entry writable, unticking read-only again; the text stays.
     dialog->m_edtPollInterval.SetText("3");
@@ -316,7 +333,7 @@ TEST_F(SimulationTest, EnterRunsStartAndEscapeRunsExit) {
     EXPECT_TRUE(dialog->Exiting());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->RunningWorkers(), 0);
-    EXPECT_TRUE(dialog->RawFileMap.empty());
+    EXPECT_EQ(dialog->IndexedFiles(), 0u);
     EXPECT_FALSE(dialog->PortOpen());
 }
 
@@ -330,7 +347,7 @@ TEST_F(SimulationTest, CloseBoxRunsExit) {
     EXPECT_TRUE(dialog->close());
     EXPECT_TRUE(dialog->Exiting());
     EXPECT_EQ(dialog->RunningWorkers(), 0);
-    EXPECT_TRUE(dialog->RawFileMap.empty());
+    EXPECT_EQ(dialog->IndexedFiles(), 0u);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(StartupTest, TitleCatalogueAndInitialControlStates) {
 
     EXPECT_EQ(dialog->m_lstCategory.GetCount(), 2);
     EXPECT_EQ(dialog->m_lstTimeStamp.GetCount(), 2);
-    EXPECT_EQ(dialog->RawFileMap.size(), 2u);
+    EXPECT_EQ(dialog->IndexedFiles(), 2u);
     EXPECT_EQ(dialog->m_lstCategory.GetSelCount(), 0);
     EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), -1);
     EXPECT_TRUE(dialog->m_strTimeStamp.empty());
@@ -155,7 +155,7 @@ TEST_F(StartupTest, DataRootWithoutTrailingSlashGivesAnEmptyCatalogue) {
     EXPECT_EQ(dialog->windowTitle().toStdString(),
               "Sondrel - v4.6  " + root_.Path().string() + "SondrelData/*.raw");
     EXPECT_EQ(dialog->m_lstCategory.GetCount(), 0);
-    EXPECT_TRUE(dialog->RawFileMap.empty());
+    EXPECT_EQ(dialog->IndexedFiles(), 0u);
     EXPECT_EQ(dialog->m_cboPort.GetCurSel(), 0);
 }
 
@@ -225,7 +225,7 @@ TEST_F(StartupTest, ExitRequestedWhileAStartUpBoxIsOpenEndsStartUp) {
             << boxes->shown[0].text;
         EXPECT_TRUE(dialog->Exiting());
         EXPECT_EQ(dialog->m_lstCategory.GetCount(), 0);
-        EXPECT_TRUE(dialog->RawFileMap.empty());
+        EXPECT_EQ(dialog->IndexedFiles(), 0u);
         EXPECT_FALSE(dialog->PortOpen());
         EXPECT_FALSE(dialog->isVisible());
     }

@@ -1,65 +1,51 @@
-// Fakes for driving playback workers in tests: a user interface that records every call and a
+// Fakes for driving playback workers in tests: events that record every report and a
 // pacing clock that never sleeps but records the moments the worker asked to wait for.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/pacing_clock.h"
-#include "engine/playback_ui.h"
+#include "engine/playback_events.h"
 #include "tests/support/raw_record.h"
 
 namespace sondrel::test {
 
-class RecordingUi : public PlaybackUi {
+// Records every record sent and every file problem, as the workers report them.
+class RecordingEvents : public PlaybackEvents {
   public:
-    void AppendCurrentData(const std::string& payload, const StopSignal&) override {
+    struct Problem {
+        FileProblem problem;
+        std::string fileName;
+        friend bool operator==(const Problem&, const Problem&) = default;
+    };
+
+    void RecordSent(const std::string& payload) override {
         std::lock_guard guard(lock_);
-        list_.push_back(payload);
-        appended_.push_back(payload);
-        if (static_cast<int>(list_.size()) > largest_) largest_ = static_cast<int>(list_.size());
+        sent_.push_back(payload);
     }
-    int CurrentDataCount(const StopSignal&) override {
+    void FileProblemFound(FileProblem problem, const std::string& fileName) override {
         std::lock_guard guard(lock_);
-        return static_cast<int>(list_.size());
-    }
-    void RemoveOldestCurrentData(const StopSignal&) override {
-        std::lock_guard guard(lock_);
-        if (!list_.empty()) list_.pop_front();
-    }
-    void ShowWorkerMessage(const std::string& text, const StopSignal&) override {
-        std::lock_guard guard(lock_);
-        messages_.push_back(text);
+        problems_.push_back({problem, fileName});
     }
 
-    std::vector<std::string> Appended() const {
+    std::vector<std::string> Sent() const {
         std::lock_guard guard(lock_);
-        return appended_;
+        return sent_;
     }
-    std::deque<std::string> List() const {
+    std::vector<Problem> Problems() const {
         std::lock_guard guard(lock_);
-        return list_;
-    }
-    std::vector<std::string> Messages() const {
-        std::lock_guard guard(lock_);
-        return messages_;
-    }
-    int Largest() const {
-        std::lock_guard guard(lock_);
-        return largest_;
+        return problems_;
     }
 
   private:
     mutable std::mutex lock_;
-    std::deque<std::string> list_;
-    std::vector<std::string> appended_;
-    std::vector<std::string> messages_;
-    int largest_ = 0;
+    std::vector<std::string> sent_;
+    std::vector<Problem> problems_;
 };
 
 // Time stands still except that each sleep moves it to the moment slept until. After `budget`

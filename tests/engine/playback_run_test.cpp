@@ -7,7 +7,6 @@
 #include "tests/engine/playback_fakes.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/threads_cannot_start.h"
 #include "tests/support/wait_until.h"
@@ -16,7 +15,7 @@ namespace sondrel {
 namespace {
 
 using namespace std::chrono_literals;
-using test::RecordingUi;
+using test::RecordingEvents;
 using test::RecordLine;
 
 // `count` records of `payload`, `gapMs` apart.
@@ -31,10 +30,9 @@ std::string Recording(int count, int gapMs, const std::string& payload) {
 class PlaybackRunTest : public ::testing::Test {
   protected:
     test::TempDir dir_;
-    test::ScopedEnv root_{"ZYLSHIP", dir_.Root()};
     RawFileIndex files_;
     std::atomic<std::int32_t> poll_{0};
-    RecordingUi ui_;
+    RecordingEvents events_;
     WriteLock lock_{(dir_.Path() / "Sondrel.lock").string()};
     SteadyPacingClock clock_;
 
@@ -42,14 +40,15 @@ class PlaybackRunTest : public ::testing::Test {
         files_[key] = name;
         dir_.Write("SondrelData/" + name, bytes);
     }
-    PlaybackContext Context() { return {files_, poll_, ui_, lock_, clock_}; }
+    PlaybackContext Context() {
+        return {files_, dir_.Root() + "SondrelData/", poll_, events_, lock_, clock_};
+    }
 };
 
 // Five workers park in a 300000 ms wait, one more keeps the line so full that its writes are
 // held up: Stop ends all of them at once.
 TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
     test::PseudoTerminal pty;
-    test::ScopedEnv map("SONDREL_COM4", pty.SlavePath());
     for (int key = 0; key < 5; ++key) {
         AddFile(key, "W" + std::to_string(key) + "_1.raw",
                 RecordLine("01/05/2003", "12:00:00.000", "first") +
@@ -57,24 +56,26 @@ TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
     }
     AddFile(5, "FLOOD_1.raw", Recording(2000, 0, std::string(200, 'F')));
 
-    auto port = SerialPort::Open("COM4");
+    auto port = SerialPort::Open(pty.SlavePath());
     ASSERT_NE(port, nullptr);
     PlaybackRun run(port, Context());
-    for (int key = 0; key <= 5; ++key) run.StartWorker(key);
-    EXPECT_EQ(run.RunningWorkers(), 6);
-    // Every other worker has shown its first record (its write may well be queued behind the
-    // flood, which nobody reads and which soon fills the line).
+    for (int key = 0; key < 5; ++key) run.StartWorker(key);
+    // Every worker has sent its first record and waits for its next; then the flood, which
+    // nobody reads, soon fills the line.
     ASSERT_TRUE(test::WaitUntil([&] {
-        const auto sent = ui_.Appended();
-        return std::count(sent.begin(), sent.end(), "first\n") == 5 && sent.size() >= 15;
+        const auto sent = events_.Sent();
+        return std::count(sent.begin(), sent.end(), "first\n") == 5;
     }));
+    run.StartWorker(5);
+    EXPECT_EQ(run.RunningWorkers(), 6);
+    ASSERT_TRUE(test::WaitUntil([&] { return events_.Sent().size() >= 15; }));
     const auto stopped = std::chrono::steady_clock::now();
     run.Stop();
     ASSERT_TRUE(test::WaitUntil([&] { return run.RunningWorkers() == 0; }, 5s));
     run.Join();
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
     EXPECT_FALSE(port->IsOpen());
-    const auto sent = ui_.Appended();
+    const auto sent = events_.Sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "late\n"), 0);
 }
 
@@ -83,23 +84,21 @@ TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
 TEST_F(PlaybackRunTest, OldWorkersNeverWriteToANewRunsPort) {
     test::PseudoTerminal oldPty;
     test::PseudoTerminal newPty;
-    test::ScopedEnv mapOld("SONDREL_COM2", oldPty.SlavePath());
-    test::ScopedEnv mapNew("SONDREL_COM3", newPty.SlavePath());
     AddFile(0, "OLD_1.raw", Recording(100, 2, "OLD"));
     AddFile(1, "NEW_1.raw", Recording(100, 2, "NEW"));
 
-    auto oldPort = SerialPort::Open("COM2");
+    auto oldPort = SerialPort::Open(oldPty.SlavePath());
     ASSERT_NE(oldPort, nullptr);
     auto oldRun = std::make_unique<PlaybackRun>(oldPort, Context());
     for (int i = 0; i < 3; ++i) oldRun->StartWorker(0);
     ASSERT_NE(oldPty.ReadUntil("OLD\nOLD\nOLD\n").find("OLD\nOLD\nOLD\n"), std::string::npos);
     oldRun->Stop();
 
-    auto reopened = SerialPort::Open("COM2");
+    auto reopened = SerialPort::Open(oldPty.SlavePath());
     EXPECT_NE(reopened, nullptr);  // released by Stop, though its workers may not have ended
     reopened.reset();
 
-    auto newPort = SerialPort::Open("COM3");
+    auto newPort = SerialPort::Open(newPty.SlavePath());
     ASSERT_NE(newPort, nullptr);
     PlaybackRun newRun(newPort, Context());
     newRun.StartWorker(1);
@@ -125,7 +124,7 @@ TEST_F(PlaybackRunTest, WorkerThatCannotStartIsNotCounted) {
     EXPECT_EQ(run.RunningWorkers(), 0);
     run.StartWorker(0);
     ASSERT_TRUE(test::WaitUntil([&] { return run.RunningWorkers() == 0; }));
-    EXPECT_EQ(ui_.Appended(), std::vector<std::string>{"x\n"});
+    EXPECT_TRUE(events_.Sent().empty());  // no port: its one write failed
 }
 
 TEST_F(PlaybackRunTest, WorkerWithoutPortEndsAtItsFirstWrite) {
@@ -133,8 +132,8 @@ TEST_F(PlaybackRunTest, WorkerWithoutPortEndsAtItsFirstWrite) {
     PlaybackRun run(nullptr, Context());
     run.StartWorker(0);
     ASSERT_TRUE(test::WaitUntil([&] { return run.RunningWorkers() == 0; }));
-    EXPECT_EQ(ui_.Appended(), std::vector<std::string>{"x\n"});  // shown, then the write failed
-    EXPECT_TRUE(ui_.Messages().empty());
+    EXPECT_TRUE(events_.Sent().empty());  // the write failed: nothing was sent
+    EXPECT_TRUE(events_.Problems().empty());
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "tests/engine/playback_fakes.h"
 #include "engine/playback_run.h"
 #include "tests/support/pseudo_terminal.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -16,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeClock;
-using test::RecordingUi;
+using test::RecordingEvents;
 using test::RecordLine;
 
 // One worker on a real pseudo-terminal, paced by a fake clock that allows `budget` sleeps.
@@ -32,9 +31,10 @@ class Playback {
 
     // Plays the chain from `startKey` until the clock's budget is spent or the worker ends.
     void Play(std::int32_t startKey) {
-        auto port = SerialPort::Open("COM9");
+        auto port = SerialPort::Open(pty_.SlavePath());
         ASSERT_NE(port, nullptr);
-        PlaybackRun run(port, PlaybackContext{files_, poll_, ui_, lock_, clock_});
+        PlaybackRun run(port, PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_,
+                                              events_, lock_, clock_});
         run.StartWorker(startKey);
         ASSERT_TRUE(test::WaitUntil([&] { return clock_.Parked() || run.RunningWorkers() == 0; }));
         ended_ = run.RunningWorkers() == 0;
@@ -45,18 +45,16 @@ class Playback {
 
     std::atomic<std::int32_t>& Poll() { return poll_; }
     FakeClock& Clock() { return clock_; }
-    RecordingUi& Ui() { return ui_; }
+    RecordingEvents& Events() { return events_; }
     const std::string& Sent() const { return sent_; }
     bool EndedByItself() const { return ended_; }
 
   private:
     test::TempDir dir_;
-    test::ScopedEnv root_{"ZYLSHIP", dir_.Root()};
     test::PseudoTerminal pty_;
-    test::ScopedEnv map_{"SONDREL_COM9", pty_.SlavePath()};
     RawFileIndex files_;
     std::atomic<std::int32_t> poll_{0};
-    RecordingUi ui_;
+    RecordingEvents events_;
     WriteLock lock_{(dir_.Path() / "Sondrel.lock").string()};
     FakeClock clock_;
     std::string sent_;
@@ -100,9 +98,9 @@ TEST(PlaybackWorker, ChainOrder) {
         }
         playback.Play(c.start);
         std::string played;
-        for (const auto& payload : playback.Ui().Appended()) played += payload.substr(0, 1);
+        for (const auto& payload : playback.Events().Sent()) played += payload.substr(0, 1);
         EXPECT_EQ(played, c.played);
-        EXPECT_EQ(playback.Sent(), Joined(playback.Ui().Appended()));
+        EXPECT_EQ(playback.Sent(), Joined(playback.Events().Sent()));
         for (const auto wait : playback.Clock().Waits()) EXPECT_EQ(wait, 0ms);  // first records
     }
 }
@@ -111,10 +109,10 @@ TEST(PlaybackWorker, FileErrorsShowTheirMessageAndEndTheWorker) {
     const struct {
         const char* what;
         bool secondExists;
-        std::string message;
+        FileProblem problem;
     } cases[] = {
-        {"missing", false, "Cannot open this file CAT_T2.raw"},
-        {"empty", true, "ERROR! File CAT_T2.raw is empty!"},
+        {"missing", false, FileProblem::kCannotOpen},
+        {"empty", true, FileProblem::kEmpty},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,23 +125,10 @@ TEST(PlaybackWorker, FileErrorsShowTheirMessageAndEndTheWorker) {
         }
         playback.Play(0);
         EXPECT_TRUE(playback.EndedByItself());
-        EXPECT_EQ(playback.Ui().Messages(), std::vector<std::string>{c.message});
-        EXPECT_EQ(playback.Ui().Appended(), std::vector<std::string>{"one\n"});
+        const std::vector<RecordingEvents::Problem> expected = {{c.problem, "CAT_T2.raw"}};
+        EXPECT_EQ(playback.Events().Problems(), expected);
+        EXPECT_EQ(playback.Events().Sent(), std::vector<std::string>{"one\n"});
     }
-}
-
-TEST(PlaybackWorker, CurrentDataListKeepsTheNewest14) {
-    std::string file;
-    for (int i = 0; i < 20; ++i)
-        file += RecordLine("01/05/2003", "12:00:00.000", std::to_string(i));
-    Playback playback(20);
-    playback.AddFile(0, "L_1.raw", file);
-    playback.Play(0);
-    const auto list = playback.Ui().List();
-    ASSERT_EQ(list.size(), 14u);
-    EXPECT_EQ(list.front(), "6\n");
-    EXPECT_EQ(list.back(), "19\n");
-    EXPECT_EQ(playback.Ui().Largest(), 15);
 }
 
 TEST(PlaybackWorker, PacesByTimeStampsWithCapAndYearWrap) {
@@ -192,7 +177,7 @@ TEST(PlaybackWorker, ChainWithoutRecordsPausesOneSecondPerPass) {
     playback.Play(0);
     const std::vector<std::chrono::milliseconds> expected = {1000ms, 1000ms, 1000ms};
     EXPECT_EQ(playback.Clock().Waits(), expected);
-    EXPECT_TRUE(playback.Ui().Appended().empty());
+    EXPECT_TRUE(playback.Events().Sent().empty());
 }
 
 }  // namespace

@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "platform/unique_fd.h"
 
 namespace sondrel {
 namespace {
 
-using test::ScopedEnv;
 using test::TempDir;
 
 struct Record {
@@ -27,7 +25,7 @@ struct Record {
 struct FileCase {
     const char* what;
     std::string bytes;
-    std::vector<Record> records;  // in order; the reader starts with every member at 0
+    std::vector<Record> records;  // in order; the reader starts with every field at 0
 };
 
 std::string Line(const std::string& head, const std::string& payload) {
@@ -87,35 +85,26 @@ std::vector<FileCase> FileCases() {
 class ReaderTest : public ::testing::Test {
   protected:
     TempDir dir_;
-    ScopedEnv root_{"ZYLSHIP", dir_.Root()};
 
-    void Put(const std::string& name, const std::string& bytes) {
-        dir_.Write("SondrelData/" + name, bytes);
-    }
+    void Put(const std::string& name, const std::string& bytes) { dir_.Write(name, bytes); }
+    std::string PathOf(const std::string& name) const { return dir_.Root() + name; }
 };
 
 TEST_F(ReaderTest, RecordsAreSplitAsTheColumnsSay) {
     for (const FileCase& c : FileCases()) {
         SCOPED_TRACE(c.what);
         Put("CASE_T1.raw", c.bytes);
-        CUtility reader;
-        ASSERT_EQ(reader.OpenRawFile("CASE_T1.raw"), 1);
+        RawRecordReader reader;
+        ASSERT_EQ(reader.Open(PathOf("CASE_T1.raw")), RawFileOpen::kOpened);
         for (const Record& r : c.records) {
-            ASSERT_EQ(reader.ReadRawRecord(), 1);
-            EXPECT_EQ(reader.m_nMonth, r.month);
-            EXPECT_EQ(reader.m_nDay, r.day);
-            EXPECT_EQ(reader.m_nYear, r.year);
-            EXPECT_EQ(reader.m_nHour, r.hour);
-            EXPECT_EQ(reader.m_nMinute, r.minute);
-            EXPECT_EQ(reader.m_nSecond, r.second);
-            EXPECT_EQ(reader.m_nMillisecond, r.millisecond);
-            EXPECT_EQ(reader.m_nDayOfYear, r.dayOfYear);
-            EXPECT_EQ(reader.m_strRecord, r.payload);
+            const auto record = reader.Next();
+            ASSERT_TRUE(record.has_value());
+            EXPECT_EQ(record->time, (RecordTime{r.year, r.month, r.day, r.hour, r.minute, r.second,
+                                                r.millisecond, r.dayOfYear}));
+            EXPECT_EQ(record->payload, r.payload);
         }
-        const std::string last = reader.m_strRecord;
-        EXPECT_EQ(reader.ReadRawRecord(), 0);
-        EXPECT_EQ(reader.m_strRecord, last);  // the end changes nothing
-        EXPECT_EQ(reader.CloseRawFile(), 1);
+        EXPECT_FALSE(reader.Next().has_value());
+        reader.Close();
     }
 }
 
@@ -129,12 +118,8 @@ TEST(DayOfYear, LeapEveryFourthYearWithoutCenturyRule) {
         {2003, 0, 7, 7},     {2003, 13, 7, 7},    {2003, -1, 7, 7}, {2004, 99, 7, 7},
     };
     for (const Case& c : cases) {
-        CUtility reader;
-        reader.m_nYear = c.year;
-        reader.m_nMonth = c.month;
-        reader.m_nDay = c.day;
-        EXPECT_EQ(reader.ComputeDayOfYear(), 1);
-        EXPECT_EQ(reader.m_nDayOfYear, c.expected) << c.year << "/" << c.month << "/" << c.day;
+        EXPECT_EQ(DayOfYear(c.year, c.month, c.day), c.expected)
+            << c.year << "/" << c.month << "/" << c.day;
     }
 }
 
@@ -142,65 +127,64 @@ TEST_F(ReaderTest, OpenResults) {
     Put("EMPTY_T1.raw", "");
     Put("MARK_T1.raw", "\x1A");
     Put("DIR_T1.raw/inner", "x");
-    CUtility reader;
-    EXPECT_EQ(reader.OpenRawFile(""), 0);
-    EXPECT_EQ(reader.OpenRawFile("MISSING_T1.raw"), 0);
-    EXPECT_EQ(reader.OpenRawFile("EMPTY_T1.raw"), -1);
-    EXPECT_EQ(reader.ReadRawRecord(), 0);  // nothing stays open after -1
-    EXPECT_EQ(reader.OpenRawFile("DIR_T1.raw"), 0);
-    ASSERT_EQ(reader.OpenRawFile("MARK_T1.raw"), 1);
-    EXPECT_EQ(reader.ReadRawRecord(), 0);
+    RawRecordReader reader;
+    EXPECT_EQ(reader.Open(""), RawFileOpen::kCannotOpen);
+    EXPECT_EQ(reader.Open(PathOf("MISSING_T1.raw")), RawFileOpen::kCannotOpen);
+    EXPECT_EQ(reader.Open(PathOf("EMPTY_T1.raw")), RawFileOpen::kEmpty);
+    EXPECT_FALSE(reader.Next().has_value());  // nothing stays open after an empty file
+    EXPECT_EQ(reader.Open(PathOf("DIR_T1.raw")), RawFileOpen::kCannotOpen);
+    ASSERT_EQ(reader.Open(PathOf("MARK_T1.raw")), RawFileOpen::kOpened);
+    EXPECT_FALSE(reader.Next().has_value());
 }
 
 // Nothing but a regular file is opened: a FIFO would block the open (or the reads) for good, a
 // device such as /dev/zero would yield bytes without end, and either would keep its worker alive.
 TEST_F(ReaderTest, OnlyRegularFilesOpen) {
-    const auto data = dir_.Path() / "SondrelData";
-    std::filesystem::create_directories(data);
+    const auto data = dir_.Path();
     const auto fifo = data / "FIFO_T1.raw";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", (data / "ZERO_T1.raw").c_str()), 0);
-    CUtility reader;
-    auto opened = std::async(std::launch::async, [&reader] {
-        return std::pair(reader.OpenRawFile("FIFO_T1.raw"), reader.OpenRawFile("ZERO_T1.raw"));
+    RawRecordReader reader;
+    auto opened = std::async(std::launch::async, [&] {
+        return std::pair(reader.Open(PathOf("FIFO_T1.raw")), reader.Open(PathOf("ZERO_T1.raw")));
     });
     const bool prompt = opened.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     if (!prompt) UniqueFd writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // frees the open
     ASSERT_TRUE(prompt);
-    EXPECT_EQ(opened.get(), std::pair(0, 0));
-    EXPECT_EQ(reader.ReadRawRecord(), 0);
+    EXPECT_EQ(opened.get(), std::pair(RawFileOpen::kCannotOpen, RawFileOpen::kCannotOpen));
+    EXPECT_FALSE(reader.Next().has_value());
 }
 
 TEST_F(ReaderTest, EmptyFileIsEmptyEvenWhenUnreadable) {
-    const auto path = dir_.Write("SondrelData/LOCKED_T1.raw", "");
+    const auto path = dir_.Write("LOCKED_T1.raw", "");
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    CUtility reader;
-    EXPECT_EQ(reader.OpenRawFile("LOCKED_T1.raw"), -1);
+    RawRecordReader reader;
+    EXPECT_EQ(reader.Open(PathOf("LOCKED_T1.raw")), RawFileOpen::kEmpty);
 }
 
 TEST_F(ReaderTest, PathsOfAnyLength) {
-    const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e') + "/";
-    ScopedEnv root("ZYLShip", dir_.Root() + deep);
-    dir_.Write(deep + "SondrelData/LONG_T1.raw", kHead + "L\n");
-    CUtility reader;
-    ASSERT_EQ(reader.OpenRawFile("LONG_T1.raw"), 1);
-    ASSERT_EQ(reader.ReadRawRecord(), 1);
-    EXPECT_EQ(reader.m_strRecord, "L\n");
+    std::string deep;
+    for (int i = 0; i < 10; ++i) deep += std::string(200, static_cast<char>('a' + i)) + "/";
+    dir_.Write(deep + "LONG_T1.raw", kHead + "L\n");
+    RawRecordReader reader;
+    ASSERT_EQ(reader.Open(PathOf(deep + "LONG_T1.raw")), RawFileOpen::kOpened);
+    const auto record = reader.Next();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->payload, "L\n");
 }
 
-TEST_F(ReaderTest, MembersCarryOverToTheNextFile) {
+TEST_F(ReaderTest, FieldsCarryOverToTheNextFile) {
     Put("A_T1.raw", "11/20/2001 08:09:10.011 A\n");
     Put("A_T2.raw", "garbage line without fields\n");
-    CUtility reader;
-    ASSERT_EQ(reader.OpenRawFile("A_T1.raw"), 1);
-    ASSERT_EQ(reader.ReadRawRecord(), 1);
-    reader.CloseRawFile();
-    ASSERT_EQ(reader.OpenRawFile("A_T2.raw"), 1);
-    ASSERT_EQ(reader.ReadRawRecord(), 1);
-    EXPECT_EQ(reader.m_nMonth, 11);
-    EXPECT_EQ(reader.m_nMillisecond, 11);
-    EXPECT_EQ(reader.m_nDayOfYear, 324);
-    EXPECT_EQ(reader.m_strRecord, "lds\n");  // column 24 on
+    RawRecordReader reader;
+    ASSERT_EQ(reader.Open(PathOf("A_T1.raw")), RawFileOpen::kOpened);
+    ASSERT_TRUE(reader.Next().has_value());
+    reader.Close();
+    ASSERT_EQ(reader.Open(PathOf("A_T2.raw")), RawFileOpen::kOpened);
+    const auto record = reader.Next();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->time, (RecordTime{2001, 11, 20, 8, 9, 10, 11, 324}));
+    EXPECT_EQ(record->payload, "lds\n");  // column 24 on
 }
 
 }  // namespace

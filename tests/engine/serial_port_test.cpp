@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "tests/support/pseudo_terminal.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/wait_until.h"
 
 namespace sondrel {
@@ -17,34 +16,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::PseudoTerminal;
-using test::ScopedEnv;
-
-TEST(SerialDevicePath, MapsPortNames) {
-    ScopedEnv mapped("SONDREL_COM7", "/dev/ttyUSB3");
-    ScopedEnv unmapped("SONDREL_COM1", std::nullopt);
-    const struct {
-        const char* name;
-        const char* path;
-    } cases[] = {
-        {"COM1", "/dev/ttyS0"}, {"COM60", "/dev/ttyS59"},
-        {"com2", "/dev/ttyS1"}, {"COM7", "/dev/ttyUSB3"},
-        {"COM0", ""},           {"COM", ""},
-        {"COM01", ""},          {"COM1x", ""},
-        {"LPT1", ""},           {"COM-1", ""},
-        {"COM99999999999", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(SerialDevicePath(c.name), c.path) << c.name;
-}
 
 class SerialPortTest : public ::testing::Test {
   protected:
     PseudoTerminal pty_;
-    ScopedEnv map_{"SONDREL_COM5", pty_.SlavePath()};
     StopSignal stop_;
 };
 
 TEST_F(SerialPortTest, BytesArriveExactly) {
-    auto port = SerialPort::Open("COM5");
+    auto port = SerialPort::Open(pty_.SlavePath());
     ASSERT_NE(port, nullptr);
     std::string payload = "$GPGGA,1\r\nline two\n";
     for (int c = 0; c < 256; ++c) payload.push_back(static_cast<char>(c));
@@ -69,7 +49,7 @@ TEST_F(SerialPortTest, OpenSets9600EightNoneOneRawOutputAndKeepsFlowControl) {
         before.c_oflag |= OPOST | ONLCR;
         ASSERT_EQ(::tcsetattr(slave.Get(), TCSANOW, &before), 0);
     }
-    auto port = SerialPort::Open("COM5");
+    auto port = SerialPort::Open(pty_.SlavePath());
     ASSERT_NE(port, nullptr);
     termios after{};  // the master reports the slave's settings
     ASSERT_EQ(::tcgetattr(pty_.Master(), &after), 0);
@@ -87,23 +67,21 @@ TEST_F(SerialPortTest, OpenSets9600EightNoneOneRawOutputAndKeepsFlowControl) {
 }
 
 TEST_F(SerialPortTest, OpenFailures) {
-    auto first = SerialPort::Open("COM5");
+    auto first = SerialPort::Open(pty_.SlavePath());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(SerialPort::Open("COM5"), nullptr);  // exclusive, also within this process
+    EXPECT_EQ(SerialPort::Open(pty_.SlavePath()), nullptr);  // exclusive, also within this process
     first->Close();
-    auto again = SerialPort::Open("COM5");  // released by Close
+    auto again = SerialPort::Open(pty_.SlavePath());  // released by Close
     EXPECT_NE(again, nullptr);
 
-    ScopedEnv missing("SONDREL_COM6", "/nonexistent/ttyX");
-    EXPECT_EQ(SerialPort::Open("COM6"), nullptr);
-    ScopedEnv notATerminal("SONDREL_COM6", "/dev/null");
-    EXPECT_EQ(SerialPort::Open("COM6"), nullptr);
+    EXPECT_EQ(SerialPort::Open("/nonexistent/ttyX"), nullptr);
+    EXPECT_EQ(SerialPort::Open("/dev/null"), nullptr);
     EXPECT_EQ(errno, ENOTTY);
-    EXPECT_EQ(SerialPort::Open("PORT"), nullptr);
+    EXPECT_EQ(SerialPort::Open(""), nullptr);
 }
 
 TEST_F(SerialPortTest, WriteAfterCloseFails) {
-    auto port = SerialPort::Open("COM5");
+    auto port = SerialPort::Open(pty_.SlavePath());
     ASSERT_NE(port, nullptr);
     EXPECT_TRUE(port->IsOpen());
     port->Close();
@@ -115,7 +93,7 @@ TEST_F(SerialPortTest, WriteAfterCloseFails) {
 }
 
 TEST_F(SerialPortTest, WriteRefusedOnceStopped) {
-    auto port = SerialPort::Open("COM5");
+    auto port = SerialPort::Open(pty_.SlavePath());
     ASSERT_NE(port, nullptr);
     stop_.Raise();
     EXPECT_FALSE(port->Write("x", stop_));
@@ -128,7 +106,7 @@ TEST_F(SerialPortTest, WriteHeldUpByAFullLineEndsAtStopAndAtClose) {
     for (const bool byClose : {false, true}) {
         SCOPED_TRACE(byClose ? "close" : "stop");
         StopSignal stop;
-        auto port = SerialPort::Open("COM5");
+        auto port = SerialPort::Open(pty_.SlavePath());
         ASSERT_NE(port, nullptr);
         std::atomic<bool> inside{false};
         auto write = std::async(std::launch::async, [&] {

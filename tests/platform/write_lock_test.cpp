@@ -10,7 +10,6 @@
 #include <future>
 #include <sstream>
 
-#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -18,20 +17,7 @@ namespace sondrel {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ScopedEnv;
 using test::TempDir;
-
-TEST(WriteLock, DefaultPathFollowsTheEnvironment) {
-    ScopedEnv noOverride("SONDREL_LOCK", std::nullopt);
-    {
-        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
-        EXPECT_EQ(WriteLock::DefaultPath(), "/run/user/1000/Sondrel.lock");
-        ScopedEnv chosen("SONDREL_LOCK", "/somewhere/else.lock");
-        EXPECT_EQ(WriteLock::DefaultPath(), "/somewhere/else.lock");
-    }
-    ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-    EXPECT_EQ(WriteLock::DefaultPath(), "/tmp/Sondrel-" + std::to_string(::getuid()) + ".lock");
-}
 
 TEST(WriteLock, LockFileIsPrivateAndNoSymlinkIsFollowed) {
     TempDir dir;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/environment.h"
+#include "routines/environment.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/routines/test_variables.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace sondrel {

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/environment.h"
+#include "routines/environment.h"
 #include "platform/executable_path.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/temp_dir.h"

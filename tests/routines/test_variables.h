@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/environment.h"
+#include "routines/environment.h"
 #include "platform/text.h"
 
 extern char** environ;

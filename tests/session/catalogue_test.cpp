@@ -33,7 +33,7 @@ TEST(SplitRawFileNameTest, SplitsAtTheFirstUnderscoreAndDropsTheExtension) {
         {"ab", "", ""},  // shorter than an extension: nothing left, nothing read past the end
     };
     for (const auto& c : cases) {
-        const RawFileName split = SplitRawFileName(c.name);
+        const RawNameParts split = SplitRawFileName(c.name);
         EXPECT_EQ(split.category, c.category) << c.name;
         EXPECT_EQ(split.timeStamp, c.timeStamp) << c.name;
     }

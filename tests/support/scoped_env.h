@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/environment.h"
+#include "routines/environment.h"
 
 namespace sondrel::test {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 
 namespace sondrel::test {
 

@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/environment.h"
+#include "routines/environment.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -1,0 +1,77 @@
+#include "app/playback_view.h"
+
+#include <QListWidget>
+
+#include "routines/message_box.h"
+#include "session/message_texts.h"
+
+namespace sondrel {
+
+std::string CurrentDataText(const std::string& payload) {
+    const std::size_t end = payload.find_last_not_of("\r\n");
+    return end == std::string::npos ? std::string() : payload.substr(0, end + 1);
+}
+
+PlaybackView::PlaybackView(ListBox& currentData, QObject* owner)
+    : QObject(owner), currentData_(currentData) {
+    repaint_.setSingleShot(true);
+    repaint_.setInterval(kRepaintInterval);
+    connect(&repaint_, &QTimer::timeout, this,
+            [this] { currentData_.Widget()->setUpdatesEnabled(true); });
+}
+
+void PlaybackView::RecordSent(const std::string& payload) {
+    std::string shown = CurrentDataText(payload);
+    std::lock_guard guard(lock_);
+    payloads_.push_back(std::move(shown));
+    if (payloads_.size() > static_cast<std::size_t>(kCurrentDataEntries)) payloads_.pop_front();
+    PostOnce();
+}
+
+void PlaybackView::FileProblemFound(FileProblem problem, const std::string& fileName) {
+    std::lock_guard guard(lock_);
+    problems_.emplace_back(problem, fileName);
+    PostOnce();
+}
+
+void PlaybackView::RunBegins() {
+    std::lock_guard guard(lock_);
+    payloads_.clear();
+}
+
+void PlaybackView::PostOnce() {
+    if (posted_) return;
+    posted_ = true;
+    // Queued to this object's thread; dropped by Qt if the object is gone by then. The dialog
+    // joins every worker before it (and with it this object) goes.
+    QMetaObject::invokeMethod(this, &PlaybackView::ShowPending, Qt::QueuedConnection);
+}
+
+void PlaybackView::HoldRepaint() {
+    if (repaint_.isActive()) return;
+    currentData_.Widget()->setUpdatesEnabled(false);
+    repaint_.start();
+}
+
+void PlaybackView::ShowPending() {
+    std::deque<std::string> payloads;
+    std::vector<std::pair<FileProblem, std::string>> problems;
+    {
+        std::lock_guard guard(lock_);
+        payloads.swap(payloads_);
+        problems.swap(problems_);
+        posted_ = false;
+    }
+    if (!payloads.empty()) {
+        HoldRepaint();
+        for (const std::string& text : payloads) currentData_.AddString(text);
+        while (currentData_.GetCount() > kCurrentDataEntries) currentData_.DeleteString(0);
+    }
+    // Each box runs a modal loop; news arriving meanwhile posts a call of its own.
+    for (const auto& [problem, fileName] : problems) {
+        ShowMessageBox(MessageBoxRequest{kApplicationName, FileProblemText(problem, fileName),
+                                         MessageButtons::Ok, MessageIcon::Exclamation, true});
+    }
+}
+
+}  // namespace sondrel

@@ -1,0 +1,66 @@
+// The workers' news on the main dialog: the current-data list and the boxes about files that
+// cannot be played.
+//
+// Workers never wait here. A record sent goes into a small mailbox under a lock held for a few
+// instructions, and the first news after the mailbox was emptied posts one call to the
+// user-interface thread, which empties it: however many records five feeds send while the
+// screen is busy (a box open, a repaint, a window drag), the wire keeps its pace and memory stays
+// bounded, since only the newest kCurrentDataEntries payloads can ever be shown.
+//
+// The list shows each payload without its line end, so entries are one line high (the bytes
+// sent are unchanged), and keeps the kCurrentDataEntries newest. A flood would otherwise have the
+// list repaint after every change and starve the rest of the dialog, so the list repaints at most
+// every kRepaintInterval.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/widgets/list_box.h"
+#include "session/playback_session.h"
+
+namespace sondrel {
+
+// The entries the current-data list keeps.
+inline constexpr int kCurrentDataEntries = 14;
+
+// The payload as the list shows it: without the CR and LF characters that end it.
+std::string CurrentDataText(const std::string& payload);
+
+class PlaybackView : public QObject, public SessionEvents {
+    Q_OBJECT
+  public:
+    static constexpr std::chrono::milliseconds kRepaintInterval{40};
+
+    // `currentData` is the dialog's list; `owner` (the dialog) owns this object.
+    PlaybackView(ListBox& currentData, QObject* owner);
+
+    // From workers, on their threads:
+    void RecordSent(const std::string& payload) override;
+    void FileProblemFound(FileProblem problem, const std::string& fileName) override;
+    // From the session, on the user-interface thread:
+    void RunBegins() override;
+
+    // Shows at once whatever the mailbox holds (the posted call does the same later).
+    void ShowPending();
+
+  private:
+    void PostOnce();  // with lock_ held
+    void HoldRepaint();
+
+    ListBox& currentData_;
+    QTimer repaint_;
+
+    std::mutex lock_;
+    std::deque<std::string> payloads_;  // newest last, at most kCurrentDataEntries
+    std::vector<std::pair<FileProblem, std::string>> problems_;
+    bool posted_ = false;  // a call to ShowPending is on its way
+};
+
+}  // namespace sondrel

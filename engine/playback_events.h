@@ -1,0 +1,28 @@
+// What a playback worker tells whoever shows the playback: each record it has sent, and a file it
+// cannot play.
+//
+// Workers call these from their own threads and never wait for the user interface: an
+// implementation only hands the news over (posting it, queueing it) and returns at once, so a
+// busy screen never holds up a record on its way to the wire.
+#pragma once
+
+#include <string>
+
+namespace sondrel {
+
+enum class FileProblem {
+    kCannotOpen,  // missing, unreadable or not a regular file
+    kEmpty,       // a file of size 0
+};
+
+class PlaybackEvents {
+  public:
+    virtual ~PlaybackEvents() = default;
+
+    // `payload` has just been written to the port, whole.
+    virtual void RecordSent(const std::string& payload) = 0;
+    // The worker cannot play `fileName` (a bare name, as the file index holds it) and ends.
+    virtual void FileProblemFound(FileProblem problem, const std::string& fileName) = 0;
+};
+
+}  // namespace sondrel

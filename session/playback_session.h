@@ -1,0 +1,100 @@
+// One playback session: everything a simulation needs, behind Start, Stop and Exit, for
+// whoever drives it (the dialog, the launch-argument replay, a command-line player).
+//
+// The session owns the site settings (read once at start-up), the file index, the poll
+// interval, the machine-wide write lock and the runs with their ports. Each Start that gets as
+// far as an open port makes a new run; Stop ends the current run's workers at once and returns
+// without waiting for them (they are joined at the next Start or at Exit); Exit stops and joins
+// every run before it lets go of the file index, which the workers read.
+//
+// All calls come from one thread (the driver's); the workers tell `events` what they do.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/pacing_clock.h"
+#include "engine/playback_events.h"
+#include "engine/raw_file_index.h"
+#include "platform/write_lock.h"
+#include "session/catalogue.h"
+#include "session/playback_runs.h"
+#include "session/site_settings.h"
+
+namespace sondrel {
+
+// What the session tells its driver, beyond the workers' news.
+class SessionEvents : public PlaybackEvents {
+  public:
+    // A new run is about to start its workers: every worker of earlier runs has ended, so
+    // anything they reported and the driver has not shown yet is stale.
+    virtual void RunBegins() = 0;
+};
+
+// What Start plays: a port name (COMn) and the chosen categories with the one time stamp.
+struct PlaybackSelection {
+    std::string port;
+    std::vector<std::string> categories;
+    std::string timeStamp;
+};
+
+enum class StartResult {
+    kStarted,     // the port is open and every file found has its worker
+    kPortFailed,  // the port could not be opened; nothing plays
+};
+
+// A picture of the session for whoever shows it.
+struct SessionStatus {
+    bool playing = false;        // a run is current (its port open)
+    int runningWorkers = 0;      // of every run kept, current and stopped
+    std::size_t keptRuns = 0;    // runs not joined yet
+};
+
+class PlaybackSession {
+  public:
+    PlaybackSession(SiteSettings settings, SessionEvents& events, PacingClock& clock);
+    ~PlaybackSession();  // Exit
+    PlaybackSession(const PlaybackSession&) = delete;
+    PlaybackSession& operator=(const PlaybackSession&) = delete;
+
+    const SiteSettings& Settings() const { return settings_; }
+
+    // Reads the data directory once and keeps its file index; returns the lists to show. No
+    // data root: an empty catalogue.
+    Catalogue LoadCatalogue();
+    const RawFileIndex& Files() const { return files_; }
+    // Plays from `files` instead, taken as they are (a driver with its own index). Only while
+    // nothing plays.
+    void SetFiles(RawFileIndex files) { files_ = std::move(files); }
+
+    // Whole seconds between records for the runs from now on (running ones too); 0 paces by
+    // the recorded times.
+    void SetPollInterval(std::int32_t seconds) { pollInterval_.store(seconds); }
+    std::int32_t PollInterval() const { return pollInterval_.load(); }
+
+    // Stops a run still current, joins the stopped ones, opens the port and starts one worker
+    // per category whose file the index holds (a thread that cannot be created is passed over).
+    StartResult Start(const PlaybackSelection& selection);
+    // Stops the current run and sets the poll interval back to 0.
+    void Stop();
+    // Stops the current run only (the poll interval stays).
+    void StopCurrent() { runs_.StopCurrent(); }
+    // Stops and joins every run and empties the file index. Nothing starts afterwards.
+    void Exit();
+
+    SessionStatus Status() const;
+
+  private:
+    SiteSettings settings_;
+    SessionEvents& events_;
+    PacingClock& clock_;
+    WriteLock writeLock_;
+    RawFileIndex files_;
+    std::atomic<std::int32_t> pollInterval_{0};
+    bool exited_ = false;
+    PlaybackRuns runs_;  // last: its workers use everything above, so they end first
+};
+
+}  // namespace sondrel

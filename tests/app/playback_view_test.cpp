@@ -1,0 +1,87 @@
+// The workers' news on the dialog: posted, never waited for, shown on the user-interface thread.
+#include "app/playback_view.h"
+
+#include <QListWidget>
+#include <QTest>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/scripted_boxes.h"
+
+namespace sondrel {
+namespace {
+
+class PlaybackViewTest : public ::testing::Test {
+  protected:
+    PlaybackViewTest() { list_.Attach(&widget_, false); }
+
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list_.GetCount(); ++i) texts.push_back(list_.GetText(i));
+        return texts;
+    }
+
+    QObject owner_;
+    QListWidget widget_;
+    ListBox list_;
+    PlaybackView view_{list_, &owner_};
+    test::ScriptedBoxes boxes_;
+};
+
+TEST(CurrentDataText, DropsTheLineEndOnly) {
+    const struct {
+        const char* payload;
+        const char* shown;
+    } cases[] = {
+        {"$GPGGA,1\n", "$GPGGA,1"}, {"A\r\n", "A"}, {"C\r", "C"},  {"\n", ""},
+        {"", ""},                   {"A\rB\n", "A\rB"},           {"no end", "no end"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CurrentDataText(c.payload), c.shown) << c.payload;
+}
+
+// Twenty records sent from a worker thread while the user-interface thread does not look: the
+// worker is never held up, and the list then shows the newest fourteen, oldest first.
+TEST_F(PlaybackViewTest, ListKeepsTheNewestFourteen) {
+    std::thread worker([this] {
+        for (int i = 0; i < 20; ++i) view_.RecordSent(std::to_string(i) + "\n");
+    });
+    worker.join();  // returns without a single event handled here
+    EXPECT_EQ(list_.GetCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list_.GetCount() == kCurrentDataEntries; }));
+    std::vector<std::string> expected;
+    for (int i = 6; i < 20; ++i) expected.push_back(std::to_string(i));
+    EXPECT_EQ(Shown(), expected);
+
+    // Later records push the oldest out, one for one.
+    view_.RecordSent("20\n");
+    view_.ShowPending();
+    expected.erase(expected.begin());
+    expected.push_back("20");
+    EXPECT_EQ(Shown(), expected);
+}
+
+TEST_F(PlaybackViewTest, ARunBeginningDropsWhatTheOldOneLeftUnshown) {
+    view_.RecordSent("old\n");
+    view_.RunBegins();
+    view_.RecordSent("new\n");
+    view_.ShowPending();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"new"});
+}
+
+TEST_F(PlaybackViewTest, FileProblemsBecomeBoxesOnTheUserInterfaceThread) {
+    std::thread worker([this] {
+        view_.FileProblemFound(FileProblem::kCannotOpen, "GPS_T1.raw");
+        view_.FileProblemFound(FileProblem::kEmpty, "HDG_T1.raw");
+    });
+    worker.join();  // the worker ends without waiting for a box
+    EXPECT_TRUE(boxes_->Shown().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_->Shown().size() == 2; }));
+    const auto shown = boxes_->Shown();
+    EXPECT_EQ(shown[0], (MessageBoxRequest{"Sondrel", "Cannot open this file GPS_T1.raw",
+                                           MessageButtons::Ok, MessageIcon::Exclamation, true}));
+    EXPECT_EQ(shown[1].text, "ERROR! File HDG_T1.raw is empty!");
+}
+
+}  // namespace
+}  // namespace sondrel

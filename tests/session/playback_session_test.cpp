@@ -1,0 +1,139 @@
+// Start, Stop and Exit of the playback session on real pseudo-terminals, without widgets.
+#include "session/playback_session.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/raw_record.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace sondrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CountingEvents : public SessionEvents {
+  public:
+    void RecordSent(const std::string& payload) override {
+        std::lock_guard guard(lock_);
+        sent_.push_back(payload);
+    }
+    void FileProblemFound(FileProblem, const std::string& fileName) override {
+        std::lock_guard guard(lock_);
+        problems_.push_back(fileName);
+    }
+    void RunBegins() override {
+        std::lock_guard guard(lock_);
+        ++runs_;
+        sent_.clear();
+    }
+    std::vector<std::string> Sent() const {
+        std::lock_guard guard(lock_);
+        return sent_;
+    }
+    std::vector<std::string> Problems() const {
+        std::lock_guard guard(lock_);
+        return problems_;
+    }
+    int Runs() const {
+        std::lock_guard guard(lock_);
+        return runs_;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    std::vector<std::string> sent_;
+    std::vector<std::string> problems_;
+    int runs_ = 0;
+};
+
+class PlaybackSessionTest : public ::testing::Test {
+  protected:
+    PlaybackSessionTest() {
+        root_.Write("SondrelData/GPS_T1.raw",
+                    test::RawRecord(0, "$GPS,1") + test::RawRecord(60000, "$GPS,2"));
+        root_.Write("SondrelData/gyro_T1.raw",
+                    test::RawRecord(0, "$HDT,1") + test::RawRecord(60000, "$HDT,2"));
+        root_.Write("SondrelData/EMPTY_T1.raw", "");
+        settings_.dataRoot = root_.Root();
+        settings_.lockFile = root_.Root() + "Sondrel.lock";
+        settings_.portDevices[1] = com1_.SlavePath();
+        settings_.portDevices[2] = root_.Root() + "no-such-device";
+    }
+
+    test::TempDir root_;
+    test::PseudoTerminal com1_;
+    SiteSettings settings_;
+    CountingEvents events_;
+    SteadyPacingClock clock_;
+};
+
+TEST_F(PlaybackSessionTest, StartPlaysEveryCategoryWithAFileAndStopEndsIt) {
+    PlaybackSession session(settings_, events_, clock_);
+    const Catalogue catalogue = session.LoadCatalogue();
+    EXPECT_EQ(session.Files().size(), 3u);
+    EXPECT_EQ(catalogue.categories.size(), 3u);
+
+    // Letter case of the category does not matter to the look-up; a category without a file
+    // of the chosen time stamp is passed over.
+    const PlaybackSelection selection{"COM1", {"gps", "GYRO", "DEPTH"}, "T1"};
+    ASSERT_EQ(session.Start(selection), StartResult::kStarted);
+    EXPECT_EQ(events_.Runs(), 1);
+    EXPECT_TRUE(session.Status().playing);
+    EXPECT_EQ(session.Status().runningWorkers, 2);
+    const std::string wire = com1_.ReadExactly(14);
+    EXPECT_NE(wire.find("$GPS,1\n"), std::string::npos) << wire;
+    EXPECT_NE(wire.find("$HDT,1\n"), std::string::npos) << wire;
+    ASSERT_TRUE(test::WaitUntil([&] { return events_.Sent().size() == 2; }));
+
+    session.SetPollInterval(5);
+    session.Stop();
+    EXPECT_EQ(session.PollInterval(), 0);
+    EXPECT_FALSE(session.Status().playing);
+    ASSERT_TRUE(test::WaitUntil([&] { return session.Status().runningWorkers == 0; }));
+    EXPECT_EQ(session.Status().keptRuns, 1u);  // joined at the next Start or at Exit
+    session.Exit();
+    EXPECT_EQ(session.Status().keptRuns, 0u);
+    EXPECT_TRUE(session.Files().empty());
+    EXPECT_EQ(session.Start(selection), StartResult::kPortFailed);  // nothing starts after Exit
+}
+
+TEST_F(PlaybackSessionTest, PortsThatCannotOpenFailStartAndLeaveNothingPlaying) {
+    PlaybackSession session(settings_, events_, clock_);
+    session.LoadCatalogue();
+    for (const char* port : {"COM2", "COM", "LPT1"}) {
+        EXPECT_EQ(session.Start({port, {"GPS"}, "T1"}), StartResult::kPortFailed) << port;
+        EXPECT_FALSE(session.Status().playing);
+    }
+    EXPECT_EQ(events_.Runs(), 0);
+    // The port is exclusive: a second session (another copy of the program) cannot open it.
+    ASSERT_EQ(session.Start({"COM1", {"GPS"}, "T1"}), StartResult::kStarted);
+    CountingEvents otherEvents;
+    PlaybackSession other(settings_, otherEvents, clock_);
+    EXPECT_EQ(other.Start({"COM1", {"GPS"}, "T1"}), StartResult::kPortFailed);
+}
+
+TEST_F(PlaybackSessionTest, AStartWhilePlayingGivesUpTheOldRunFirst) {
+    PlaybackSession session(settings_, events_, clock_);
+    session.LoadCatalogue();
+    ASSERT_EQ(session.Start({"COM1", {"GPS"}, "T1"}), StartResult::kStarted);
+    EXPECT_EQ(com1_.ReadExactly(7), "$GPS,1\n");
+    ASSERT_EQ(session.Start({"COM1", {"GYRO"}, "T1"}), StartResult::kStarted);
+    EXPECT_EQ(com1_.ReadExactly(7), "$HDT,1\n");
+    EXPECT_EQ(events_.Runs(), 2);
+    EXPECT_EQ(session.Status().keptRuns, 1u);  // the old run was joined before the new began
+}
+
+TEST_F(PlaybackSessionTest, FileProblemsReachTheEvents) {
+    PlaybackSession session(settings_, events_, clock_);
+    session.LoadCatalogue();
+    ASSERT_EQ(session.Start({"COM1", {"EMPTY"}, "T1"}), StartResult::kStarted);
+    ASSERT_TRUE(test::WaitUntil([&] { return !events_.Problems().empty(); }));
+    EXPECT_EQ(events_.Problems(), std::vector<std::string>{"EMPTY_T1.raw"});
+}
+
+}  // namespace
+}  // namespace sondrel
