@@ -3,18 +3,18 @@
 #include <iostream>
 #include <memory>
 
-#include "routines/environment.h"
 #include "app/exit_signals.h"
-#include "routines/message_box.h"
-#include "app/qt_message_box_service.h"
 #include "app/main_dialog.h"
+#include "app/qt_message_box_service.h"
+#include "routines/environment.h"
+#include "routines/message_box.h"
 
 namespace sondrel {
 
-CSondrelApp::CSondrelApp(std::vector<std::string> launchArguments)
-    : m_launchArguments(std::move(launchArguments)) {}
+Application::Application(std::vector<std::string> launchArguments)
+    : launchArguments_(std::move(launchArguments)) {}
 
-int CSondrelApp::InitInstance() {
+int Application::Run() {
     std::shared_ptr<QtMessageBoxService> qtBoxes;
     if (env::Get("SONDREL_UNATTENDED") == "1") {
         InstallMessageBoxService(std::make_shared<UnattendedMessageBoxService>(std::cerr));
@@ -23,13 +23,13 @@ int CSondrelApp::InitInstance() {
         InstallMessageBoxService(qtBoxes);
     }
 
-    CSondrelDlg dialog(m_launchArguments);
+    MainDialog dialog(launchArguments_);
     if (qtBoxes) qtBoxes->SetMainWindow(&dialog);
     ExitSignals exitSignals;
-    QObject::connect(&exitSignals, &ExitSignals::requested, &dialog, &CSondrelDlg::ExitOnRequest);
+    QObject::connect(&exitSignals, &ExitSignals::requested, &dialog, &MainDialog::ExitOnRequest);
 
     // A failed start-up ends the program with status 0 after its message; no dialog is shown.
-    if (dialog.OnInitDialog()) dialog.exec();
+    if (dialog.StartUp()) dialog.exec();
     // Boxes asked for from here on have no dialog to belong to.
     InstallMessageBoxService(nullptr);
     return 0;

@@ -1,4 +1,4 @@
-// CSondrelApp: runs the main dialog once, then the program ends.
+// Application: runs the main dialog once, then the program ends.
 //
 // The message-box service is chosen first: SONDREL_UNATTENDED=1 writes every box to standard
 // error and answers it at once (a rig with nobody at the screen never hangs on a box); otherwise
@@ -10,15 +10,15 @@
 
 namespace sondrel {
 
-class CSondrelApp {
+class Application {
   public:
     // `launchArguments`: what the QApplication left of the command line, program name removed.
-    explicit CSondrelApp(std::vector<std::string> launchArguments);
+    explicit Application(std::vector<std::string> launchArguments);
     // Runs the dialog (needs a QApplication); returns the process exit status.
-    int InitInstance();
+    int Run();
 
   private:
-    std::vector<std::string> m_launchArguments;
+    std::vector<std::string> launchArguments_;
 };
 
 }  // namespace sondrel

@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Sondrel");
     std::vector<std::string> launchArguments;
     for (int i = 1; i < argc; ++i) launchArguments.emplace_back(argv[i]);
-    return sondrel::CSondrelApp(std::move(launchArguments)).InitInstance();
+    return sondrel::Application(std::move(launchArguments)).Run();
 }

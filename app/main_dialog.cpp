@@ -1,12 +1,11 @@
 #include "app/main_dialog.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QListWidget>
 #include <QPushButton>
-
-#include <unistd.h>
-
 #include <iostream>
 
 #include "app/playback_view.h"
@@ -38,71 +37,71 @@ QIcon ApplicationIcon() {
 
 }  // namespace
 
-CSondrelDlg::CSondrelDlg(std::vector<std::string> launchArguments, QWidget* parent)
-    : QDialog(parent), m_launchArguments(std::move(launchArguments)) {
+MainDialog::MainDialog(std::vector<std::string> launchArguments, QWidget* parent)
+    : QDialog(parent), launchArguments_(std::move(launchArguments)) {
     CreateControls();
-    m_view = new PlaybackView(m_lstCurrentData, this);
+    view_ = new PlaybackView(currentDataList, this);
     setWindowIcon(ApplicationIcon());
 }
 
-CSondrelDlg::~CSondrelDlg() {
+MainDialog::~MainDialog() {
     // Workers report to the view, a child of this dialog; they end before it goes.
-    m_session.reset();
+    session_.reset();
 }
 
-void CSondrelDlg::BeginSession() {
-    m_session = std::make_unique<PlaybackSession>(ReadSiteSettings(env::Get, ::getuid()), *m_view,
-                                                  m_clock);
+void MainDialog::BeginSession() {
+    session_ =
+        std::make_unique<PlaybackSession>(ReadSiteSettings(env::Get, ::getuid()), *view_, clock_);
 }
 
-bool CSondrelDlg::OnInitDialog() {
+bool MainDialog::StartUp() {
     // An exit request (SIGTERM, SIGINT) can arrive while a box of start-up is open: it closes
     // the box and runs Exit, which empties the file index. Start-up then ends there, before it
     // shows another box or fills a catalogue that nobody will use.
     // Reports its own failures; start-up goes on regardless.
-    LoadSiteConfiguration(m_siteConfigurationPlaces);
-    if (m_bExiting) return false;
+    LoadSiteConfiguration(siteConfigurationPlaces_);
+    if (exiting_) return false;
     BeginSession();
     // ZYL40.CFG may ask for unattended mode too: from here on no box waits for an operator.
-    if (m_session->Settings().unattended) {
+    if (session_->Settings().unattended) {
         InstallMessageBoxService(std::make_shared<UnattendedMessageBoxService>(std::cerr));
     }
 
-    const auto& dataRoot = m_session->Settings().dataRoot;
+    const auto& dataRoot = session_->Settings().dataRoot;
     if (!dataRoot) {
-        DialogMessageBox(g_strNoZylShip);
+        DialogMessageBox(kNoDataRootText);
         return false;
     }
     // No separator is inserted: the data root ends with "/" by convention. Any length works.
-    m_strSearchPattern = DataDirectory(*dataRoot) + "*.raw";
-    setWindowTitle(QString::fromUtf8(std::string(kTitle) + "  " + m_strSearchPattern));
+    searchPattern_ = DataDirectory(*dataRoot) + "*.raw";
+    setWindowTitle(QString::fromUtf8(std::string(kTitle) + "  " + searchPattern_));
     setWindowState(windowState() | Qt::WindowMinimized);
 
-    const Catalogue catalogue = m_session->LoadCatalogue();
-    m_lstCategory.AddStrings(catalogue.categories);
-    m_lstTimeStamp.AddStrings(catalogue.timeStamps);
+    const Catalogue catalogue = session_->LoadCatalogue();
+    categoryList.AddStrings(catalogue.categories);
+    timeStampList.AddStrings(catalogue.timeStamps);
 
-    m_cboPort.SetCurSel(0);
-    m_lstCategory.Widget()->setFocus();
+    portCombo.SetCurSel(0);
+    categoryList.Widget()->setFocus();
 
-    if (m_bExiting) return false;
+    if (exiting_) return false;
     // The replay's boxes, and those of the Start it presses, may meet an exit request too.
-    if (!ProcessBatchCommandLine()) return false;
-    return !m_bExiting;
+    if (!ReplayLaunchArgument()) return false;
+    return !exiting_;
 }
 
-void CSondrelDlg::OnSelchangeTimeStampList() {
-    const int index = m_lstTimeStamp.GetCurSel();
-    if (index != -1) m_strTimeStamp = m_lstTimeStamp.GetText(index);
+void MainDialog::TimeStampSelected() {
+    const int index = timeStampList.GetCurSel();
+    if (index != -1) chosenTimeStamp = timeStampList.GetText(index);
 }
 
-int CSondrelDlg::DialogMessageBox(const std::string& text, MessageButtons buttons,
-                                  MessageIcon icon) {
+int MainDialog::DialogMessageBox(const std::string& text, MessageButtons buttons,
+                                 MessageIcon icon) {
     return ShowMessageBox(MessageBoxRequest{kApplicationName, text, buttons, icon, true});
 }
 
-void CSondrelDlg::ExitOnRequest() {
-    OnCancel();
+void MainDialog::ExitOnRequest() {
+    Exit();
     // A box open now runs a modal loop above the dialog's own; end it so both unwind. Bounded,
     // in case a window refuses to go.
     for (int attempt = 0; attempt < 32; ++attempt) {

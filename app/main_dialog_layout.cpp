@@ -84,7 +84,7 @@ QPushButton* NewButton(QWidget* parent, const QString& text, QRect rect) {
 
 }  // namespace
 
-void CSondrelDlg::CreateControls() {
+void MainDialog::CreateControls() {
     const DialogUnits units(font());
     setFixedSize(qRound(kDialogWidthUnits * units.x), qRound(kDialogHeightUnits * units.y));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -102,10 +102,10 @@ void CSondrelDlg::CreateControls() {
     port->setMaxVisibleItems(10);
     const QRect portRect = units.Rect(147, 190, 96, 12);
     port->setGeometry(portRect.x(), portRect.y(), portRect.width(), port->sizeHint().height());
-    m_btnStart = NewButton(this, "Start Simulation", units.Rect(271, 58, 85, 20));
-    m_btnStop = NewButton(this, "Stop Simulation", units.Rect(271, 93, 85, 20));
-    m_btnExit = NewButton(this, "Exit", units.Rect(271, 124, 85, 20));
-    m_btnSaveSelections = NewButton(this, "Save Selections", units.Rect(270, 25, 85, 20));
+    startButton = NewButton(this, "Start Simulation", units.Rect(271, 58, 85, 20));
+    stopButton = NewButton(this, "Stop Simulation", units.Rect(271, 93, 85, 20));
+    exitButton = NewButton(this, "Exit", units.Rect(271, 124, 85, 20));
+    saveButton = NewButton(this, "Save Selections", units.Rect(270, 25, 85, 20));
     auto* override = new QCheckBox("Overide Poll Time", this);
     override->setGeometry(units.Rect(147, 138, 78, 12));
     auto* pollInterval = new QLineEdit(this);
@@ -124,41 +124,40 @@ void CSondrelDlg::CreateControls() {
     QWidget::setTabOrder(category, timeStamp);
     QWidget::setTabOrder(timeStamp, currentData);
     QWidget::setTabOrder(currentData, port);
-    QWidget::setTabOrder(port, m_btnStart);
-    QWidget::setTabOrder(m_btnStart, m_btnStop);
-    QWidget::setTabOrder(m_btnStop, m_btnExit);
-    QWidget::setTabOrder(m_btnExit, m_btnSaveSelections);
-    QWidget::setTabOrder(m_btnSaveSelections, override);
+    QWidget::setTabOrder(port, startButton);
+    QWidget::setTabOrder(startButton, stopButton);
+    QWidget::setTabOrder(stopButton, exitButton);
+    QWidget::setTabOrder(exitButton, saveButton);
+    QWidget::setTabOrder(saveButton, override);
     QWidget::setTabOrder(override, pollInterval);
 
-    m_btnStart->setDefault(true);
+    startButton->setDefault(true);
 
-    m_lstCategory.Attach(category, false);
-    m_lstTimeStamp.Attach(timeStamp, true);
-    m_btnStart->setObjectName("IDOK");
-    m_btnStop->setObjectName("IDC_STOP_SIMULATION");
-    m_btnExit->setObjectName("IDCANCEL");
-    m_cboPort.Attach(port);
-    m_lstCurrentData.Attach(currentData, false);
-    m_edtPollInterval.Attach(pollInterval);
-    m_chkOverridePoll.Attach(override);
+    categoryList.Attach(category, false);
+    timeStampList.Attach(timeStamp, true);
+    startButton->setObjectName("IDOK");
+    stopButton->setObjectName("IDC_STOP_SIMULATION");
+    exitButton->setObjectName("IDCANCEL");
+    portCombo.Attach(port);
+    currentDataList.Attach(currentData, false);
+    pollIntervalEdit.Attach(pollInterval);
+    overridePollCheck.Attach(override);
     category->setObjectName("IDC_CATEGORY_LIST");
     timeStamp->setObjectName("IDC_TIMESTAMP_LIST");
     currentData->setObjectName("IDC_CURRENT_DATA_LIST");
     port->setObjectName("IDC_PORT_COMBO");
-    m_btnSaveSelections->setObjectName("IDC_SAVE_SELECTIONS");
+    saveButton->setObjectName("IDC_SAVE_SELECTIONS");
     override->setObjectName("IDC_OVERRIDE_POLL");
     pollInterval->setObjectName("IDC_POLL_INTERVAL");
 
-    for (int n = 1; n <= kPortCount; ++n) m_cboPort.AddString("COM" + std::to_string(n));
+    for (int n = 1; n <= kPortCount; ++n) portCombo.AddString("COM" + std::to_string(n));
 
-    connect(m_btnStart, &QPushButton::clicked, this, &CSondrelDlg::OnOK);
-    connect(m_btnStop, &QPushButton::clicked, this, &CSondrelDlg::OnStopSimulation);
-    connect(m_btnExit, &QPushButton::clicked, this, &CSondrelDlg::OnCancel);
-    connect(m_btnSaveSelections, &QPushButton::clicked, this, &CSondrelDlg::OnSaveSelections);
-    connect(override, &QCheckBox::clicked, this, &CSondrelDlg::OnOverridePollTime);
-    connect(timeStamp, &QListWidget::itemSelectionChanged, this,
-            &CSondrelDlg::OnSelchangeTimeStampList);
+    connect(startButton, &QPushButton::clicked, this, &MainDialog::StartSimulation);
+    connect(stopButton, &QPushButton::clicked, this, &MainDialog::StopSimulation);
+    connect(exitButton, &QPushButton::clicked, this, &MainDialog::Exit);
+    connect(saveButton, &QPushButton::clicked, this, &MainDialog::SaveSelections);
+    connect(override, &QCheckBox::clicked, this, &MainDialog::OverridePollTimeToggled);
+    connect(timeStamp, &QListWidget::itemSelectionChanged, this, &MainDialog::TimeStampSelected);
 }
 
 }  // namespace sondrel

@@ -15,24 +15,24 @@
 
 namespace sondrel {
 
-void CSondrelDlg::OnOK() {
-    if (m_bExiting || !m_session) return;
-    const int selectedCount = m_lstCategory.GetSelCount();
-    if (const auto problem = SelectionProblem(m_strTimeStamp, selectedCount)) {
+void MainDialog::StartSimulation() {
+    if (exiting_ || !session_) return;
+    const int selectedCount = categoryList.GetSelCount();
+    if (const auto problem = SelectionProblem(chosenTimeStamp, selectedCount)) {
         DialogMessageBox(*problem);
         return;
     }
 
     EnterRunningState();
 
-    if (m_chkOverridePoll.GetCheck() == 1) {
+    if (overridePollCheck.GetCheck() == 1) {
         // A negative entry counts as none, so the operator is asked like for an empty one.
-        m_session->SetPollInterval(std::max(0, m_edtPollInterval.GetInt()));
-        if (m_session->PollInterval() == 0) {
-            const int answer = DialogMessageBox(g_strInvalidPollInterval, MessageButtons::OkCancel);
-            if (m_bExiting) return;
+        session_->SetPollInterval(std::max(0, pollIntervalEdit.GetInt()));
+        if (session_->PollInterval() == 0) {
+            const int answer = DialogMessageBox(kInvalidPollIntervalText, MessageButtons::OkCancel);
+            if (exiting_) return;
             if (answer != IDOK) {
-                m_session->StopCurrent();
+                session_->StopCurrent();
                 EnterIdleState(true);
                 return;
             }
@@ -41,66 +41,66 @@ void CSondrelDlg::OnOK() {
 
     // The selected item names the port; typed text is no port item, so it is reported as a port
     // that cannot be opened, under the name the operator sees.
-    const int portIndex = m_cboPort.GetCurSel();
+    const int portIndex = portCombo.GetCurSel();
     PlaybackSelection selection;
-    selection.port = portIndex >= 0 ? m_cboPort.GetLBText(portIndex) : m_cboPort.GetWindowText();
-    selection.timeStamp = m_strTimeStamp;
-    for (const int index : m_lstCategory.GetSelItems()) {
-        selection.categories.push_back(m_lstCategory.GetText(index));
+    selection.port = portIndex >= 0 ? portCombo.GetLBText(portIndex) : portCombo.GetWindowText();
+    selection.timeStamp = chosenTimeStamp;
+    for (const int index : categoryList.GetSelItems()) {
+        selection.categories.push_back(categoryList.GetText(index));
     }
 
     if (portIndex < 0) {
         // Like a port that cannot be opened: a run still current gives up its port first.
-        m_session->StopCurrent();
+        session_->StopCurrent();
     }
-    if (portIndex < 0 || m_session->Start(selection) != StartResult::kStarted) {
+    if (portIndex < 0 || session_->Start(selection) != StartResult::kStarted) {
         DialogMessageBox(PortOpenFailureText(selection.port));
         return;  // the controls stay running until Stop
     }
 }
 
-void CSondrelDlg::OnStopSimulation() {
-    if (m_session) m_session->Stop();
+void MainDialog::StopSimulation() {
+    if (session_) session_->Stop();
     EnterIdleState(false);
 }
 
-void CSondrelDlg::OnCancel() {
-    m_bExiting = true;
-    if (m_session) m_session->Exit();
+void MainDialog::Exit() {
+    exiting_ = true;
+    if (session_) session_->Exit();
     QDialog::reject();
 }
 
-void CSondrelDlg::OnOverridePollTime() {
-    if (m_chkOverridePoll.GetCheck() == 1) {
-        m_edtPollInterval.SetReadOnly(false);
-        m_edtPollInterval.Widget()->setFocus();
+void MainDialog::OverridePollTimeToggled() {
+    if (overridePollCheck.GetCheck() == 1) {
+        pollIntervalEdit.SetReadOnly(false);
+        pollIntervalEdit.Widget()->setFocus();
     } else {
-        m_edtPollInterval.SetReadOnly(true);
+        pollIntervalEdit.SetReadOnly(true);
     }
 }
 
-void CSondrelDlg::accept() {
-    OnOK();
+void MainDialog::accept() {
+    StartSimulation();
 }
 
-void CSondrelDlg::reject() {
-    OnCancel();
+void MainDialog::reject() {
+    Exit();
 }
 
-void CSondrelDlg::EnterRunningState() {
-    m_btnStart->setEnabled(false);
-    m_btnStop->setEnabled(true);
-    m_lstCurrentData.ResetContent();
-    m_edtPollInterval.SetReadOnly(true);
-    m_chkOverridePoll.Widget()->setEnabled(false);
+void MainDialog::EnterRunningState() {
+    startButton->setEnabled(false);
+    stopButton->setEnabled(true);
+    currentDataList.ResetContent();
+    pollIntervalEdit.SetReadOnly(true);
+    overridePollCheck.Widget()->setEnabled(false);
 }
 
-void CSondrelDlg::EnterIdleState(bool emptyCurrentData) {
-    m_btnStart->setEnabled(true);
-    m_btnStop->setEnabled(false);
-    if (emptyCurrentData) m_lstCurrentData.ResetContent();
-    m_edtPollInterval.SetReadOnly(false);
-    m_chkOverridePoll.Widget()->setEnabled(true);
+void MainDialog::EnterIdleState(bool emptyCurrentData) {
+    startButton->setEnabled(true);
+    stopButton->setEnabled(false);
+    if (emptyCurrentData) currentDataList.ResetContent();
+    pollIntervalEdit.SetReadOnly(false);
+    overridePollCheck.Widget()->setEnabled(true);
 }
 
 }  // namespace sondrel

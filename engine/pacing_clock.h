@@ -8,7 +8,7 @@
 namespace sondrel {
 
 class PacingClock {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     virtual ~PacingClock() = default;
     virtual Clock::time_point Now() = 0;
@@ -18,7 +18,7 @@ public:
 
 // The real steady clock.
 class SteadyPacingClock : public PacingClock {
-public:
+  public:
     Clock::time_point Now() override { return Clock::now(); }
     bool SleepUntil(Clock::time_point due, const StopSignal& stop) override {
         return !stop.WaitUntil(due);

@@ -1,9 +1,9 @@
 // The catalogue's numbering of RAW files: file index -> bare file name, as the directory
 // enumeration found them (extension included, no directory part).
 //
-// The main dialog owns the one instance (`RawFileMap`). It is filled once at start-up, only
-// read while playback runs, and emptied at Exit after every worker has been joined, so readers
-// need no lock.
+// The playback session owns the one instance. It is filled once at start-up, only read while
+// playback runs, and emptied at Exit after every worker has been joined, so readers need no
+// lock.
 #pragma once
 
 #include <cstdint>

@@ -30,8 +30,9 @@ std::int32_t DayOfYear(std::int32_t year, std::int32_t month, std::int32_t day) 
     const bool leap = year % 4 == 0;
     const std::size_t index = (month >= 0 && month <= 12) ? static_cast<std::size_t>(month) : 0;
     // Wraps as the recorder's 32-bit arithmetic did, instead of overflowing.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>((leap ? kLeapDaysInYear : kDaysInYear)[index]) +
-                                     static_cast<std::uint32_t>(day));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>((leap ? kLeapDaysInYear : kDaysInYear)[index]) +
+        static_cast<std::uint32_t>(day));
 }
 
 RawRecordReader::RawRecordReader() = default;
@@ -69,8 +70,8 @@ std::optional<RawRecord> RawRecordReader::Next() {
     if (!file_->ReadPiece(kPieceLength, line)) return std::nullopt;
 
     const std::string_view text(line);
-    ScanFields(text.substr(0, kDateLength),
-               {{2, &time_.month}, {2, &time_.day}, {4, &time_.year}}, "//");
+    ScanFields(text.substr(0, kDateLength), {{2, &time_.month}, {2, &time_.day}, {4, &time_.year}},
+               "//");
     const std::string_view time =
         text.size() > kTimeColumn ? text.substr(kTimeColumn, kTimeEnd - kTimeColumn) : "";
     ScanFields(time,

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <mutex>
 
-
 namespace sondrel {
 
 struct SerialPort::State {

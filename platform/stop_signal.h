@@ -15,7 +15,7 @@
 namespace sondrel {
 
 class StopSignal {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     StopSignal();
@@ -32,7 +32,7 @@ public:
     // Readable once the signal is raised (an eventfd), for poll() together with a device.
     int Descriptor() const { return event_.Get(); }
 
-private:
+  private:
     std::atomic<bool> raised_{false};
     mutable std::mutex lock_;
     mutable std::condition_variable changed_;

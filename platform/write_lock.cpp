@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 
-
 namespace sondrel {
 namespace {
 

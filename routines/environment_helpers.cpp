@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text.h"
 #include "routines/environment.h"
 #include "routines/message_boxes.h"
-#include "platform/text.h"
 
 namespace sondrel {
 

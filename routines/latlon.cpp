@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "routines/numeric_entry.h"
 #include "platform/text.h"
+#include "routines/numeric_entry.h"
 
 namespace sondrel {
 namespace {

@@ -1,10 +1,10 @@
 #include "routines/site_configuration.h"
 
-#include "routines/environment.h"
 #include "platform/executable_path.h"
+#include "platform/text.h"
+#include "routines/environment.h"
 #include "routines/message_box.h"
 #include "routines/message_boxes.h"
-#include "platform/text.h"
 #include "routines/text_mode_file.h"
 
 namespace sondrel {

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "engine/raw_file_name.h"
-#include "session/prefix_index.h"
 #include "platform/text.h"
+#include "session/prefix_index.h"
 
 namespace sondrel {
 

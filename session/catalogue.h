@@ -1,12 +1,12 @@
 // The catalogue of RAW files: the category list, the time stamp list and the file numbering
-// (`RawFileMap`) that Start, the workers and the batch replay look files up in.
+// (the file index) that Start, the workers and the batch replay look files up in.
 //
-// A RAW file is named `<category>_<timestamp>.raw` (engine/raw_file_name.h). The data directory is read once at start-up
-// in the file system's own order (never sorted): that order numbers the files and decides which
-// texts the lists show, because a text is listed only when no listed item already begins with
-// it, letters compared ignoring case (the list search's prefix match). So with GPS2 listed, GPS
-// is not added; with GPS listed, GPS2 is. Texts that differ only in case are listed once, in the
-// case of the first one found.
+// A RAW file is named `<category>_<timestamp>.raw` (engine/raw_file_name.h). The data directory is
+// read once at start-up in the file system's own order (never sorted): that order numbers the files
+// and decides which texts the lists show, because a text is listed only when no listed item already
+// begins with it, letters compared ignoring case (the list search's prefix match). So with GPS2
+// listed, GPS is not added; with GPS listed, GPS2 is. Texts that differ only in case are listed
+// once, in the case of the first one found.
 //
 // An empty text (a name without "_" or beginning with "_" has an empty category; "GPS_.raw" has
 // an empty time stamp) follows the same list search, which finds the empty text only in an
@@ -28,7 +28,7 @@ namespace sondrel {
 struct Catalogue {
     std::vector<std::string> categories;  // list order: order of first acceptance
     std::vector<std::string> timeStamps;  // display order of the sorted list (ascending, no case)
-    RawFileIndex files;                   // RawFileMap: 0, 1, 2, ... in enumeration order
+    RawFileIndex files;                   // the file index: 0, 1, 2, ... in enumeration order
 };
 
 // The catalogue of the given names, taken as the directory enumeration delivered them. Every

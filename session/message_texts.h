@@ -13,16 +13,16 @@ namespace sondrel {
 // The application's name: the executable's file name, the caption of the dialog's boxes.
 inline const std::string kApplicationName = "Sondrel";
 
-inline const std::string g_strSelectTimeStamp =
+inline const std::string kSelectTimeStampText =
     "You must select one timestamp from list for simulation.\r\nClick OK to continue.";
-inline const std::string g_strSelectRawFile =
+inline const std::string kSelectRawFileText =
     "You must select at least one RAW file for simulation.\r\nClick OK to continue.";
-inline const std::string g_strTooManyRawFiles =
+inline const std::string kTooManyRawFilesText =
     "You may select up to 5 RAW files for simulation.\r\nClick OK to continue.";
-inline const std::string g_strNoZylShip = "Error Finding the ZYLShip name in ZYL40.CFG file";
-inline const std::string g_strNoSerialPortSetting =
+inline const std::string kNoDataRootText = "Error Finding the ZYLShip name in ZYL40.CFG file";
+inline const std::string kNoSerialPortSettingText =
     "Cannot find the serial port setting.  Please check the batch file format.";
-inline const std::string g_strInvalidPollInterval =
+inline const std::string kInvalidPollIntervalText =
     "Invalid Poll Interval Entry.\r\nClick OK to continue with preset poll interval.\r\nClick "
     "Cancel to edit manual poll interval entry.";
 

@@ -47,9 +47,9 @@ enum class StartResult {
 
 // A picture of the session for whoever shows it.
 struct SessionStatus {
-    bool playing = false;        // a run is current (its port open)
-    int runningWorkers = 0;      // of every run kept, current and stopped
-    std::size_t keptRuns = 0;    // runs not joined yet
+    bool playing = false;      // a run is current (its port open)
+    int runningWorkers = 0;    // of every run kept, current and stopped
+    std::size_t keptRuns = 0;  // runs not joined yet
 };
 
 class PlaybackSession {

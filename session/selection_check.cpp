@@ -5,9 +5,9 @@
 namespace sondrel {
 
 std::optional<std::string> SelectionProblem(const std::string& timeStamp, int selectedCategories) {
-    if (timeStamp.empty()) return g_strSelectTimeStamp;
-    if (selectedCategories == 0) return g_strSelectRawFile;
-    if (selectedCategories > kMaxSimulationFiles) return g_strTooManyRawFiles;
+    if (timeStamp.empty()) return kSelectTimeStampText;
+    if (selectedCategories == 0) return kSelectRawFileText;
+    if (selectedCategories > kMaxSimulationFiles) return kTooManyRawFilesText;
     return std::nullopt;
 }
 

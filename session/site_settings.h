@@ -20,7 +20,7 @@ namespace sondrel {
 inline constexpr int kHighestPort = 60;
 
 struct SiteSettings {
-    std::optional<std::string> dataRoot;            // ZYLSHIP, ending with "/" by convention
+    std::optional<std::string> dataRoot;             // ZYLSHIP, ending with "/" by convention
     std::optional<std::string> executableDirectory;  // ZYLExe
     std::map<int, std::string> portDevices;          // n -> SONDREL_COMn, where set and not empty
     bool unattended = false;                         // SONDREL_UNATTENDED=1

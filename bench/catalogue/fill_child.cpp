@@ -6,8 +6,8 @@
 #include <QListWidget>
 #include <cstdio>
 
-#include "session/catalogue.h"
 #include "app/widgets/list_box.h"
+#include "session/catalogue.h"
 
 namespace sondrel::bench {
 

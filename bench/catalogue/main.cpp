@@ -179,8 +179,9 @@ int main(int argc, char** argv) {
             start.median * 1e3, start.fastest * 1e3, options.mode.c_str());
         std::printf("ratio:      %.2f median, %.2f fastest (goal <= 3) %s\n", ratio,
                     start.fastest / ls.fastest, ratio <= 3.0 ? "MET" : "MISSED");
-        std::printf("peak RSS:   %.1f MiB start-up (ls -f %.1f MiB)\n", start.peakRssKb / 1024.0,
-                    ls.peakRssKb / 1024.0);
+        std::printf("peak RSS:   %.1f MiB start-up (ls -f %.1f MiB)\n",
+                    static_cast<double>(start.peakRssKb) / 1024.0,
+                    static_cast<double>(ls.peakRssKb) / 1024.0);
         if (ratio > 3.0) status = 3;
     }
     if (temporaryRoot) std::filesystem::remove_all(options.root, ignored);

@@ -5,9 +5,9 @@
 // as it can. Measured:
 //   event-loop latency  lateness of a 10 ms timer on the user-interface thread during the flood
 //                       (goal p99 <= 50 ms), and the delay of a posted call (operator input)
-//   Stop return         how long OnStopSimulation takes (goal <= 50 ms)
+//   Stop return         how long StopSimulation takes (goal <= 50 ms)
 //   all ended           from the Stop call until no worker of the run is left (goal <= 200 ms)
-//   Exit                OnCancel during a flood: ends and joins every worker
+//   Exit                Exit during a flood: ends and joins every worker
 //   SIGTERM             the real executable flooding five feeds, from the signal to its exit
 //                       with status 0 (goal <= 1000 ms)
 // Usage: bench_flood [cycles] (default 10; each cycle floods for one second)
@@ -28,10 +28,10 @@
 #include <thread>
 #include <vector>
 
-#include "routines/environment.h"
-#include "bench/flood/flood_setup.h"
-#include "routines/message_box.h"
 #include "app/main_dialog.h"
+#include "bench/flood/flood_setup.h"
+#include "routines/environment.h"
+#include "routines/message_box.h"
 
 extern char** environ;
 
@@ -92,15 +92,15 @@ void FloodFor(std::chrono::milliseconds duration, Figures& timerLateness, Figure
 
 // A dialog started on the flood data, shown, with all five feeds and the time stamp selected;
 // nullptr when start-up failed.
-std::unique_ptr<CSondrelDlg> FloodDialog(const SiteConfigurationPlaces& places) {
-    auto dialog = std::make_unique<CSondrelDlg>(std::vector<std::string>{});
+std::unique_ptr<MainDialog> FloodDialog(const SiteConfigurationPlaces& places) {
+    auto dialog = std::make_unique<MainDialog>(std::vector<std::string>{});
     dialog->SetSiteConfigurationPlaces(places);
-    if (!dialog->OnInitDialog()) return nullptr;
+    if (!dialog->StartUp()) return nullptr;
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
-    for (int i = 0; i < dialog->m_lstCategory.GetCount(); ++i) dialog->m_lstCategory.SetSel(i);
-    dialog->m_lstTimeStamp.SetCurSel(dialog->m_lstTimeStamp.FindString(-1, kTimeStamp));
-    dialog->m_strTimeStamp = kTimeStamp;
+    for (int i = 0; i < dialog->categoryList.GetCount(); ++i) dialog->categoryList.SetSel(i);
+    dialog->timeStampList.SetCurSel(dialog->timeStampList.FindString(-1, kTimeStamp));
+    dialog->chosenTimeStamp = kTimeStamp;
     return dialog;
 }
 
@@ -166,9 +166,9 @@ int Run(int cycles) {
     {
         const auto shown = FloodDialog(places);
         if (shown == nullptr) return 1;
-        CSondrelDlg& dialog = *shown;
+        MainDialog& dialog = *shown;
         for (int cycle = 0; cycle < cycles; ++cycle) {
-            dialog.OnOK();
+            dialog.StartSimulation();
             if (dialog.RunningWorkers() != 5) {
                 std::printf("cycle %d: %d workers instead of 5\n", cycle, dialog.RunningWorkers());
                 return 1;
@@ -180,7 +180,7 @@ int Run(int cycles) {
             floodSeconds += Milliseconds(Clock::now() - floodStart) / 1000.0;
 
             const auto stopAt = Clock::now();
-            dialog.OnStopSimulation();
+            dialog.StopSimulation();
             stopReturn.values.push_back(Milliseconds(Clock::now() - stopAt));
             while (dialog.RunningWorkers() > 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -188,15 +188,15 @@ int Run(int cycles) {
             QApplication::processEvents();
         }
     }
-    // Exit ends the dialog (and empties RawFileMap), so each round has a fresh one.
+    // Exit ends the dialog (and empties the file index), so each round has a fresh one.
     for (int round = 0; round < std::max(1, cycles / 2); ++round) {
         const auto shown = FloodDialog(places);
         if (shown == nullptr) return 1;
-        CSondrelDlg& dialog = *shown;
-        dialog.OnOK();
+        MainDialog& dialog = *shown;
+        dialog.StartSimulation();
         FloodFor(std::chrono::milliseconds(300), timerLateness, postedDelay);
         const auto exitAt = Clock::now();
-        dialog.OnCancel();
+        dialog.Exit();
         exitTime.values.push_back(Milliseconds(Clock::now() - exitAt));
         if (dialog.RunningWorkers() != 0) return 1;
     }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/widgets/item_bytes.h"
-#include "routines/message_boxes.h"
 #include "platform/text.h"
+#include "routines/message_boxes.h"
 
 namespace sondrel {
 namespace {
@@ -44,14 +44,14 @@ void MoveSelectedItems(ListBox& from, ListBox& to, const char* nothingSelected) 
         Complain(nothingSelected);
         return;
     }
-    std::vector<int> nSelectedItems = from.GetSelItems();
-    if (nSelectedItems.size() > static_cast<std::size_t>(kMaxMovedItems)) {
-        nSelectedItems.resize(kMaxMovedItems);
+    std::vector<int> selectedItems = from.GetSelItems();
+    if (selectedItems.size() > static_cast<std::size_t>(kMaxMovedItems)) {
+        selectedItems.resize(kMaxMovedItems);
     }
-    for (int index : nSelectedItems) to.AddString(from.GetText(index));
+    for (int index : selectedItems) to.AddString(from.GetText(index));
     // Each deletion shifts the later items up by one.
-    for (std::size_t i = 0; i < nSelectedItems.size(); ++i) {
-        from.DeleteString(nSelectedItems[i] - static_cast<int>(i));
+    for (std::size_t i = 0; i < selectedItems.size(); ++i) {
+        from.DeleteString(selectedItems[i] - static_cast<int>(i));
     }
 }
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/main_dialog.h"
 #include "routines/message_box.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_boxes.h"
-#include "app/main_dialog.h"
 #include "tests/support/temp_dir.h"
 
 namespace sondrel::test {
@@ -69,15 +69,15 @@ class BatchDialogTest : public ::testing::Test {
 
     // A dialog given `arguments` as its launch arguments, in the state start-up leaves before
     // the replay.
-    std::unique_ptr<CSondrelDlg> MakeDialog(std::vector<std::string> arguments = {}) {
-        auto dialog = std::make_unique<CSondrelDlg>(std::move(arguments));
+    std::unique_ptr<MainDialog> MakeDialog(std::vector<std::string> arguments = {}) {
+        auto dialog = std::make_unique<MainDialog>(std::move(arguments));
         // Only this test's directory is searched for ZYL40.CFG, should a test run start-up.
         dialog->SetSiteConfigurationPlaces(SiteConfigurationPlaces{root_.Root(), root_.Root()});
-        dialog->m_lstCategory.AddStrings(kCategories);
-        dialog->m_lstTimeStamp.AddStrings(kTimeStamps);
+        dialog->categoryList.AddStrings(kCategories);
+        dialog->timeStampList.AddStrings(kTimeStamps);
         dialog->BeginSession();
         dialog->Session().SetFiles(files_);
-        dialog->m_cboPort.SetCurSel(0);
+        dialog->portCombo.SetCurSel(0);
         return dialog;
     }
 
@@ -90,32 +90,32 @@ class BatchDialogTest : public ::testing::Test {
         return texts;
     }
 
-    static std::vector<std::string> SelectedCategories(const CSondrelDlg& dialog) {
+    static std::vector<std::string> SelectedCategories(const MainDialog& dialog) {
         std::vector<std::string> texts;
-        for (const int index : dialog.m_lstCategory.GetSelItems()) {
-            texts.push_back(dialog.m_lstCategory.GetText(index));
+        for (const int index : dialog.categoryList.GetSelItems()) {
+            texts.push_back(dialog.categoryList.GetText(index));
         }
         return texts;
     }
 
-    static std::string SelectedTimeStamp(const CSondrelDlg& dialog) {
-        const int index = dialog.m_lstTimeStamp.GetCurSel();
-        return index < 0 ? "" : dialog.m_lstTimeStamp.GetText(index);
+    static std::string SelectedTimeStamp(const MainDialog& dialog) {
+        const int index = dialog.timeStampList.GetCurSel();
+        return index < 0 ? "" : dialog.timeStampList.GetText(index);
     }
 
     // Selects as an operator does: the categories by text, then the time stamp through the
     // list's selection handler.
-    static void Select(CSondrelDlg& dialog, const std::vector<std::string>& categories,
+    static void Select(MainDialog& dialog, const std::vector<std::string>& categories,
                        const std::string& stamp) {
         for (const auto& category : categories) {
-            for (int i = 0; i < dialog.m_lstCategory.GetCount(); ++i) {
-                if (dialog.m_lstCategory.GetText(i) == category) dialog.m_lstCategory.SetSel(i);
+            for (int i = 0; i < dialog.categoryList.GetCount(); ++i) {
+                if (dialog.categoryList.GetText(i) == category) dialog.categoryList.SetSel(i);
             }
         }
-        for (int i = 0; i < dialog.m_lstTimeStamp.GetCount(); ++i) {
-            if (dialog.m_lstTimeStamp.GetText(i) == stamp) {
-                dialog.m_lstTimeStamp.SetCurSel(i);
-                dialog.OnSelchangeTimeStampList();
+        for (int i = 0; i < dialog.timeStampList.GetCount(); ++i) {
+            if (dialog.timeStampList.GetText(i) == stamp) {
+                dialog.timeStampList.SetCurSel(i);
+                dialog.TimeStampSelected();
             }
         }
     }

@@ -48,9 +48,9 @@ TEST_F(BatchDialogTest, SavedBatchFileRunByShellPlaysUnattended) {
     SetEnv("ZYLExe", fs::path(kSondrel).parent_path().string() + "/");
     {
         auto dialog = MakeDialog();
-        dialog->m_cboPort.SetCurSel(2);
+        dialog->portCombo.SetCurSel(2);
         Select(*dialog, {"GYRO", "DEPTH"}, "T0116");
-        dialog->OnSaveSelections();
+        dialog->SaveSelections();
         ASSERT_TRUE(boxes_->Shown().empty());
     }
     const fs::path batchFile = root_.Path() / "SondrelData" / "Batch_COM3.bat";

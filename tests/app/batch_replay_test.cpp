@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "tests/app/batch_dialog_fixture.h"
 #include "session/message_texts.h"
+#include "tests/app/batch_dialog_fixture.h"
 #include "tests/support/wait_until.h"
 
 namespace sondrel::test {
@@ -26,7 +26,7 @@ struct ReplayCase {
     bool result;
     std::vector<std::string> categories;  // selected afterwards, in list order
     std::string listedTimeStamp;          // the time stamp list's selection ("" none)
-    std::string timeStamp;                // m_strTimeStamp
+    std::string timeStamp;                // the dialog's chosen time stamp
     std::int32_t pollInterval;            // the session's poll interval afterwards
     int check;                            // the override box
     std::string edit;                     // the poll interval edit's text
@@ -212,38 +212,38 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
         boxes_->Clear();
         auto dialog = MakeDialog(c.arguments);
-        const bool readOnly = dialog->m_edtPollInterval.IsReadOnly();
+        const bool readOnly = dialog->pollIntervalEdit.IsReadOnly();
 
-        EXPECT_EQ(dialog->ProcessBatchCommandLine(), c.result);
+        EXPECT_EQ(dialog->ReplayLaunchArgument(), c.result);
         EXPECT_EQ(SelectedCategories(*dialog), c.categories);
         EXPECT_EQ(SelectedTimeStamp(*dialog), c.listedTimeStamp);
-        EXPECT_EQ(dialog->m_strTimeStamp, c.timeStamp);
+        EXPECT_EQ(dialog->chosenTimeStamp, c.timeStamp);
         EXPECT_EQ(dialog->Session().PollInterval(), c.pollInterval);
-        EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), c.check);
-        EXPECT_EQ(dialog->m_edtPollInterval.GetText(), c.edit);
-        EXPECT_EQ(dialog->m_cboPort.GetCurSel(), c.portIndex);
+        EXPECT_EQ(dialog->overridePollCheck.GetCheck(), c.check);
+        EXPECT_EQ(dialog->pollIntervalEdit.GetText(), c.edit);
+        EXPECT_EQ(dialog->portCombo.GetCurSel(), c.portIndex);
         EXPECT_EQ(DialogBoxes(), c.boxes);
         EXPECT_EQ(dialog->PortOpen(), c.started);
         // Without Start running, the edit keeps its read-only state.
         if (!c.started && c.boxes.empty()) {
-            EXPECT_EQ(dialog->m_edtPollInterval.IsReadOnly(), readOnly);
+            EXPECT_EQ(dialog->pollIntervalEdit.IsReadOnly(), readOnly);
         }
     }
 }
 
 TEST_F(BatchDialogTest, ReplayKeepsTheEditWritableWhenItWas) {
     auto dialog = MakeDialog({"COM3@,7,"});
-    dialog->m_edtPollInterval.SetReadOnly(false);
-    EXPECT_TRUE(dialog->ProcessBatchCommandLine());
+    dialog->pollIntervalEdit.SetReadOnly(false);
+    EXPECT_TRUE(dialog->ReplayLaunchArgument());
     EXPECT_EQ(dialog->Session().PollInterval(), 7);
-    EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), 1);
-    EXPECT_FALSE(dialog->m_edtPollInterval.IsReadOnly());
+    EXPECT_EQ(dialog->overridePollCheck.GetCheck(), 1);
+    EXPECT_FALSE(dialog->pollIntervalEdit.IsReadOnly());
     EXPECT_EQ(DialogBoxes(), std::vector<std::string>{kNoTimeStamp});
 }
 
 TEST_F(BatchDialogTest, ReplayedStartPlaysTheFilesToThePort) {
     auto dialog = MakeDialog({"COM3@,0,GYRO_T0116.raw,"});
-    ASSERT_TRUE(dialog->ProcessBatchCommandLine());
+    ASSERT_TRUE(dialog->ReplayLaunchArgument());
     ASSERT_TRUE(dialog->PortOpen());
     // The workers hand each payload to the user-interface thread, so it must be running.
     std::string expected;
@@ -263,11 +263,11 @@ TEST_F(BatchDialogTest, ReplayedEmptyCategorySelectsTheEmptyItemOnly) {
     root_.Write("SondrelData/_T0115.raw", "01/15/2024 12:00:00.000 $EMPTY,1\n");
     files_[static_cast<std::int32_t>(files_.size())] = "_T0115.raw";
     auto dialog = MakeDialog({"COM3@,0,_T0115.raw,"});
-    dialog->m_lstCategory.AddString("");
+    dialog->categoryList.AddString("");
 
-    EXPECT_TRUE(dialog->ProcessBatchCommandLine());
+    EXPECT_TRUE(dialog->ReplayLaunchArgument());
     EXPECT_EQ(SelectedCategories(*dialog), std::vector<std::string>{""});
-    EXPECT_EQ(dialog->m_strTimeStamp, "T0115");
+    EXPECT_EQ(dialog->chosenTimeStamp, "T0115");
     EXPECT_EQ(DialogBoxes(), std::vector<std::string>{});
     EXPECT_TRUE(dialog->PortOpen());
     // The worker hands each payload to the user-interface thread, so it must be running.

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "tests/support/argument_recorder.h"
-#include "tests/app/batch_dialog_fixture.h"
 #include "session/launch_line.h"
+#include "tests/app/batch_dialog_fixture.h"
+#include "tests/support/argument_recorder.h"
 
 namespace sondrel::test {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(SaveSelectionsTest, RefusesAnIncompleteSelectionAndChangesNothing) {
         boxes_->Clear();
         auto dialog = MakeDialog();
         Select(*dialog, c.categories, c.stamp);
-        dialog->OnSaveSelections();
+        dialog->SaveSelections();
         EXPECT_EQ(DialogBoxes(), std::vector<std::string>{c.box});
         EXPECT_EQ(SelectedCategories(*dialog), c.categories);
         EXPECT_TRUE(BatchFiles().empty());
@@ -100,22 +100,22 @@ TEST_F(SaveSelectionsTest, WritesTheLineWithThePollIntervalRules) {
         SCOPED_TRACE(c.line);
         boxes_->Clear();
         auto dialog = MakeDialog();
-        dialog->m_cboPort.SetCurSel(c.portIndex);
-        dialog->m_chkOverridePoll.SetCheck(c.ticked ? 1 : 0);
-        dialog->m_edtPollInterval.SetText(c.edit);
+        dialog->portCombo.SetCurSel(c.portIndex);
+        dialog->overridePollCheck.SetCheck(c.ticked ? 1 : 0);
+        dialog->pollIntervalEdit.SetText(c.edit);
         Select(*dialog, c.categories, c.stamp);
-        const std::string port = dialog->m_cboPort.GetLBText(c.portIndex);
+        const std::string port = dialog->portCombo.GetLBText(c.portIndex);
 
-        dialog->OnSaveSelections();
+        dialog->SaveSelections();
         EXPECT_TRUE(boxes_->Shown().empty());
         EXPECT_EQ(ReadFile(BatchFile(port)), c.line);
         // Every category written is deselected; everything else stays.
         EXPECT_TRUE(SelectedCategories(*dialog).empty());
         EXPECT_EQ(SelectedTimeStamp(*dialog), c.stamp);
-        EXPECT_EQ(dialog->m_strTimeStamp, c.stamp);
-        EXPECT_EQ(dialog->m_cboPort.GetCurSel(), c.portIndex);
-        EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), c.ticked ? 1 : 0);
-        EXPECT_EQ(dialog->m_edtPollInterval.GetText(), c.edit);
+        EXPECT_EQ(dialog->chosenTimeStamp, c.stamp);
+        EXPECT_EQ(dialog->portCombo.GetCurSel(), c.portIndex);
+        EXPECT_EQ(dialog->overridePollCheck.GetCheck(), c.ticked ? 1 : 0);
+        EXPECT_EQ(dialog->pollIntervalEdit.GetText(), c.edit);
         EXPECT_EQ(dialog->Session().PollInterval(), 0);
         fs::remove(BatchFile(port));
     }
@@ -124,14 +124,14 @@ TEST_F(SaveSelectionsTest, WritesTheLineWithThePollIntervalRules) {
 TEST_F(SaveSelectionsTest, ReplacesTheFileOfThePortAndKeepsOnePerPort) {
     SetEnv("ZYLExe", kBinDirectory);
     auto dialog = MakeDialog();
-    dialog->m_cboPort.SetCurSel(2);
+    dialog->portCombo.SetCurSel(2);
     Select(*dialog, {"GYRO"}, "T0115");
-    dialog->OnSaveSelections();
+    dialog->SaveSelections();
     Select(*dialog, {"DEPTH"}, "T0116");
-    dialog->OnSaveSelections();
-    dialog->m_cboPort.SetCurSel(3);
+    dialog->SaveSelections();
+    dialog->portCombo.SetCurSel(3);
     Select(*dialog, {"GPS"}, "T2");
-    dialog->OnSaveSelections();
+    dialog->SaveSelections();
 
     EXPECT_TRUE(boxes_->Shown().empty());
     EXPECT_EQ(BatchFiles(), (std::vector<fs::path>{"Batch_COM3.bat", "Batch_COM4.bat"}));
@@ -141,9 +141,9 @@ TEST_F(SaveSelectionsTest, ReplacesTheFileOfThePortAndKeepsOnePerPort) {
 
 TEST_F(SaveSelectionsTest, WithoutZylExeStartsTheRunningProgramsOwnDirectory) {
     auto dialog = MakeDialog();
-    dialog->m_cboPort.SetCurSel(2);
+    dialog->portCombo.SetCurSel(2);
     Select(*dialog, {"GYRO"}, "T0115");
-    dialog->OnSaveSelections();
+    dialog->SaveSelections();
     const std::string directory = batch::RunningExecutableDirectory();
     ASSERT_FALSE(directory.empty());
     EXPECT_EQ(ReadFile(BatchFile("COM3")),
@@ -154,9 +154,9 @@ TEST_F(SaveSelectionsTest, ReportsAFileThatCannotBeWritten) {
     SetEnv("ZYLExe", kBinDirectory);
     fs::remove_all(root_.Path() / "SondrelData");
     auto dialog = MakeDialog();
-    dialog->m_cboPort.SetCurSel(2);
+    dialog->portCombo.SetCurSel(2);
     Select(*dialog, {"GYRO", "DEPTH"}, "T0115");
-    dialog->OnSaveSelections();
+    dialog->SaveSelections();
 
     const std::string path = root_.Root() + "SondrelData/Batch_COM3.bat";
     const auto shown = boxes_->Shown();
@@ -172,9 +172,9 @@ TEST_F(SaveSelectionsTest, WithoutADataRootWritesNothing) {
     const fs::path before = fs::current_path();
     fs::current_path(root_.Path());
     auto dialog = MakeDialog();
-    dialog->m_cboPort.SetCurSel(2);
+    dialog->portCombo.SetCurSel(2);
     Select(*dialog, {"GYRO"}, "T0115");
-    dialog->OnSaveSelections();
+    dialog->SaveSelections();
     fs::current_path(before);
 
     EXPECT_EQ(DialogBoxes(),
@@ -185,9 +185,9 @@ TEST_F(SaveSelectionsTest, WithoutADataRootWritesNothing) {
 TEST_F(SaveSelectionsTest, RefusesTypedPortText) {
     SetEnv("ZYLExe", kBinDirectory);
     auto dialog = MakeDialog();
-    dialog->m_cboPort.SetCurSel(-1);
+    dialog->portCombo.SetCurSel(-1);
     Select(*dialog, {"GYRO"}, "T0115");
-    dialog->OnSaveSelections();
+    dialog->SaveSelections();
     EXPECT_EQ(DialogBoxes(), std::vector<std::string>{
                                  "You must select a serial port from the list.\r\nClick OK to "
                                  "continue."});
@@ -229,22 +229,22 @@ TEST_F(SaveSelectionsTest, ASaveRunByTheShellReplaysTheSameSelection) {
         std::string argument;
         {
             auto saver = MakeDialog();
-            saver->m_cboPort.SetCurSel(c.portIndex);
-            saver->m_chkOverridePoll.SetCheck(c.ticked ? 1 : 0);
-            saver->m_edtPollInterval.SetText(c.edit);
+            saver->portCombo.SetCurSel(c.portIndex);
+            saver->overridePollCheck.SetCheck(c.ticked ? 1 : 0);
+            saver->pollIntervalEdit.SetText(c.edit);
             Select(*saver, c.categories, c.stamp);
-            saver->OnSaveSelections();
+            saver->SaveSelections();
             ASSERT_EQ(ArgumentRecorder::RunShell(root_.Path(), BatchFile("COM3")), 0);
             ASSERT_EQ(recorder.ArgumentCount(), "1");
             argument = recorder.Argument();
         }
         auto replayer = MakeDialog({argument});
-        ASSERT_TRUE(replayer->ProcessBatchCommandLine());
-        EXPECT_EQ(replayer->m_cboPort.GetCurSel(), c.portIndex);
+        ASSERT_TRUE(replayer->ReplayLaunchArgument());
+        EXPECT_EQ(replayer->portCombo.GetCurSel(), c.portIndex);
         EXPECT_EQ(replayer->Session().PollInterval(), c.pollInterval);
-        EXPECT_EQ(replayer->m_chkOverridePoll.GetCheck(), c.pollInterval != 0 ? 1 : 0);
+        EXPECT_EQ(replayer->overridePollCheck.GetCheck(), c.pollInterval != 0 ? 1 : 0);
         EXPECT_EQ(SelectedCategories(*replayer), c.replayed);
-        EXPECT_EQ(replayer->m_strTimeStamp, c.stamp);
+        EXPECT_EQ(replayer->chosenTimeStamp, c.stamp);
         EXPECT_EQ(SelectedTimeStamp(*replayer), c.stamp);
         EXPECT_TRUE(boxes_->Shown().empty());
         EXPECT_TRUE(replayer->PortOpen());

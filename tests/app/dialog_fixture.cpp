@@ -2,7 +2,6 @@
 
 #include <QListWidget>
 
-
 namespace sondrel::test {
 
 void DialogTest::SetUp() {
@@ -11,22 +10,21 @@ void DialogTest::SetUp() {
     root_.Write("SondrelData/.keep", "");
 }
 
-void DialogTest::TearDown() {
-}
+void DialogTest::TearDown() {}
 
 void DialogTest::AddRawFile(const std::string& name, const std::string& contents) {
     root_.Write("SondrelData/" + name, contents);
 }
 
-std::unique_ptr<CSondrelDlg> DialogTest::NewDialog(std::vector<std::string> arguments) const {
-    auto dialog = std::make_unique<CSondrelDlg>(std::move(arguments));
+std::unique_ptr<MainDialog> DialogTest::NewDialog(std::vector<std::string> arguments) const {
+    auto dialog = std::make_unique<MainDialog>(std::move(arguments));
     dialog->SetSiteConfigurationPlaces(SiteConfigurationPlaces{root_.Root(), root_.Root()});
     return dialog;
 }
 
-std::unique_ptr<CSondrelDlg> DialogTest::StartDialog(std::vector<std::string> arguments) {
+std::unique_ptr<MainDialog> DialogTest::StartDialog(std::vector<std::string> arguments) {
     auto dialog = NewDialog(std::move(arguments));
-    EXPECT_TRUE(dialog->OnInitDialog());
+    EXPECT_TRUE(dialog->StartUp());
     return dialog;
 }
 
@@ -38,18 +36,18 @@ std::vector<MessageBoxRequest> DialogTest::DialogBoxes() const {
     return own;
 }
 
-void DialogTest::Select(CSondrelDlg& dialog, const std::vector<std::string>& categories,
+void DialogTest::Select(MainDialog& dialog, const std::vector<std::string>& categories,
                         const std::string& timeStamp) {
     for (const auto& category : categories) {
-        for (int i = 0; i < dialog.m_lstCategory.GetCount(); ++i) {
-            if (dialog.m_lstCategory.GetText(i) == category) dialog.m_lstCategory.SetSel(i);
+        for (int i = 0; i < dialog.categoryList.GetCount(); ++i) {
+            if (dialog.categoryList.GetText(i) == category) dialog.categoryList.SetSel(i);
         }
     }
     if (timeStamp.empty()) return;
     // As the operator does it: through the widget, so the selection handler runs.
-    for (int i = 0; i < dialog.m_lstTimeStamp.GetCount(); ++i) {
-        if (dialog.m_lstTimeStamp.GetText(i) == timeStamp) {
-            dialog.m_lstTimeStamp.Widget()->setCurrentRow(i);
+    for (int i = 0; i < dialog.timeStampList.GetCount(); ++i) {
+        if (dialog.timeStampList.GetText(i) == timeStamp) {
+            dialog.timeStampList.Widget()->setCurrentRow(i);
         }
     }
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_dialog.h"
 #include "routines/message_box.h"
 #include "tests/support/raw_record.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_boxes.h"
-#include "app/main_dialog.h"
 #include "tests/support/temp_dir.h"
 
 namespace sondrel::test {
@@ -27,13 +27,13 @@ class DialogTest : public ::testing::Test {
     void AddRawFile(const std::string& name, const std::string& contents);
     // Builds the dialog, looking for ZYL40.CFG only in the temporary directory, never in the
     // machine's places.
-    std::unique_ptr<CSondrelDlg> NewDialog(std::vector<std::string> arguments = {}) const;
+    std::unique_ptr<MainDialog> NewDialog(std::vector<std::string> arguments = {}) const;
     // Builds the dialog and runs its start-up, which must succeed.
-    std::unique_ptr<CSondrelDlg> StartDialog(std::vector<std::string> arguments = {});
+    std::unique_ptr<MainDialog> StartDialog(std::vector<std::string> arguments = {});
     // The boxes the dialog itself showed (not those of the shared routines).
     std::vector<MessageBoxRequest> DialogBoxes() const;
     // Selects time stamp `timeStamp` as the operator would and categories by their texts.
-    static void Select(CSondrelDlg& dialog, const std::vector<std::string>& categories,
+    static void Select(MainDialog& dialog, const std::vector<std::string>& categories,
                        const std::string& timeStamp);
 
     TempDir root_;

@@ -8,9 +8,9 @@
 #include <QPixmap>
 #include <iostream>
 
+#include "app/main_dialog.h"
 #include "routines/environment.h"
 #include "routines/message_box.h"
-#include "app/main_dialog.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -21,19 +21,19 @@ int main(int argc, char** argv) {
     sondrel::InstallMessageBoxService(
         std::make_shared<sondrel::UnattendedMessageBoxService>(std::cerr));
     sondrel::env::Set("ZYLSHIP", argv[1]);
-    sondrel::CSondrelDlg dialog({});
+    sondrel::MainDialog dialog({});
     // The data root given is the one drawn: a ZYL40.CFG is looked for only there.
     dialog.SetSiteConfigurationPlaces(sondrel::SiteConfigurationPlaces{argv[1], argv[1]});
-    if (!dialog.OnInitDialog()) return 1;
+    if (!dialog.StartUp()) return 1;
     dialog.setWindowState(Qt::WindowNoState);
     dialog.show();
-    for (int i = 0; i < std::min(2, dialog.m_lstCategory.GetCount()); ++i) {
-        dialog.m_lstCategory.SetSel(i);
+    for (int i = 0; i < std::min(2, dialog.categoryList.GetCount()); ++i) {
+        dialog.categoryList.SetSel(i);
     }
-    dialog.m_lstTimeStamp.Widget()->setCurrentRow(0);
-    dialog.m_chkOverridePoll.SetCheck(1);
-    dialog.OnOverridePollTime();
-    dialog.m_edtPollInterval.SetText("5");
+    dialog.timeStampList.Widget()->setCurrentRow(0);
+    dialog.overridePollCheck.SetCheck(1);
+    dialog.OverridePollTimeToggled();
+    dialog.pollIntervalEdit.SetText("5");
     QApplication::processEvents();
     if (!dialog.grab().save(QString::fromLocal8Bit(argv[2]))) return 1;
     std::cout << "written " << argv[2] << " (" << dialog.width() << "x" << dialog.height()

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/app/dialog_fixture.h"
 #include "session/message_texts.h"
+#include "tests/app/dialog_fixture.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/threads_cannot_start.h"
 
@@ -32,10 +32,10 @@ class SimulationTest : public DialogTest {
         bool start, stop, editReadOnly, checkEnabled;
         friend bool operator==(const States&, const States&) = default;
     };
-    static States ControlStates(const CSondrelDlg& dialog) {
-        return {dialog.m_btnStart->isEnabled(), dialog.m_btnStop->isEnabled(),
-                dialog.m_edtPollInterval.IsReadOnly(),
-                dialog.m_chkOverridePoll.Widget()->isEnabled()};
+    static States ControlStates(const MainDialog& dialog) {
+        return {dialog.startButton->isEnabled(), dialog.stopButton->isEnabled(),
+                dialog.pollIntervalEdit.IsReadOnly(),
+                dialog.overridePollCheck.Widget()->isEnabled()};
     }
     static constexpr States kRunning{false, true, true, false};
     static constexpr States kIdle{true, false, false, true};
@@ -56,23 +56,23 @@ TEST_F(SimulationTest, SelectionChecksInOrderOfPrecedenceChangeNothing) {
         const std::string& message;
     };
     const Case cases[] = {
-        {false, 0, g_strSelectTimeStamp}, {false, 3, g_strSelectTimeStamp},
-        {false, 6, g_strSelectTimeStamp}, {true, 0, g_strSelectRawFile},
-        {true, 6, g_strTooManyRawFiles},
+        {false, 0, kSelectTimeStampText}, {false, 3, kSelectTimeStampText},
+        {false, 6, kSelectTimeStampText}, {true, 0, kSelectRawFileText},
+        {true, 6, kTooManyRawFilesText},
     };
     for (const auto& c : cases) {
         boxes_->Clear();
         auto dialog = StartDialog();
         const std::vector<std::string> all = {"A", "B", "C", "D", "E", "F"};
         Select(*dialog, {all.begin(), all.begin() + c.categories}, c.timeStamp ? "1" : "");
-        dialog->m_lstCurrentData.AddString("kept");
-        dialog->OnOK();
+        dialog->currentDataList.AddString("kept");
+        dialog->StartSimulation();
         const auto shown = DialogBoxes();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], (MessageBoxRequest{"Sondrel", c.message, MessageButtons::Ok,
                                                MessageIcon::None, true}));
         EXPECT_EQ(ControlStates(*dialog), kInitial);
-        EXPECT_EQ(dialog->m_lstCurrentData.GetCount(), 1);
+        EXPECT_EQ(dialog->currentDataList.GetCount(), 1);
         EXPECT_FALSE(dialog->PortOpen());
     }
 }
@@ -83,19 +83,19 @@ TEST_F(SimulationTest, FiveCategoriesStartFiveWorkersAndRunningStates) {
     }
     auto dialog = StartDialog();
     Select(*dialog, {"A", "B", "C", "D", "E"}, "1");
-    dialog->m_lstCurrentData.AddString("old");
-    dialog->OnOK();
+    dialog->currentDataList.AddString("old");
+    dialog->StartSimulation();
     EXPECT_TRUE(DialogBoxes().empty());
     EXPECT_EQ(ControlStates(*dialog), kRunning);
     EXPECT_TRUE(dialog->PortOpen());
     EXPECT_EQ(dialog->RunningWorkers(), 5);
     // Each worker's first payload shows in the list and arrives at the port.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->m_lstCurrentData.GetCount() == 5; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 5; }, 10000));
     const std::string sent = pty_.ReadExactly(5 * std::string("$A,1\n").size());
     for (const char* payload : {"$A,1\n", "$B,1\n", "$C,1\n", "$D,1\n", "$E,1\n"}) {
         EXPECT_NE(sent.find(payload), std::string::npos) << payload;
     }
-    dialog->OnCancel();
+    dialog->Exit();
     EXPECT_EQ(dialog->RunningWorkers(), 0);
     EXPECT_EQ(dialog->KeptRuns(), 0u);
     EXPECT_EQ(dialog->IndexedFiles(), 0u);
@@ -108,25 +108,25 @@ TEST_F(SimulationTest, PollQuestionForEmptyZeroLettersAndNegativeEntries) {
             boxes_->Clear();
             auto dialog = StartDialog();
             Select(*dialog, {"GPS"}, "1");
-            dialog->m_chkOverridePoll.Widget()->click();
-            dialog->m_edtPollInterval.SetText(entry);
-            dialog->m_lstCurrentData.AddString("old");
+            dialog->overridePollCheck.Widget()->click();
+            dialog->pollIntervalEdit.SetText(entry);
+            dialog->currentDataList.AddString("old");
             boxes_->QueueAnswer(answer);
-            dialog->OnOK();
+            dialog->StartSimulation();
             const auto shown = DialogBoxes();
             ASSERT_EQ(shown.size(), 1u) << entry;
             EXPECT_EQ(shown[0],
-                      (MessageBoxRequest{"Sondrel", g_strInvalidPollInterval,
+                      (MessageBoxRequest{"Sondrel", kInvalidPollIntervalText,
                                          MessageButtons::OkCancel, MessageIcon::None, true}));
             EXPECT_EQ(dialog->Session().PollInterval(), 0);
-            EXPECT_EQ(dialog->m_lstCurrentData.GetCount(), 0);
+            EXPECT_EQ(dialog->currentDataList.GetCount(), 0);
             if (answer == IDOK) {
                 EXPECT_EQ(ControlStates(*dialog), kRunning);
                 EXPECT_EQ(dialog->RunningWorkers(), 1);
             } else {
                 EXPECT_EQ(ControlStates(*dialog), kIdle);
-                EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), 1);
-                EXPECT_EQ(dialog->m_edtPollInterval.GetText(), entry);
+                EXPECT_EQ(dialog->overridePollCheck.GetCheck(), 1);
+                EXPECT_EQ(dialog->pollIntervalEdit.GetText(), entry);
                 EXPECT_FALSE(dialog->PortOpen());
                 EXPECT_EQ(dialog->RunningWorkers(), 0);
             }
@@ -138,15 +138,15 @@ TEST_F(SimulationTest, PollIntervalEntryIsTakenWhenTicked) {
     AddRawFile("GPS_1.raw", SlowFile("GPS"));
     auto dialog = StartDialog();
     Select(*dialog, {"GPS"}, "1");
-    dialog->m_edtPollInterval.SetText("10");
-    dialog->OnOK();  // not ticked: the entry is not read
+    dialog->pollIntervalEdit.SetText("10");
+    dialog->StartSimulation();  // not ticked: the entry is not read
     EXPECT_EQ(dialog->Session().PollInterval(), 0);
-    dialog->OnStopSimulation();
-    dialog->m_chkOverridePoll.Widget()->click();
-    dialog->OnOK();
+    dialog->StopSimulation();
+    dialog->overridePollCheck.Widget()->click();
+    dialog->StartSimulation();
     EXPECT_EQ(dialog->Session().PollInterval(), 10);
     EXPECT_TRUE(DialogBoxes().empty());
-    dialog->OnStopSimulation();
+    dialog->StopSimulation();
     EXPECT_EQ(dialog->Session().PollInterval(), 0);
 }
 
@@ -154,8 +154,8 @@ TEST_F(SimulationTest, PortThatCannotBeOpenedIsNamedAndTheControlsStayRunning) {
     AddRawFile("GPS_1.raw", SlowFile("GPS"));
     auto dialog = StartDialog();
     Select(*dialog, {"GPS"}, "1");
-    dialog->m_cboPort.SetCurSel(59);
-    dialog->OnOK();
+    dialog->portCombo.SetCurSel(59);
+    dialog->StartSimulation();
     auto shown = DialogBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Error open the serial port.COM60");
@@ -163,7 +163,7 @@ TEST_F(SimulationTest, PortThatCannotBeOpenedIsNamedAndTheControlsStayRunning) {
     EXPECT_EQ(ControlStates(*dialog), kRunning);
     EXPECT_FALSE(dialog->PortOpen());
     EXPECT_EQ(dialog->RunningWorkers(), 0);
-    dialog->OnStopSimulation();
+    dialog->StopSimulation();
     EXPECT_EQ(ControlStates(*dialog), kIdle);
 }
 
@@ -173,10 +173,10 @@ TEST_F(SimulationTest, TypedPortTextFailsLikeAPortThatCannotBeOpened) {
     Select(*dialog, {"GPS"}, "1");
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
-    QLineEdit* field = dialog->m_cboPort.Widget()->lineEdit();
+    QLineEdit* field = dialog->portCombo.Widget()->lineEdit();
     field->selectAll();
     QTest::keyClicks(field, "COM1 ");
-    dialog->OnOK();
+    dialog->StartSimulation();
     const auto shown = DialogBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Error open the serial port.COM1 ");
@@ -190,20 +190,20 @@ TEST_F(SimulationTest, FileMatchIgnoresCaseAndCategoriesWithoutFileAreSkipped) {
     auto dialog = StartDialog();
     // The directory's order decides which of the two spellings is listed; the time stamp chosen
     // is that of the file written in the other one.
-    ASSERT_EQ(dialog->m_lstCategory.GetCount(), 2);
-    const int gpsItem = dialog->m_lstCategory.GetText(0) == "DEPTH" ? 1 : 0;
-    const std::string listed = dialog->m_lstCategory.GetText(gpsItem);
+    ASSERT_EQ(dialog->categoryList.GetCount(), 2);
+    const int gpsItem = dialog->categoryList.GetText(0) == "DEPTH" ? 1 : 0;
+    const std::string listed = dialog->categoryList.GetText(gpsItem);
     ASSERT_TRUE(listed == "gps" || listed == "GPS") << listed;
     const bool lowerListed = listed == "gps";
     const std::string timeStamp = lowerListed ? "1" : "2";
     const std::string payload = lowerListed ? "$GPS1,1\n" : "$gps2,1\n";
     Select(*dialog, {listed, "DEPTH"}, timeStamp);  // no DEPTH file with either time stamp
-    dialog->OnOK();
+    dialog->StartSimulation();
     EXPECT_TRUE(DialogBoxes().empty());
     EXPECT_EQ(dialog->RunningWorkers(), 1);
     // The list shows each payload sent, without its line end; the wire carries it whole.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_lstCurrentData.GetCount() == 1; }, 10000));
-    EXPECT_EQ(dialog->m_lstCurrentData.GetText(0), payload.substr(0, payload.size() - 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 1; }, 10000));
+    EXPECT_EQ(dialog->currentDataList.GetText(0), payload.substr(0, payload.size() - 1));
     EXPECT_EQ(pty_.ReadUntil("\n"), payload);
 }
 
@@ -216,13 +216,13 @@ TEST_F(SimulationTest, RecordsLeaveWhileTheUserInterfaceIsStuck) {
     AddRawFile("R_1.raw", file + RawRecord(100000, "$R,later"));
     auto dialog = StartDialog();
     Select(*dialog, {"R"}, "1");
-    dialog->OnOK();
+    dialog->StartSimulation();
     const std::string wire = pty_.ReadUntil("$R,29\n");
     EXPECT_NE(wire.find("$R,0\n$R,1\n"), std::string::npos) << wire;
     EXPECT_NE(wire.find("$R,29\n"), std::string::npos) << wire;
-    EXPECT_EQ(dialog->m_lstCurrentData.GetCount(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_lstCurrentData.GetCount() == 14; }, 10000));
-    EXPECT_EQ(dialog->m_lstCurrentData.GetText(13), "$R,29");
+    EXPECT_EQ(dialog->currentDataList.GetCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 14; }, 10000));
+    EXPECT_EQ(dialog->currentDataList.GetText(13), "$R,29");
 }
 
 TEST_F(SimulationTest, WorkerThreadsThatCannotBeCreatedAreSkippedWithoutReport) {
@@ -232,15 +232,15 @@ TEST_F(SimulationTest, WorkerThreadsThatCannotBeCreatedAreSkippedWithoutReport) 
     Select(*dialog, {"A", "B"}, "1");
     {
         ThreadsCannotStart noThreads;
-        dialog->OnOK();
+        dialog->StartSimulation();
     }
     EXPECT_TRUE(DialogBoxes().empty());
     EXPECT_EQ(dialog->RunningWorkers(), 0);
     EXPECT_TRUE(dialog->PortOpen());
     EXPECT_EQ(ControlStates(*dialog), kRunning);
     // Nothing is left behind: the next Start plays both.
-    dialog->OnStopSimulation();
-    dialog->OnOK();
+    dialog->StopSimulation();
+    dialog->StartSimulation();
     EXPECT_EQ(dialog->RunningWorkers(), 2);
     EXPECT_TRUE(DialogBoxes().empty());
 }
@@ -250,7 +250,7 @@ TEST_F(SimulationTest, NoFileForAnyCategoryKeepsThePortOpenWithNoWorker) {
     AddRawFile("DEPTH_2.raw", SlowFile("DEPTH"));
     auto dialog = StartDialog();
     Select(*dialog, {"DEPTH"}, "1");
-    dialog->OnOK();
+    dialog->StartSimulation();
     EXPECT_TRUE(DialogBoxes().empty());
     EXPECT_TRUE(dialog->PortOpen());
     EXPECT_EQ(dialog->RunningWorkers(), 0);
@@ -260,36 +260,36 @@ TEST_F(SimulationTest, NoFileForAnyCategoryKeepsThePortOpenWithNoWorker) {
 TEST_F(SimulationTest, StopBeforeAnyStartAndTheOverrideBox) {
     auto dialog = StartDialog();
     dialog->Session().SetPollInterval(7);
-    dialog->OnStopSimulation();
+    dialog->StopSimulation();
     EXPECT_EQ(ControlStates(*dialog), kIdle);
     EXPECT_EQ(dialog->Session().PollInterval(), 0);
-    EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), 0);
+    EXPECT_EQ(dialog->overridePollCheck.GetCheck(), 0);
     // Ticking makes the entry writable, unticking read-only again; the text stays.
-    dialog->m_edtPollInterval.SetText("3");
-    dialog->m_chkOverridePoll.Widget()->click();
-    EXPECT_FALSE(dialog->m_edtPollInterval.IsReadOnly());
-    dialog->m_chkOverridePoll.Widget()->click();
-    EXPECT_TRUE(dialog->m_edtPollInterval.IsReadOnly());
-    EXPECT_EQ(dialog->m_edtPollInterval.GetText(), "3");
+    dialog->pollIntervalEdit.SetText("3");
+    dialog->overridePollCheck.Widget()->click();
+    EXPECT_FALSE(dialog->pollIntervalEdit.IsReadOnly());
+    dialog->overridePollCheck.Widget()->click();
+    EXPECT_TRUE(dialog->pollIntervalEdit.IsReadOnly());
+    EXPECT_EQ(dialog->pollIntervalEdit.GetText(), "3");
 }
 
 TEST_F(SimulationTest, StopEndsTheWorkersAndKeepsTheListAndSelections) {
     AddRawFile("GPS_1.raw", SlowFile("GPS"));
     auto dialog = StartDialog();
     Select(*dialog, {"GPS"}, "1");
-    dialog->OnOK();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_lstCurrentData.GetCount() == 1; }, 10000));
-    dialog->OnStopSimulation();
+    dialog->StartSimulation();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 1; }, 10000));
+    dialog->StopSimulation();
     EXPECT_FALSE(dialog->PortOpen());
     EXPECT_EQ(ControlStates(*dialog), kIdle);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->RunningWorkers() == 0; }, 10000));
-    EXPECT_EQ(dialog->m_lstCurrentData.GetCount(), 1);
-    EXPECT_EQ(dialog->m_lstCategory.GetSelItems(), (std::vector<int>{0}));
+    EXPECT_EQ(dialog->currentDataList.GetCount(), 1);
+    EXPECT_EQ(dialog->categoryList.GetSelItems(), (std::vector<int>{0}));
     EXPECT_EQ(dialog->KeptRuns(), 1u);  // joined at the next Start
     pty_.ReadAvailable();
-    dialog->OnOK();
+    dialog->StartSimulation();
     EXPECT_EQ(dialog->KeptRuns(), 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_lstCurrentData.GetCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 1; }, 10000));
     EXPECT_EQ(pty_.ReadUntil("\n"), "$GPS,1\n");  // the port opens again for the new run
 }
 
@@ -297,7 +297,7 @@ TEST_F(SimulationTest, WorkerMessageIsShownByTheDialogWithExclamation) {
     AddRawFile("GPS_1.raw", "");
     auto dialog = StartDialog();
     Select(*dialog, {"GPS"}, "1");
-    dialog->OnOK();
+    dialog->StartSimulation();
     const MessageBoxRequest expected{"Sondrel", "ERROR! File GPS_1.raw is empty!",
                                      MessageButtons::Ok, MessageIcon::Exclamation, true};
     EXPECT_TRUE(QTest::qWaitFor(
@@ -314,22 +314,22 @@ TEST_F(SimulationTest, EnterRunsStartAndEscapeRunsExit) {
     auto dialog = StartDialog();
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
-    dialog->m_chkOverridePoll.Widget()->click();
-    for (QWidget* focus : {static_cast<QWidget*>(dialog->m_edtPollInterval.Widget()),
-                           static_cast<QWidget*>(dialog->m_lstCategory.Widget())}) {
+    dialog->overridePollCheck.Widget()->click();
+    for (QWidget* focus : {static_cast<QWidget*>(dialog->pollIntervalEdit.Widget()),
+                           static_cast<QWidget*>(dialog->categoryList.Widget())}) {
         boxes_->Clear();
         QTest::keyClick(focus, Qt::Key_Return);
         const auto shown = DialogBoxes();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, g_strSelectTimeStamp);
+        EXPECT_EQ(shown[0].text, kSelectTimeStampText);
         EXPECT_TRUE(dialog->isVisible());
     }
     Select(*dialog, {"GPS"}, "1");
-    dialog->m_edtPollInterval.SetText("60");
-    QTest::keyClick(dialog->m_edtPollInterval.Widget(), Qt::Key_Enter);
+    dialog->pollIntervalEdit.SetText("60");
+    QTest::keyClick(dialog->pollIntervalEdit.Widget(), Qt::Key_Enter);
     EXPECT_EQ(dialog->RunningWorkers(), 1);
 
-    QTest::keyClick(dialog->m_lstTimeStamp.Widget(), Qt::Key_Escape);
+    QTest::keyClick(dialog->timeStampList.Widget(), Qt::Key_Escape);
     EXPECT_TRUE(dialog->Exiting());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->RunningWorkers(), 0);
@@ -343,7 +343,7 @@ TEST_F(SimulationTest, CloseBoxRunsExit) {
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
     Select(*dialog, {"GPS"}, "1");
-    dialog->OnOK();
+    dialog->StartSimulation();
     EXPECT_TRUE(dialog->close());
     EXPECT_TRUE(dialog->Exiting());
     EXPECT_EQ(dialog->RunningWorkers(), 0);

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/app/dialog_fixture.h"
 #include "session/message_texts.h"
+#include "tests/app/dialog_fixture.h"
 #include "tests/support/wait_until.h"
 
 namespace sondrel::test {
@@ -32,28 +32,28 @@ TEST_F(StartupTest, TitleCatalogueAndInitialControlStates) {
         EXPECT_TRUE(dialog->windowFlags().testFlag(box)) << box;
     }
 
-    EXPECT_EQ(dialog->m_lstCategory.GetCount(), 2);
-    EXPECT_EQ(dialog->m_lstTimeStamp.GetCount(), 2);
+    EXPECT_EQ(dialog->categoryList.GetCount(), 2);
+    EXPECT_EQ(dialog->timeStampList.GetCount(), 2);
     EXPECT_EQ(dialog->IndexedFiles(), 2u);
-    EXPECT_EQ(dialog->m_lstCategory.GetSelCount(), 0);
-    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), -1);
-    EXPECT_TRUE(dialog->m_strTimeStamp.empty());
-    EXPECT_EQ(dialog->m_lstCurrentData.GetCount(), 0);
+    EXPECT_EQ(dialog->categoryList.GetSelCount(), 0);
+    EXPECT_EQ(dialog->timeStampList.GetCurSel(), -1);
+    EXPECT_TRUE(dialog->chosenTimeStamp.empty());
+    EXPECT_EQ(dialog->currentDataList.GetCount(), 0);
 
-    EXPECT_EQ(dialog->m_cboPort.GetCount(), 60);
-    EXPECT_EQ(dialog->m_cboPort.GetCurSel(), 0);
-    EXPECT_EQ(dialog->m_cboPort.GetLBText(0), "COM1");
-    EXPECT_EQ(dialog->m_cboPort.GetLBText(59), "COM60");
+    EXPECT_EQ(dialog->portCombo.GetCount(), 60);
+    EXPECT_EQ(dialog->portCombo.GetCurSel(), 0);
+    EXPECT_EQ(dialog->portCombo.GetLBText(0), "COM1");
+    EXPECT_EQ(dialog->portCombo.GetLBText(59), "COM60");
 
     for (QPushButton* button :
-         {dialog->m_btnStart, dialog->m_btnStop, dialog->m_btnExit, dialog->m_btnSaveSelections}) {
+         {dialog->startButton, dialog->stopButton, dialog->exitButton, dialog->saveButton}) {
         EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
     }
-    EXPECT_TRUE(dialog->m_btnStart->isDefault());
-    EXPECT_EQ(dialog->m_chkOverridePoll.GetCheck(), 0);
-    EXPECT_TRUE(dialog->m_chkOverridePoll.Widget()->isEnabled());
-    EXPECT_TRUE(dialog->m_edtPollInterval.IsReadOnly());
-    EXPECT_EQ(dialog->m_edtPollInterval.GetText(), "");
+    EXPECT_TRUE(dialog->startButton->isDefault());
+    EXPECT_EQ(dialog->overridePollCheck.GetCheck(), 0);
+    EXPECT_TRUE(dialog->overridePollCheck.Widget()->isEnabled());
+    EXPECT_TRUE(dialog->pollIntervalEdit.IsReadOnly());
+    EXPECT_EQ(dialog->pollIntervalEdit.GetText(), "");
     EXPECT_TRUE(DialogBoxes().empty());
 }
 
@@ -70,23 +70,23 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
                           "Current RAW Data In Simulator Processing :",
                           "Poll Interval in Seconds:",
                       }));
-    EXPECT_EQ(dialog->m_btnStart->text(), "Start Simulation");
-    EXPECT_EQ(dialog->m_btnStop->text(), "Stop Simulation");
-    EXPECT_EQ(dialog->m_btnExit->text(), "Exit");
-    EXPECT_EQ(dialog->m_btnSaveSelections->text(), "Save Selections");
-    EXPECT_EQ(dialog->m_chkOverridePoll.Widget()->text(), "Overide Poll Time");
+    EXPECT_EQ(dialog->startButton->text(), "Start Simulation");
+    EXPECT_EQ(dialog->stopButton->text(), "Stop Simulation");
+    EXPECT_EQ(dialog->exitButton->text(), "Exit");
+    EXPECT_EQ(dialog->saveButton->text(), "Save Selections");
+    EXPECT_EQ(dialog->overridePollCheck.Widget()->text(), "Overide Poll Time");
 
     const std::vector<QWidget*> expected = {
-        dialog->m_lstCategory.Widget(),
-        dialog->m_lstTimeStamp.Widget(),
-        dialog->m_lstCurrentData.Widget(),
-        dialog->m_cboPort.Widget(),
-        dialog->m_btnStart,
-        dialog->m_btnStop,
-        dialog->m_btnExit,
-        dialog->m_btnSaveSelections,
-        dialog->m_chkOverridePoll.Widget(),
-        dialog->m_edtPollInterval.Widget(),
+        dialog->categoryList.Widget(),
+        dialog->timeStampList.Widget(),
+        dialog->currentDataList.Widget(),
+        dialog->portCombo.Widget(),
+        dialog->startButton,
+        dialog->stopButton,
+        dialog->exitButton,
+        dialog->saveButton,
+        dialog->overridePollCheck.Widget(),
+        dialog->pollIntervalEdit.Widget(),
     };
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
@@ -100,22 +100,22 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
                  widget->focusProxy() != nullptr || widget->parentWidget() != dialog.get());
     }
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(dialog->focusWidget(), dialog->m_lstCategory.Widget());
+    EXPECT_EQ(dialog->focusWidget(), dialog->categoryList.Widget());
 }
 
 TEST_F(StartupTest, TimeStampSelectionIsKeptAndReplaced) {
     AddRawFile("GPS_1.raw", "");
     AddRawFile("GPS_2.raw", "");
     auto dialog = StartDialog();
-    dialog->m_lstTimeStamp.Widget()->setCurrentRow(1);
-    EXPECT_EQ(dialog->m_strTimeStamp, "2");
-    dialog->m_lstTimeStamp.Widget()->setCurrentRow(0);
-    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    dialog->timeStampList.Widget()->setCurrentRow(1);
+    EXPECT_EQ(dialog->chosenTimeStamp, "2");
+    dialog->timeStampList.Widget()->setCurrentRow(0);
+    EXPECT_EQ(dialog->chosenTimeStamp, "1");
     // A program selecting through the wrapper runs no handler.
-    dialog->m_lstTimeStamp.SetCurSel(1);
-    EXPECT_EQ(dialog->m_strTimeStamp, "1");
-    dialog->m_lstTimeStamp.Widget()->clearSelection();
-    EXPECT_EQ(dialog->m_strTimeStamp, "1");  // never cleared
+    dialog->timeStampList.SetCurSel(1);
+    EXPECT_EQ(dialog->chosenTimeStamp, "1");
+    dialog->timeStampList.Widget()->clearSelection();
+    EXPECT_EQ(dialog->chosenTimeStamp, "1");  // never cleared
 }
 
 TEST_F(StartupTest, TheUserCannotEmptyTheTimeStampSelection) {
@@ -125,26 +125,26 @@ TEST_F(StartupTest, TheUserCannotEmptyTheTimeStampSelection) {
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QListWidget* list = dialog->m_lstTimeStamp.Widget();
+    QListWidget* list = dialog->timeStampList.Widget();
     const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
         const QRect rect = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
     };
 
     click(0, {});
-    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 0);
-    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    EXPECT_EQ(dialog->timeStampList.GetCurSel(), 0);
+    EXPECT_EQ(dialog->chosenTimeStamp, "1");
     // Ctrl+click and Ctrl+Space on the selected item keep it selected.
     click(0, Qt::ControlModifier);
-    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 0);
+    EXPECT_EQ(dialog->timeStampList.GetCurSel(), 0);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
-    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 0);
-    EXPECT_EQ(dialog->m_strTimeStamp, "1");
+    EXPECT_EQ(dialog->timeStampList.GetCurSel(), 0);
+    EXPECT_EQ(dialog->chosenTimeStamp, "1");
     // Ctrl+click on another item still moves the selection.
     click(1, Qt::ControlModifier);
-    EXPECT_EQ(dialog->m_lstTimeStamp.GetCurSel(), 1);
-    EXPECT_EQ(dialog->m_strTimeStamp, "2");
+    EXPECT_EQ(dialog->timeStampList.GetCurSel(), 1);
+    EXPECT_EQ(dialog->chosenTimeStamp, "2");
 }
 
 TEST_F(StartupTest, DataRootWithoutTrailingSlashGivesAnEmptyCatalogue) {
@@ -154,9 +154,9 @@ TEST_F(StartupTest, DataRootWithoutTrailingSlashGivesAnEmptyCatalogue) {
     auto dialog = StartDialog();
     EXPECT_EQ(dialog->windowTitle().toStdString(),
               "Sondrel - v4.6  " + root_.Path().string() + "SondrelData/*.raw");
-    EXPECT_EQ(dialog->m_lstCategory.GetCount(), 0);
+    EXPECT_EQ(dialog->categoryList.GetCount(), 0);
     EXPECT_EQ(dialog->IndexedFiles(), 0u);
-    EXPECT_EQ(dialog->m_cboPort.GetCurSel(), 0);
+    EXPECT_EQ(dialog->portCombo.GetCurSel(), 0);
 }
 
 TEST_F(StartupTest, SiteConfigurationIsReadFromThePlacesGiven) {
@@ -167,8 +167,8 @@ TEST_F(StartupTest, SiteConfigurationIsReadFromThePlacesGiven) {
     auto dialog = StartDialog();
     EXPECT_EQ(dialog->windowTitle().toStdString(),
               "Sondrel - v4.6  " + root_.Root() + "elsewhere/SondrelData/*.raw");
-    ASSERT_EQ(dialog->m_lstCategory.GetCount(), 1);
-    EXPECT_EQ(dialog->m_lstCategory.GetText(0), "GPS");
+    ASSERT_EQ(dialog->categoryList.GetCount(), 1);
+    EXPECT_EQ(dialog->categoryList.GetText(0), "GPS");
     EXPECT_TRUE(boxes_->Shown().empty());  // the file was found
 }
 
@@ -176,7 +176,7 @@ TEST_F(StartupTest, WithoutDataRootTheDialogShowsTheMessageAndDoesNotRun) {
     ship_.reset();
     ship_.emplace("ZYLSHIP", std::nullopt);
     auto dialog = NewDialog();
-    EXPECT_FALSE(dialog->OnInitDialog());
+    EXPECT_FALSE(dialog->StartUp());
     const auto shown = DialogBoxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Sondrel");
@@ -194,7 +194,7 @@ class ExitOnFirstBox : public MessageBoxService {
         if (shown.size() == 1 && dialog != nullptr) dialog->ExitOnRequest();
         return DefaultAnswer(request.buttons);
     }
-    CSondrelDlg* dialog = nullptr;
+    MainDialog* dialog = nullptr;
     std::vector<MessageBoxRequest> shown;
 };
 
@@ -217,14 +217,14 @@ TEST_F(StartupTest, ExitRequestedWhileAStartUpBoxIsOpenEndsStartUp) {
         const auto previous = InstallMessageBoxService(boxes);
         auto dialog = NewDialog(c.arguments);
         boxes->dialog = dialog.get();
-        EXPECT_FALSE(dialog->OnInitDialog());
+        EXPECT_FALSE(dialog->StartUp());
         InstallMessageBoxService(previous);
 
         ASSERT_EQ(boxes->shown.size(), 1u);
         EXPECT_NE(boxes->shown[0].text.find("ZYL40.CFG"), std::string::npos)
             << boxes->shown[0].text;
         EXPECT_TRUE(dialog->Exiting());
-        EXPECT_EQ(dialog->m_lstCategory.GetCount(), 0);
+        EXPECT_EQ(dialog->categoryList.GetCount(), 0);
         EXPECT_EQ(dialog->IndexedFiles(), 0u);
         EXPECT_FALSE(dialog->PortOpen());
         EXPECT_FALSE(dialog->isVisible());

@@ -1,11 +1,11 @@
 // The workers' news on the dialog: posted, never waited for, shown on the user-interface thread.
 #include "app/playback_view.h"
 
+#include <gtest/gtest.h>
+
 #include <QListWidget>
 #include <QTest>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/scripted_boxes.h"
 
@@ -34,8 +34,8 @@ TEST(CurrentDataText, DropsTheLineEndOnly) {
         const char* payload;
         const char* shown;
     } cases[] = {
-        {"$GPGGA,1\n", "$GPGGA,1"}, {"A\r\n", "A"}, {"C\r", "C"},  {"\n", ""},
-        {"", ""},                   {"A\rB\n", "A\rB"},           {"no end", "no end"},
+        {"$GPGGA,1\n", "$GPGGA,1"}, {"A\r\n", "A"},       {"C\r", "C"}, {"\n", ""}, {"", ""},
+        {"A\rB\n", "A\rB"},         {"no end", "no end"},
     };
     for (const auto& c : cases) EXPECT_EQ(CurrentDataText(c.payload), c.shown) << c.payload;
 }

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "tests/engine/playback_fakes.h"
 #include "engine/playback_run.h"
+#include "tests/engine/playback_fakes.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -33,8 +33,8 @@ class Playback {
     void Play(std::int32_t startKey) {
         auto port = SerialPort::Open(pty_.SlavePath());
         ASSERT_NE(port, nullptr);
-        PlaybackRun run(port, PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_,
-                                              events_, lock_, clock_});
+        PlaybackRun run(port, PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_,
+                                              lock_, clock_});
         run.StartWorker(startKey);
         ASSERT_TRUE(test::WaitUntil([&] { return clock_.Parked() || run.RunningWorkers() == 0; }));
         ended_ = run.RunningWorkers() == 0;

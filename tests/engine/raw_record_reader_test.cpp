@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
 #include "platform/unique_fd.h"
+#include "tests/support/temp_dir.h"
 
 namespace sondrel {
 namespace {

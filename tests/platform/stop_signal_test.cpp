@@ -1,8 +1,8 @@
 #include "platform/stop_signal.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 
-#include <gtest/gtest.h>
 #include <thread>
 
 namespace sondrel {

@@ -11,8 +11,8 @@ TEST(Text, PrefixAndEqualityIgnoreCaseOfAsciiLettersOnly) {
         const char* prefix;
         bool starts;
     } cases[] = {
-        {"GPS2", "gps", true},  {"gps", "GPS2", false}, {"abc", "", true},
-        {"", "", true},         {"a_b", "A_", true},    {"\xe9t\xe9", "\xc9", false},
+        {"GPS2", "gps", true}, {"gps", "GPS2", false}, {"abc", "", true},
+        {"", "", true},        {"a_b", "A_", true},    {"\xe9t\xe9", "\xc9", false},
     };
     for (const auto& c : cases) EXPECT_EQ(StartsWithNoCase(c.s, c.prefix), c.starts) << c.s;
     EXPECT_TRUE(EqualsNoCase("ZYLShip", "ZYLSHIP"));

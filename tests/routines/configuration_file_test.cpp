@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/routines/test_variables.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/temp_dir.h"
-#include "tests/routines/test_variables.h"
 
 namespace sondrel {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "routines/environment.h"
-#include "tests/support/scripted_boxes.h"
 #include "tests/routines/test_variables.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace sondrel {
 namespace {

@@ -7,11 +7,11 @@
 #include <map>
 #include <string>
 
-#include "routines/environment.h"
 #include "platform/executable_path.h"
+#include "routines/environment.h"
+#include "tests/routines/test_variables.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/temp_dir.h"
-#include "tests/routines/test_variables.h"
 
 namespace sondrel {
 namespace {

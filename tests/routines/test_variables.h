@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "routines/environment.h"
 #include "platform/text.h"
+#include "routines/environment.h"
 
 extern char** environ;
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "tests/support/argument_recorder.h"
 #include "session/batch_file.h"
 #include "session/launch_line.h"
+#include "tests/support/argument_recorder.h"
 #include "tests/support/temp_dir.h"
 
 namespace sondrel::batch {

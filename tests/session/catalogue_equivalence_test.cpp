@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "session/catalogue.h"
 #include "app/widgets/list_search.h"
 #include "platform/text.h"
+#include "session/catalogue.h"
 
 namespace sondrel {
 namespace {

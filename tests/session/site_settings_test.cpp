@@ -42,10 +42,12 @@ TEST(SiteSettings, LockFileFollowsTheSettings) {
 }
 
 TEST(SiteSettings, PortsLeadToTheirSettingElseTheSerialDevice) {
-    const SiteSettings settings = ReadSiteSettings(
-        Table({{"SONDREL_COM7", "/dev/ttyUSB3"}, {"SONDREL_COM8", ""},
-               {"SONDREL_COM60", "udp://127.0.0.1:10110"}, {"SONDREL_COM61", "/dev/never"}}),
-        0);
+    const SiteSettings settings =
+        ReadSiteSettings(Table({{"SONDREL_COM7", "/dev/ttyUSB3"},
+                                {"SONDREL_COM8", ""},
+                                {"SONDREL_COM60", "udp://127.0.0.1:10110"},
+                                {"SONDREL_COM61", "/dev/never"}}),
+                         0);
     const struct {
         const char* name;
         const char* device;
@@ -54,7 +56,7 @@ TEST(SiteSettings, PortsLeadToTheirSettingElseTheSerialDevice) {
         {"COM60", "udp://127.0.0.1:10110"},
         {"com2", "/dev/ttyS1"},
         {"COM7", "/dev/ttyUSB3"},
-        {"COM8", "/dev/ttyS7"},  // an empty setting maps nothing
+        {"COM8", "/dev/ttyS7"},    // an empty setting maps nothing
         {"COM61", "/dev/ttyS60"},  // beyond the list: never read from the settings
         {"COM0", ""},
         {"COM", ""},

@@ -9,7 +9,7 @@
 namespace sondrel::test {
 
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(std::string name, std::optional<std::string> value)
         : name_(std::move(name)), old_(env::Get(name_)) {
         Apply(value);
@@ -18,7 +18,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     void Apply(const std::optional<std::string>& value) {
         if (value) {
             env::Set(name_, *value);

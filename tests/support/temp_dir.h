@@ -8,7 +8,7 @@
 namespace sondrel::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
     // Writes `bytes` exactly to `relative` (parents created) and returns the full path.
     std::filesystem::path Write(std::string_view relative, std::string_view bytes) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
