@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/serial_line.h"
+#include "platform/unique_fd.h"
 #include "stop_signal.h"
 
 namespace sondrel {
@@ -24,7 +26,8 @@ std::string SerialDevicePath(std::string_view portName);
 
 class SerialPort {
   public:
-    // Opens and configures the port; nullptr on failure (with errno telling why).
+    // Opens and configures the port (see platform/serial_line.h); nullptr on failure, with errno
+    // telling why.
     static std::shared_ptr<SerialPort> Open(const std::string& portName);
 
     virtual ~SerialPort();
@@ -42,7 +45,7 @@ class SerialPort {
         friend class SerialPort;
         explicit Token() = default;
     };
-    SerialPort(Token, int device, int wake);
+    SerialPort(Token, SerialLine line, UniqueFd wake);
 
   private:
     struct State;
