@@ -7,6 +7,7 @@
 #include "line_event_log.h"
 #include "loopback.h"
 #include "pseudo_terminal.h"
+#include "threads_cannot_start.h"
 
 namespace sondrel {
 namespace {
@@ -81,6 +82,29 @@ TEST(OpenOutput, RefusedValuesNameTheFault) {
         EXPECT_EQ(opened.Fault().reason, c.reason) << c.value;
     }
     EXPECT_EQ(events.Count(), 0u);
+}
+
+// A kind whose background thread cannot start fails its open with a reason, and holds nothing
+// afterwards: the device and the port open again once threads can start.
+TEST(OpenOutput, AThreadThatCannotStartFailsTheOpenAndHoldsNothing) {
+    test::LineEventLog events;
+    test::PseudoTerminal pty;
+    const std::string port = std::to_string(test::UnusedPort(kIpv4));
+    const std::string values[] = {pty.SlavePath(), "tcp-listen://127.0.0.1:" + port,
+                                  "tcp://127.0.0.1:" + port};
+    {
+        test::ThreadsCannotStart noThreads;
+        for (const auto& value : values) {
+            auto opened = OpenOutput(value, events);
+            ASSERT_FALSE(opened) << value;
+            EXPECT_TRUE(opened.Fault().reason.starts_with("cannot start the "))
+                << opened.Fault().reason;
+        }
+    }
+    for (const auto& value : values) {
+        auto opened = OpenOutput(value, events);
+        EXPECT_TRUE(opened) << value << ": " << opened.Fault().reason;
+    }
 }
 
 }  // namespace
