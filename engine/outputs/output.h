@@ -32,7 +32,9 @@ class Output {
 
     // Sends one record, whole or not at all as the kind allows (a serial line cut mid-record
     // cannot take back what it sent; the next record still starts whole). Never blocks past
-    // `stop` or Close. Safe from several threads at once; records never interleave.
+    // `stop` or Close. Safe from several threads at once; records never interleave: a send
+    // waits for the one before it, which ends at its own stop (a run's workers share one) or
+    // at Close.
     virtual SendResult Send(std::string_view record, const StopSignal& stop) = 0;
 
     // Wakes every send, ends the background threads and releases the line. Idempotent; safe
