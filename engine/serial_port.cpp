@@ -1,11 +1,7 @@
 #include "engine/serial_port.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,32 +13,16 @@
 namespace sondrel {
 
 struct SerialPort::State {
-    UniqueFd device;
+    SerialLine line;
     // Readable once the port is closed: wakes a write waiting for the device to take more.
     UniqueFd wake;
     std::mutex lock;
     std::condition_variable idle;
     bool closed = false;
-    int writers = 0;  // writes using `device` right now; it is released only at 0
+    int writers = 0;  // writes using `line` right now; it is released only at 0
 };
 
 namespace {
-
-// Keeps errno across the clean-up of a failed open.
-class ErrnoKeeper {
-  public:
-    ErrnoKeeper() : saved_(errno) {}
-    ~ErrnoKeeper() { errno = saved_; }
-
-  private:
-    int saved_;
-};
-
-void ReleaseDevice(UniqueFd& device) {
-    if (!device.Valid()) return;
-    ::ioctl(device.Get(), TIOCNXCL);
-    device.Reset();
-}
 
 // Sends every byte. The device is non-blocking: when it cannot take more (flow control, a full
 // buffer), the write waits until it can, until the run stops, or until the port is closed.
@@ -78,51 +58,24 @@ std::shared_ptr<SerialPort> SerialPort::Open(const std::string& path) {
         errno = ENOENT;
         return nullptr;
     }
-    UniqueFd device(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!device.Valid()) return nullptr;
-    if (!::isatty(device.Get())) {
-        errno = ENOTTY;
+    auto opened = SerialLine::Open(path);
+    if (!opened) {
+        errno = opened.Fault().code;
         return nullptr;
     }
-    // Exclusive as the port's only user: flock keeps out every other open of the device (this
-    // process included, root included); TIOCEXCL keeps out programs that do not flock. flock
-    // first, so a failed attempt never marks someone else's port exclusive.
-    if (::flock(device.Get(), LOCK_EX | LOCK_NB) != 0) {
-        errno = EBUSY;
-        return nullptr;
-    }
-    ::ioctl(device.Get(), TIOCEXCL);
-
-    termios settings{};
-    if (::tcgetattr(device.Get(), &settings) != 0) {
-        ErrnoKeeper keep;
-        ReleaseDevice(device);
-        return nullptr;
-    }
-    ::cfsetispeed(&settings, B9600);
-    ::cfsetospeed(&settings, B9600);
-    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
-    settings.c_cflag |= CS8;
-    // The bytes on the wire are exactly the payload's: no NL -> CR NL or other output mapping.
-    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    if (::tcsetattr(device.Get(), TCSANOW, &settings) != 0) {
-        ErrnoKeeper keep;
-        ReleaseDevice(device);
-        return nullptr;
-    }
-
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.Valid()) {
-        ErrnoKeeper keep;
-        ReleaseDevice(device);
+        const int cause = errno;
+        opened.Value().Release();  // would change errno on its way out
+        errno = cause;
         return nullptr;
     }
-    return std::make_shared<SerialPort>(Token{}, device.Release(), wake.Release());
+    return std::make_shared<SerialPort>(Token{}, std::move(opened).Value(), std::move(wake));
 }
 
-SerialPort::SerialPort(Token, int device, int wake) : state_(std::make_unique<State>()) {
-    state_->device.Reset(device);
-    state_->wake.Reset(wake);
+SerialPort::SerialPort(Token, SerialLine line, UniqueFd wake) : state_(std::make_unique<State>()) {
+    state_->line = std::move(line);
+    state_->wake = std::move(wake);
 }
 
 SerialPort::~SerialPort() {
@@ -136,7 +89,7 @@ bool SerialPort::Write(std::string_view payload, const StopSignal& stop) {
         if (state_->closed) return false;
         if (payload.empty()) return true;
         ++state_->writers;
-        device = state_->device.Get();
+        device = state_->line.Descriptor();
     }
     const bool sent = WriteAll(device, state_->wake.Get(), stop, payload);
     {
@@ -156,7 +109,7 @@ void SerialPort::Close() {
     // A write in progress has just been woken and never blocks in write() itself (the device
     // is non-blocking), so this wait is short; after it nobody uses the descriptor.
     state_->idle.wait(guard, [this] { return state_->writers == 0; });
-    ReleaseDevice(state_->device);
+    state_->line.Release();
 }
 
 bool SerialPort::IsOpen() const {

@@ -14,13 +14,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/serial_line.h"
 #include "platform/stop_signal.h"
+#include "platform/unique_fd.h"
 
 namespace sondrel {
 
 class SerialPort {
   public:
-    // Opens and configures the device at `path`; nullptr on failure (with errno telling why).
+    // Opens and configures the device at `path` (see platform/serial_line.h); nullptr on
+    // failure, with errno telling why.
     static std::shared_ptr<SerialPort> Open(const std::string& path);
 
     virtual ~SerialPort();
@@ -38,7 +41,7 @@ class SerialPort {
         friend class SerialPort;
         explicit Token() = default;
     };
-    SerialPort(Token, int device, int wake);
+    SerialPort(Token, SerialLine line, UniqueFd wake);
 
   private:
     struct State;

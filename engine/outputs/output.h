@@ -1,0 +1,67 @@
+// Where a run's records go: one interface, one implementation per kind of output.
+//
+// The kinds: a serial device, UDP datagrams, a TCP connection Sondrel makes, and a TCP port
+// Sondrel listens on. A run opens one output (OpenOutput), sends every record through it from
+// its workers, and closes it on Stop. Nothing here blocks past the run's stop signal or Close:
+// a send held up by flow control or a full socket ends as soon as either is raised.
+//
+// Line events: a line that breaks (a serial device that fails, a TCP connection that drops) is
+// reported once through LineEvents::Lost and opened again in the background, about once a
+// second, until Close; LineEvents::Back follows when it is open again. Records due while it is
+// down are dropped, never queued, so no burst follows its return and the first bytes on the new
+// line are a whole record.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/stop_signal.h"
+
+namespace sondrel {
+
+enum class SendResult {
+    kSent,      // handed whole to the line (or, for a listening port, to every client)
+    kLineDown,  // the line is down: this record is dropped, not kept; the schedule goes on
+    kStopped,   // `stop` is raised or the output is closed: nothing more will be sent
+};
+
+class Output {
+  public:
+    virtual ~Output() = default;
+
+    // Sends one record, whole or not at all as the kind allows (a serial line cut mid-record
+    // cannot take back what it sent; the next record still starts whole). Never blocks past
+    // `stop` or Close. Safe from several threads at once; records never interleave: a send
+    // waits for the one before it, which ends at its own stop (a run's workers share one) or
+    // at Close.
+    virtual SendResult Send(std::string_view record, const StopSignal& stop) = 0;
+
+    // Wakes every send, ends the background threads and releases the line. Idempotent; safe
+    // from any thread except from inside a LineEvents call. Returns once nothing uses the line.
+    virtual void Close() = 0;
+
+    // What the output leads to, for messages: "/dev/ttyUSB0", "udp://127.0.0.1:10110".
+    virtual const std::string& Where() const = 0;
+
+    // How many bytes a second the line can carry (960 for 9600 baud 8N1); none for a network
+    // output, whose pace is not the line's.
+    virtual std::optional<double> CapacityBytesPerSecond() const = 0;
+
+  protected:
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+};
+
+// What happens to a line while it runs. Called from an output's own threads (and, for UDP,
+// from the sending thread), one call at a time per output, Lost and Back alternating. Must not
+// block and must not call the output's Close.
+class LineEvents {
+  public:
+    virtual ~LineEvents() = default;
+    virtual void Lost(const std::string& cause) = 0;
+    virtual void Back() = 0;
+};
+
+}  // namespace sondrel

@@ -1,0 +1,69 @@
+#include "engine/outputs/output_address.h"
+
+#include "platform/text.h"
+
+namespace sondrel {
+
+namespace {
+
+constexpr std::string_view kSeparator = "://";
+
+struct Scheme {
+    std::string_view name;
+    OutputAddress::Kind kind;
+    HostPart hostPart;
+};
+
+constexpr Scheme kSchemes[] = {
+    {"udp", OutputAddress::Kind::kUdp, HostPart::kRequired},
+    {"tcp", OutputAddress::Kind::kTcpClient, HostPart::kRequired},
+    {"tcp-listen", OutputAddress::Kind::kTcpListen, HostPart::kMayBeEmpty},
+};
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+}  // namespace
+
+std::string OutputAddress::Text() const {
+    for (const auto& scheme : kSchemes) {
+        if (scheme.kind == kind) {
+            return std::string(scheme.name) + std::string(kSeparator) + FormatNetAddress(net);
+        }
+    }
+    return device;
+}
+
+Outcome<OutputAddress> ParseOutputAddress(std::string_view value) {
+    if (value.empty()) return Failure{0, "the port's value is empty"};
+    if (value.find('\0') != std::string_view::npos) {
+        return Failure{0, "the port's value holds a zero byte"};
+    }
+    const auto separator = value.find(kSeparator);
+    if (separator == std::string_view::npos) {
+        if (value.front() != '/') {
+            return Failure{0, Quoted(value) +
+                                  " is neither a device path (starting with '/') nor an address "
+                                  "such as udp://HOST:PORT, tcp://HOST:PORT or "
+                                  "tcp-listen://[HOST]:PORT"};
+        }
+        OutputAddress device;
+        device.device = std::string(value);
+        return device;
+    }
+    const std::string_view name = value.substr(0, separator);
+    for (const auto& scheme : kSchemes) {
+        if (!text::EqualsNoCase(name, scheme.name)) continue;
+        auto net = ParseNetAddress(value.substr(separator + kSeparator.size()), scheme.hostPart);
+        if (!net) return net.Fault();
+        OutputAddress address;
+        address.kind = scheme.kind;
+        address.net = std::move(net).Value();
+        return address;
+    }
+    return Failure{
+        0, "unknown scheme " + Quoted(name) + " in " + Quoted(value) + " (udp, tcp or tcp-listen)"};
+}
+
+}  // namespace sondrel

@@ -1,0 +1,39 @@
+// Records to a serial device (or a pseudo-terminal standing in for one).
+//
+// The device is held exclusively and set up as platform/serial_line.h says. When it fails under
+// a write or hangs up (an unplugged adapter, a pseudo-terminal whose other end went away) the
+// line is reported lost and reopened by its path about once a second, with the same settings
+// and exclusivity, until it opens or the output is closed.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/outputs/output.h"
+#include "engine/outputs/reconnecting_line.h"
+#include "platform/outcome.h"
+#include "platform/serial_line.h"
+
+namespace sondrel {
+
+class SerialOutput final : public Output {
+  public:
+    // Opens the device now: a device that cannot be opened fails the open (and so Start).
+    static Outcome<std::unique_ptr<Output>> Open(const std::string& path, LineEvents& events,
+                                                 int baud = kDefaultBaud);
+
+    SerialOutput(const std::string& path, int baud, LineEvents& events, SerialLine opened);
+
+    SendResult Send(std::string_view record, const StopSignal& stop) override;
+    void Close() override { line_.Close(); }
+    const std::string& Where() const override { return path_; }
+    std::optional<double> CapacityBytesPerSecond() const override;
+
+  private:
+    const std::string path_;
+    const int baud_;
+    ReconnectingLine line_;
+};
+
+}  // namespace sondrel
