@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <iostream>
@@ -40,7 +41,7 @@ QIcon ApplicationIcon() {
 MainDialog::MainDialog(std::vector<std::string> launchArguments, QWidget* parent)
     : QDialog(parent), launchArguments_(std::move(launchArguments)) {
     CreateControls();
-    view_ = new PlaybackView(currentDataList, this);
+    view_ = new PlaybackView(currentDataList, *lineStatus, this);
     setWindowIcon(ApplicationIcon());
 }
 
@@ -50,8 +51,9 @@ MainDialog::~MainDialog() {
 }
 
 void MainDialog::BeginSession() {
-    session_ =
-        std::make_unique<PlaybackSession>(ReadSiteSettings(env::Get, ::getuid()), *view_, clock_);
+    session_ = std::make_unique<PlaybackSession>(ReadSiteSettings(env::Get, ::getuid()), *view_,
+                                                 clock_, std::cerr);
+    ShowPortTarget();
 }
 
 bool MainDialog::StartUp() {
@@ -82,12 +84,20 @@ bool MainDialog::StartUp() {
     timeStampList.AddStrings(catalogue.timeStamps);
 
     portCombo.SetCurSel(0);
+    ShowPortTarget();
     categoryList.Widget()->setFocus();
 
     if (exiting_) return false;
     // The replay's boxes, and those of the Start it presses, may meet an exit request too.
     if (!ReplayLaunchArgument()) return false;
     return !exiting_;
+}
+
+void MainDialog::ShowPortTarget() {
+    const int index = portCombo.GetCurSel();
+    const std::string target =
+        session_ && index >= 0 ? session_->PortTarget(portCombo.GetLBText(index)) : std::string();
+    portTarget->setText(target.empty() ? QString() : QString::fromUtf8("\u2192 " + target));
 }
 
 void MainDialog::TimeStampSelected() {

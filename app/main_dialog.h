@@ -24,6 +24,7 @@
 #include "routines/site_configuration.h"
 #include "session/playback_session.h"
 
+class QLabel;
 class QPushButton;
 class QListWidget;
 
@@ -94,7 +95,9 @@ class MainDialog : public QDialog {
     QPushButton* saveButton = nullptr;
     Edit pollIntervalEdit;
     CheckBox overridePollCheck;
-    std::string chosenTimeStamp;  // the time stamp last selected (or set by the replay)
+    QLabel* portTarget = nullptr;  // where the selected port leads
+    QLabel* lineStatus = nullptr;  // the current line's last loss or return
+    std::string chosenTimeStamp;   // the time stamp last selected (or set by the replay)
 
   public slots:
     void accept() override;  // the default button's work is Start; the dialog never accepts
@@ -102,6 +105,7 @@ class MainDialog : public QDialog {
 
   private:
     void CreateControls();
+    void ShowPortTarget();
     void EnterRunningState();
     void EnterIdleState(bool emptyCurrentData);
 

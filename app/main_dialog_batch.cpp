@@ -85,6 +85,7 @@ bool MainDialog::ReplayLaunchArgument() {
     // then stands in the combo's field, so Start reports it as a port it cannot open.
     const int portIndex = argument->portNumber > 0 ? argument->portNumber - 1 : -1;
     portCombo.SetCurSel(portIndex);
+    ShowPortTarget();
     portCombo.SetTopIndex(portIndex);
     if (portCombo.GetCurSel() < 0 && portCombo.Widget()->isEditable()) {
         const QSignalBlocker quiet(portCombo.Widget());

@@ -20,7 +20,8 @@ namespace sondrel {
 namespace {
 
 constexpr int kDialogWidthUnits = 387;
-constexpr int kDialogHeightUnits = 354;
+// The classic controls fill the first 354 units; below them the line's status.
+constexpr int kDialogHeightUnits = 370;
 constexpr int kPortCount = 60;
 
 struct DialogUnits {
@@ -120,6 +121,11 @@ void MainDialog::CreateControls() {
     NewLabel(this, "Time Stamp List : (Single selection)", units.Rect(147, 7, 96, 18));
     NewLabel(this, "Current RAW Data In Simulator Processing :", units.Rect(25, 210, 200, 9));
     NewLabel(this, "Poll Interval in Seconds:", units.Rect(148, 151, 100, 9));
+    // Where the selected port leads, and what its line is doing: plain text, no tab stop.
+    portTarget = NewLabel(this, "", units.Rect(247, 192, 135, 18));
+    portTarget->setObjectName("IDC_PORT_TARGET");
+    lineStatus = NewLabel(this, "", units.Rect(24, 352, 340, 12));
+    lineStatus->setObjectName("IDC_LINE_STATUS");
 
     QWidget::setTabOrder(category, timeStamp);
     QWidget::setTabOrder(timeStamp, currentData);
@@ -158,6 +164,7 @@ void MainDialog::CreateControls() {
     connect(saveButton, &QPushButton::clicked, this, &MainDialog::SaveSelections);
     connect(override, &QCheckBox::clicked, this, &MainDialog::OverridePollTimeToggled);
     connect(timeStamp, &QListWidget::itemSelectionChanged, this, &MainDialog::TimeStampSelected);
+    connect(port, &QComboBox::currentIndexChanged, this, &MainDialog::ShowPortTarget);
 }
 
 }  // namespace sondrel

@@ -1,5 +1,6 @@
 #include "app/playback_view.h"
 
+#include <QLabel>
 #include <QListWidget>
 
 #include "routines/message_box.h"
@@ -12,8 +13,8 @@ std::string CurrentDataText(const std::string& payload) {
     return end == std::string::npos ? std::string() : payload.substr(0, end + 1);
 }
 
-PlaybackView::PlaybackView(ListBox& currentData, QObject* owner)
-    : QObject(owner), currentData_(currentData) {
+PlaybackView::PlaybackView(ListBox& currentData, QLabel& lineStatus, QObject* owner)
+    : QObject(owner), currentData_(currentData), lineStatus_(lineStatus) {
     repaint_.setSingleShot(true);
     repaint_.setInterval(kRepaintInterval);
     connect(&repaint_, &QTimer::timeout, this,
@@ -34,9 +35,19 @@ void PlaybackView::FileProblemFound(FileProblem problem, const std::string& file
     PostOnce();
 }
 
-void PlaybackView::RunBegins() {
+void PlaybackView::LineChanged(bool, const std::string& text) {
     std::lock_guard guard(lock_);
-    payloads_.clear();
+    lineText_ = text;
+    PostOnce();
+}
+
+void PlaybackView::RunBegins() {
+    {
+        std::lock_guard guard(lock_);
+        payloads_.clear();
+        lineText_.reset();
+    }
+    lineStatus_.clear();
 }
 
 void PlaybackView::PostOnce() {
@@ -56,12 +67,15 @@ void PlaybackView::HoldRepaint() {
 void PlaybackView::ShowPending() {
     std::deque<std::string> payloads;
     std::vector<std::pair<FileProblem, std::string>> problems;
+    std::optional<std::string> lineText;
     {
         std::lock_guard guard(lock_);
         payloads.swap(payloads_);
         problems.swap(problems_);
+        lineText.swap(lineText_);
         posted_ = false;
     }
+    if (lineText) lineStatus_.setText(QString::fromUtf8(*lineText));
     if (!payloads.empty()) {
         HoldRepaint();
         for (const std::string& text : payloads) currentData_.AddString(text);

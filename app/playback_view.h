@@ -18,12 +18,15 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/widgets/list_box.h"
 #include "session/playback_session.h"
+
+class QLabel;
 
 namespace sondrel {
 
@@ -38,12 +41,15 @@ class PlaybackView : public QObject, public SessionEvents {
   public:
     static constexpr std::chrono::milliseconds kRepaintInterval{40};
 
-    // `currentData` is the dialog's list; `owner` (the dialog) owns this object.
-    PlaybackView(ListBox& currentData, QObject* owner);
+    // `currentData` is the dialog's list, `lineStatus` the label that shows the line's last loss
+    // or return; `owner` (the dialog) owns this object.
+    PlaybackView(ListBox& currentData, QLabel& lineStatus, QObject* owner);
 
     // From workers, on their threads:
     void RecordSent(const std::string& payload) override;
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
+    // From an output's thread:
+    void LineChanged(bool lost, const std::string& text) override;
     // From the session, on the user-interface thread:
     void RunBegins() override;
 
@@ -55,12 +61,14 @@ class PlaybackView : public QObject, public SessionEvents {
     void HoldRepaint();
 
     ListBox& currentData_;
+    QLabel& lineStatus_;
     QTimer repaint_;
 
     std::mutex lock_;
     std::deque<std::string> payloads_;  // newest last, at most kCurrentDataEntries
     std::vector<std::pair<FileProblem, std::string>> problems_;
-    bool posted_ = false;  // a call to ShowPending is on its way
+    std::optional<std::string> lineText_;  // the line's news not shown yet
+    bool posted_ = false;                  // a call to ShowPending is on its way
 };
 
 }  // namespace sondrel

@@ -4,8 +4,9 @@
 
 namespace sondrel {
 
-PlaybackRun::PlaybackRun(std::shared_ptr<SerialPort> port, PlaybackContext context)
-    : port_(std::move(port)), context_(context) {}
+PlaybackRun::PlaybackRun(std::shared_ptr<Output> output, PlaybackContext context,
+                         std::unique_ptr<LineEvents> lineEvents)
+    : lineEvents_(std::move(lineEvents)), output_(std::move(output)), context_(context) {}
 
 PlaybackRun::~PlaybackRun() {
     Stop();
@@ -23,7 +24,7 @@ void PlaybackRun::StartWorker(std::int32_t startKey) {
                 std::atomic<int>& running;
                 ~Ended() { running.fetch_sub(1); }
             } ended{running_};
-            RunPlaybackWorker(startKey, context_, port_.get(), stop_);
+            RunPlaybackWorker(startKey, context_, output_.get(), stop_);
         });
     } catch (...) {
         running_.fetch_sub(1);
@@ -33,8 +34,8 @@ void PlaybackRun::StartWorker(std::int32_t startKey) {
 
 void PlaybackRun::Stop() {
     stop_.Raise();
-    // Close wakes a write held up by flow control and returns once no write uses the device.
-    if (port_) port_->Close();
+    // Close wakes a send held up by flow control and returns once nothing uses the line.
+    if (output_) output_->Close();
 }
 
 void PlaybackRun::Join() {

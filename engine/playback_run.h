@@ -1,10 +1,10 @@
-// One simulation run: the port it writes to and the workers playing into it.
+// One simulation run: the output it writes to and the workers playing into it.
 //
-// Start creates a run on the port it has opened and starts one worker per chosen file. Stop
-// raises the run's stop signal and closes its port: every pacing wait, every write held up by
-// flow control and every call into the user interface ends at once, and no worker writes again.
-// A worker of a stopped run therefore never reaches a port that a later Start opened. Tearing a
-// run down (Join or the destructor) waits for its workers.
+// Start creates a run on the output it has opened and starts one worker per chosen file. Stop
+// raises the run's stop signal and closes its output: every pacing wait and every send held up
+// by flow control ends at once, and no worker sends again. A worker of a stopped run therefore
+// never reaches an output that a later Start opened. Tearing a run down (Join or the destructor)
+// waits for its workers.
 #pragma once
 
 #include <atomic>
@@ -14,22 +14,25 @@
 #include <thread>
 #include <vector>
 
+#include "engine/outputs/output.h"
 #include "engine/playback_context.h"
-#include "engine/serial_port.h"
 #include "platform/stop_signal.h"
 
 namespace sondrel {
 
 class PlaybackRun {
   public:
-    PlaybackRun(std::shared_ptr<SerialPort> port, PlaybackContext context);
+    // `lineEvents`: what `output` reports its line's losses to; kept until the output is gone.
+    // Either may be null (a run without output ends each worker at its first record).
+    PlaybackRun(std::shared_ptr<Output> output, PlaybackContext context,
+                std::unique_ptr<LineEvents> lineEvents = nullptr);
     PlaybackRun(const PlaybackRun&) = delete;
     PlaybackRun& operator=(const PlaybackRun&) = delete;
     ~PlaybackRun();  // Stop, then Join
 
     // Starts a worker on the chain that begins at `startKey` of the file index.
     void StartWorker(std::int32_t startKey);
-    // Raises the stop signal and closes the port; returns at once without waiting.
+    // Raises the stop signal and closes the output; returns without waiting for the workers.
     void Stop();
     // Waits until every worker has ended.
     void Join();
@@ -37,7 +40,8 @@ class PlaybackRun {
     int RunningWorkers() const;
 
   private:
-    std::shared_ptr<SerialPort> port_;
+    std::unique_ptr<LineEvents> lineEvents_;  // outlives output_, which reports to it
+    std::shared_ptr<Output> output_;
     PlaybackContext context_;
     StopSignal stop_;
     std::atomic<int> running_{0};

@@ -18,18 +18,18 @@ std::string FileAt(const RawFileIndex& files, std::int32_t key) {
     return found == files.end() ? std::string() : found->second;
 }
 
-// One payload under the lock shared by every copy of the program, held for this write only.
-bool GuardedWrite(WriteLock& lock, SerialPort* port, const std::string& payload,
-                  const StopSignal& stop) {
-    if (!lock.LockUnlessStopped(stop)) return false;
-    const bool sent = port != nullptr && port->Write(payload, stop);
+// One payload under the lock shared by every copy of the program, held for this send only.
+SendResult GuardedSend(WriteLock& lock, Output& output, const std::string& payload,
+                       const StopSignal& stop) {
+    if (!lock.LockUnlessStopped(stop)) return SendResult::kStopped;
+    const SendResult result = output.Send(payload, stop);
     lock.unlock();
-    return sent;
+    return result;
 }
 
 }  // namespace
 
-void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, SerialPort* port,
+void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Output* output,
                        const StopSignal& stop) {
     RawRecordReader reader;
     RecordPacer pacer;
@@ -39,7 +39,7 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Se
     const std::string startName = FileAt(context.files, startKey);
     const std::string chainPrefix(ChainPrefix(startName));
     std::int32_t key = startKey;
-    bool sentThisPass = false;
+    bool playedThisPass = false;
 
     while (!stop.Raised()) {
         const std::string fileName = FileAt(context.files, key);
@@ -62,9 +62,14 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Se
             const auto due = schedule.Next(clock.Now(), std::chrono::milliseconds(waitMs));
             if (!clock.SleepUntil(due, stop)) return;
 
-            if (!GuardedWrite(context.writeLock, port, record->payload, stop)) return;
-            sentThisPass = true;
-            context.events.RecordSent(record->payload);
+            if (output == nullptr) return;
+            const SendResult result =
+                GuardedSend(context.writeLock, *output, record->payload, stop);
+            if (result == SendResult::kStopped) return;
+            // A record dropped while the line is down still had its moment: the schedule goes
+            // on as if it had been sent, and the pass is no idle one.
+            playedThisPass = true;
+            if (result == SendResult::kSent) context.events.RecordSent(record->payload);
         }
         reader.Close();
 
@@ -73,8 +78,8 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Se
         const auto next = context.files.find(key);
         if (last || next == context.files.end() || !next->second.starts_with(chainPrefix)) {
             key = startKey;
-            if (!sentThisPass && !clock.SleepUntil(clock.Now() + kIdlePassPause, stop)) return;
-            sentThisPass = false;
+            if (!playedThisPass && !clock.SleepUntil(clock.Now() + kIdlePassPause, stop)) return;
+            playedThisPass = false;
         }
     }
 }

@@ -4,25 +4,26 @@
 // begin with the start file's chain prefix (byte for byte, letter case significant), then starts
 // again at the start key. Each file is opened afresh every time it comes round. Before each
 // record the worker waits as RecordPacer says, counted from the previous record's due moment;
-// then it writes the payload to the port under the write lock, and only after the write tells
-// the events (never waiting for whoever shows them).
+// then it sends the payload to the output under the write lock, and only after the send tells
+// the events (never waiting for whoever shows them). A record due while the output's line is
+// down is dropped and the schedule goes on, so no burst follows the line's return.
 //
-// The worker ends when a file cannot be opened or is empty (after reporting it), when a write
-// fails, silently, and when the run's stop signal is raised, which cuts every wait short and is
-// checked before every write.
+// The worker ends when a file cannot be opened or is empty (after reporting it), when there is
+// no output, and when the run's stop signal is raised, which cuts every wait short and is
+// checked before every send.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/outputs/output.h"
 #include "engine/playback_context.h"
-#include "engine/serial_port.h"
 #include "platform/stop_signal.h"
 
 namespace sondrel {
 
-// Runs the worker on the chain that begins at `startKey`. `port` may be null (every write then
-// fails).
-void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, SerialPort* port,
+// Runs the worker on the chain that begins at `startKey`. `output` may be null: the worker then
+// ends at its first record.
+void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Output* output,
                        const StopSignal& stop);
 
 }  // namespace sondrel

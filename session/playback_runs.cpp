@@ -8,8 +8,10 @@ PlaybackRuns::~PlaybackRuns() {
     StopAndJoinAll();
 }
 
-PlaybackRun& PlaybackRuns::Begin(std::shared_ptr<SerialPort> port, const PlaybackContext& context) {
-    runs_.push_back(std::make_unique<PlaybackRun>(std::move(port), context));
+PlaybackRun& PlaybackRuns::Begin(std::shared_ptr<Output> output, const PlaybackContext& context,
+                                 std::unique_ptr<LineEvents> lineEvents) {
+    runs_.push_back(
+        std::make_unique<PlaybackRun>(std::move(output), context, std::move(lineEvents)));
     current_ = runs_.back().get();
     return *current_;
 }

@@ -1,7 +1,7 @@
 // The simulation runs of a playback session.
 //
-// Each Start makes a new run (its own port and workers); at most one is current, the one whose
-// port is open. Stop stops the current run and returns at once: its workers end within moments,
+// Each Start makes a new run (its own output and workers); at most one is current, the one whose
+// output is open. Stop stops the current run and returns at once: its workers end within moments,
 // and the run is kept until they are joined, at the next Start or at Exit, so the user-interface
 // thread never waits on them while the operator works. Exit stops every run and joins them all.
 
@@ -21,12 +21,13 @@ class PlaybackRuns {
     PlaybackRuns(const PlaybackRuns&) = delete;
     PlaybackRuns& operator=(const PlaybackRuns&) = delete;
 
-    // Makes a run on `port` the current one. There must be no current run.
-    PlaybackRun& Begin(std::shared_ptr<SerialPort> port, const PlaybackContext& context);
+    // Makes a run on `output` the current one. There must be no current run.
+    PlaybackRun& Begin(std::shared_ptr<Output> output, const PlaybackContext& context,
+                       std::unique_ptr<LineEvents> lineEvents);
     bool HasCurrent() const { return current_ != nullptr; }
     PlaybackRun* Current() const { return current_; }
 
-    // Stops the current run, if any (its port closes); returns at once.
+    // Stops the current run, if any (its output closes); returns at once.
     void StopCurrent();
     // Joins and drops every stopped run.
     void JoinStopped();

@@ -2,17 +2,43 @@
 
 #include <system_error>
 
+#include "engine/outputs/open_output.h"
 #include "engine/raw_file_name.h"
-#include "engine/serial_port.h"
 #include "session/raw_file_lookup.h"
 
 namespace sondrel {
 
-PlaybackSession::PlaybackSession(SiteSettings settings, SessionEvents& events, PacingClock& clock)
+// What a run's output reports about its line, told to the diagnostics stream and the events.
+class PlaybackSession::RunLine : public LineEvents {
+  public:
+    RunLine(PlaybackSession& session, std::string name)
+        : session_(session), name_(std::move(name)) {}
+
+    void Lost(const std::string& cause) override { Tell(true, name_ + " lost: " + cause); }
+    void Back() override { Tell(false, name_ + " back"); }
+
+  private:
+    void Tell(bool lost, const std::string& text) {
+        session_.Diagnose(text);
+        session_.events_.LineChanged(lost, text);
+    }
+
+    PlaybackSession& session_;
+    const std::string name_;  // "COM1 (<where>)"
+};
+
+PlaybackSession::PlaybackSession(SiteSettings settings, SessionEvents& events, PacingClock& clock,
+                                 std::ostream& diagnostics)
     : settings_(std::move(settings)),
       events_(events),
       clock_(clock),
+      diagnostics_(diagnostics),
       writeLock_(settings_.lockFile) {}
+
+void PlaybackSession::Diagnose(const std::string& line) {
+    std::lock_guard guard(diagnosticsLock_);
+    diagnostics_ << "Sondrel: " << line << std::endl;
+}
 
 PlaybackSession::~PlaybackSession() {
     Exit();
@@ -32,12 +58,24 @@ StartResult PlaybackSession::Start(const PlaybackSelection& selection) {
     runs_.JoinStopped();
     if (exited_) return StartResult::kPortFailed;
 
-    auto port = SerialPort::Open(PortDevice(settings_, selection.port));
-    if (port == nullptr) return StartResult::kPortFailed;
+    const std::string where = PortTarget(selection.port);
+    if (where.empty()) {
+        Diagnose(selection.port + ": not a port (COM1, COM2, ...)");
+        return StartResult::kPortFailed;
+    }
+    const std::string name = selection.port + " (" + where + ")";
+    auto line = std::make_unique<RunLine>(*this, name);
+    auto output = OpenOutput(where, *line);
+    if (!output) {
+        Diagnose(name + ": " + output.Fault().reason);
+        return StartResult::kPortFailed;
+    }
     events_.RunBegins();
-    PlaybackRun& run = runs_.Begin(
-        std::move(port), PlaybackContext{files_, DataDirectory(settings_.dataRoot.value_or("")),
-                                         pollInterval_, events_, writeLock_, clock_});
+    PlaybackRun& run =
+        runs_.Begin(std::move(output).Value(),
+                    PlaybackContext{files_, DataDirectory(settings_.dataRoot.value_or("")),
+                                    pollInterval_, events_, writeLock_, clock_},
+                    std::move(line));
 
     for (const std::string& category : selection.categories) {
         const auto key = FindRawFileKey(files_, RawFileName(category, selection.timeStamp));

@@ -8,10 +8,18 @@
 // every run before it lets go of the file index, which the workers read.
 //
 // All calls come from one thread (the driver's); the workers tell `events` what they do.
+//
+// What COMn leads to is its site setting: a serial device or a network output (see
+// engine/outputs/output_address.h). A port that cannot be opened fails Start, and the reason goes
+// to the diagnostics stream as "Sondrel: COM1 (<where>): <reason>". A line lost while playing is
+// reported there once, "Sondrel: COM1 (<where>) lost: <cause>", and "... back" when it has been
+// opened again; the events hear of both too, and nothing else is shown.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +39,9 @@ class SessionEvents : public PlaybackEvents {
     // A new run is about to start its workers: every worker of earlier runs has ended, so
     // anything they reported and the driver has not shown yet is stale.
     virtual void RunBegins() = 0;
+    // The current run's line is lost or back (called from the output's own threads; must not
+    // block). `text` is the line written to the diagnostics stream, without "Sondrel: ".
+    virtual void LineChanged(bool lost, const std::string& text) = 0;
 };
 
 // What Start plays: a port name (COMn) and the chosen categories with the one time stamp.
@@ -54,7 +65,9 @@ struct SessionStatus {
 
 class PlaybackSession {
   public:
-    PlaybackSession(SiteSettings settings, SessionEvents& events, PacingClock& clock);
+    // `diagnostics` takes the lines about ports (standard error in the programs).
+    PlaybackSession(SiteSettings settings, SessionEvents& events, PacingClock& clock,
+                    std::ostream& diagnostics);
     ~PlaybackSession();  // Exit
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
@@ -77,6 +90,8 @@ class PlaybackSession {
     // Stops a run still current, joins the stopped ones, opens the port and starts one worker
     // per category whose file the index holds (a thread that cannot be created is passed over).
     StartResult Start(const PlaybackSelection& selection);
+    // What a port leads to, as its messages name it ("/dev/ttyS0", "udp://127.0.0.1:10110").
+    std::string PortTarget(const std::string& port) const { return PortDevice(settings_, port); }
     // Stops the current run and sets the poll interval back to 0.
     void Stop();
     // Stops the current run only (the poll interval stays).
@@ -86,10 +101,17 @@ class PlaybackSession {
 
     SessionStatus Status() const;
 
+    // Writes one line to the diagnostics stream; safe from any thread.
+    void Diagnose(const std::string& line);
+
   private:
+    class RunLine;
+
     SiteSettings settings_;
     SessionEvents& events_;
     PacingClock& clock_;
+    std::ostream& diagnostics_;
+    std::mutex diagnosticsLock_;
     WriteLock writeLock_;
     RawFileIndex files_;
     std::atomic<std::int32_t> pollInterval_{0};

@@ -23,6 +23,7 @@
 #include "bench/pacing/bench_setup.h"
 #include "engine/pacing_clock.h"
 #include "engine/playback_run.h"
+#include "tests/support/serial_output.h"
 
 namespace sondrel::bench {
 namespace {
@@ -75,7 +76,7 @@ bool Single() {
     setup.data.WriteRaw("PACE_T1.raw", file);
     setup.files[0] = "PACE_T1.raw";
 
-    auto port = SerialPort::Open(setup.line.SlavePath());
+    auto port = test::OpenSerialOutput(setup.line.SlavePath());
     if (!port) {
         std::perror("open COM1");
         return false;
@@ -131,7 +132,7 @@ bool Multi() {
         setup.data.WriteRaw(name, file);
         setup.files[w] = name;
     }
-    auto port = SerialPort::Open(setup.line.SlavePath());
+    auto port = test::OpenSerialOutput(setup.line.SlavePath());
     if (!port) {
         std::perror("open COM1");
         return false;

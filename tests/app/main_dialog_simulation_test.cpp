@@ -225,7 +225,10 @@ TEST_F(SimulationTest, RecordsLeaveWhileTheUserInterfaceIsStuck) {
     EXPECT_EQ(dialog->currentDataList.GetText(13), "$R,29");
 }
 
-TEST_F(SimulationTest, WorkerThreadsThatCannotBeCreatedAreSkippedWithoutReport) {
+// The line's own thread (it reopens a lost line) is part of opening the port, so a system that
+// can create no thread fails Start as a port that cannot be opened; a worker whose thread alone
+// cannot be created is passed over (the run's own tests show that).
+TEST_F(SimulationTest, StartWithoutThreadsFailsAsThePortAndLeavesNothingBehind) {
     AddRawFile("A_1.raw", SlowFile("A"));
     AddRawFile("B_1.raw", SlowFile("B"));
     auto dialog = StartDialog();
@@ -234,10 +237,12 @@ TEST_F(SimulationTest, WorkerThreadsThatCannotBeCreatedAreSkippedWithoutReport) 
         ThreadsCannotStart noThreads;
         dialog->StartSimulation();
     }
-    EXPECT_TRUE(DialogBoxes().empty());
+    EXPECT_EQ(DialogBoxes().size(), 1u);
+    EXPECT_EQ(DialogBoxes()[0].text, PortOpenFailureText("COM1"));
     EXPECT_EQ(dialog->RunningWorkers(), 0);
-    EXPECT_TRUE(dialog->PortOpen());
+    EXPECT_FALSE(dialog->PortOpen());
     EXPECT_EQ(ControlStates(*dialog), kRunning);
+    boxes_->Clear();
     // Nothing is left behind: the next Start plays both.
     dialog->StopSimulation();
     dialog->StartSimulation();

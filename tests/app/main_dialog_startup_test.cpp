@@ -61,8 +61,13 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
     auto dialog = StartDialog();
     std::vector<std::string> labels;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        // The port's target and the line's status show what is, not a caption.
+        if (label == dialog->portTarget || label == dialog->lineStatus) continue;
         labels.push_back(label->text().toStdString());
     }
+    EXPECT_EQ(dialog->portTarget->text().toStdString(),
+              "\u2192 " + dialog->Session().PortTarget("COM1"));
+    EXPECT_TRUE(dialog->lineStatus->text().isEmpty());
     EXPECT_EQ(labels, (std::vector<std::string>{
                           "Select a serial port here :",
                           "RAW Record Category List : (Multiple selections)",

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <thread>
@@ -25,7 +26,8 @@ class PlaybackViewTest : public ::testing::Test {
     QObject owner_;
     QListWidget widget_;
     ListBox list_;
-    PlaybackView view_{list_, &owner_};
+    QLabel status_;
+    PlaybackView view_{list_, status_, &owner_};
     test::ScriptedBoxes boxes_;
 };
 
@@ -63,10 +65,27 @@ TEST_F(PlaybackViewTest, ListKeepsTheNewestFourteen) {
 
 TEST_F(PlaybackViewTest, ARunBeginningDropsWhatTheOldOneLeftUnshown) {
     view_.RecordSent("old\n");
+    view_.LineChanged(true, "COM1 (/dev/x) lost: gone");
+    view_.ShowPending();
+    EXPECT_EQ(status_.text().toStdString(), "COM1 (/dev/x) lost: gone");
+    view_.RecordSent("older\n");
+    view_.LineChanged(false, "COM1 (/dev/x) back");
     view_.RunBegins();
+    EXPECT_TRUE(status_.text().isEmpty());
     view_.RecordSent("new\n");
     view_.ShowPending();
-    EXPECT_EQ(Shown(), std::vector<std::string>{"new"});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"old", "new"}));
+    EXPECT_TRUE(status_.text().isEmpty());
+}
+
+TEST_F(PlaybackViewTest, TheLinesNewsFromAnOutputThreadReachesTheStatus) {
+    std::thread output([this] {
+        view_.LineChanged(true, "COM1 (tcp://127.0.0.1:1) lost: refused");
+        view_.LineChanged(false, "COM1 (tcp://127.0.0.1:1) back");
+    });
+    output.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status_.text().isEmpty(); }));
+    EXPECT_EQ(status_.text().toStdString(), "COM1 (tcp://127.0.0.1:1) back");
 }
 
 TEST_F(PlaybackViewTest, FileProblemsBecomeBoxesOnTheUserInterfaceThread) {

@@ -7,6 +7,7 @@
 #include "tests/engine/playback_fakes.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
+#include "tests/support/serial_output.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/threads_cannot_start.h"
 #include "tests/support/wait_until.h"
@@ -56,7 +57,7 @@ TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
     }
     AddFile(5, "FLOOD_1.raw", Recording(2000, 0, std::string(200, 'F')));
 
-    auto port = SerialPort::Open(pty.SlavePath());
+    auto port = test::OpenSerialOutput(pty.SlavePath());
     ASSERT_NE(port, nullptr);
     PlaybackRun run(port, Context());
     for (int key = 0; key < 5; ++key) run.StartWorker(key);
@@ -74,7 +75,8 @@ TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
     ASSERT_TRUE(test::WaitUntil([&] { return run.RunningWorkers() == 0; }, 5s));
     run.Join();
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
-    EXPECT_FALSE(port->IsOpen());
+    const StopSignal notRaised;
+    EXPECT_EQ(port->Send("x", notRaised), SendResult::kStopped);  // closed by Stop
     const auto sent = events_.Sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "late\n"), 0);
 }
@@ -87,18 +89,18 @@ TEST_F(PlaybackRunTest, OldWorkersNeverWriteToANewRunsPort) {
     AddFile(0, "OLD_1.raw", Recording(100, 2, "OLD"));
     AddFile(1, "NEW_1.raw", Recording(100, 2, "NEW"));
 
-    auto oldPort = SerialPort::Open(oldPty.SlavePath());
+    auto oldPort = test::OpenSerialOutput(oldPty.SlavePath());
     ASSERT_NE(oldPort, nullptr);
     auto oldRun = std::make_unique<PlaybackRun>(oldPort, Context());
     for (int i = 0; i < 3; ++i) oldRun->StartWorker(0);
     ASSERT_NE(oldPty.ReadUntil("OLD\nOLD\nOLD\n").find("OLD\nOLD\nOLD\n"), std::string::npos);
     oldRun->Stop();
 
-    auto reopened = SerialPort::Open(oldPty.SlavePath());
+    auto reopened = test::OpenSerialOutput(oldPty.SlavePath());
     EXPECT_NE(reopened, nullptr);  // released by Stop, though its workers may not have ended
     reopened.reset();
 
-    auto newPort = SerialPort::Open(newPty.SlavePath());
+    auto newPort = test::OpenSerialOutput(newPty.SlavePath());
     ASSERT_NE(newPort, nullptr);
     PlaybackRun newRun(newPort, Context());
     newRun.StartWorker(1);

@@ -7,6 +7,7 @@
 #include "engine/playback_run.h"
 #include "tests/engine/playback_fakes.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/serial_output.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -31,7 +32,7 @@ class Playback {
 
     // Plays the chain from `startKey` until the clock's budget is spent or the worker ends.
     void Play(std::int32_t startKey) {
-        auto port = SerialPort::Open(pty_.SlavePath());
+        auto port = test::OpenSerialOutput(pty_.SlavePath());
         ASSERT_NE(port, nullptr);
         PlaybackRun run(port, PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_,
                                               lock_, clock_});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <sstream>
 
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
@@ -24,6 +25,10 @@ class CountingEvents : public SessionEvents {
     void FileProblemFound(FileProblem, const std::string& fileName) override {
         std::lock_guard guard(lock_);
         problems_.push_back(fileName);
+    }
+    void LineChanged(bool, const std::string& text) override {
+        std::lock_guard guard(lock_);
+        lines_.push_back(text);
     }
     void RunBegins() override {
         std::lock_guard guard(lock_);
@@ -47,6 +52,7 @@ class CountingEvents : public SessionEvents {
     mutable std::mutex lock_;
     std::vector<std::string> sent_;
     std::vector<std::string> problems_;
+    std::vector<std::string> lines_;
     int runs_ = 0;
 };
 
@@ -69,10 +75,11 @@ class PlaybackSessionTest : public ::testing::Test {
     SiteSettings settings_;
     CountingEvents events_;
     SteadyPacingClock clock_;
+    std::ostringstream diagnostics_;
 };
 
 TEST_F(PlaybackSessionTest, StartPlaysEveryCategoryWithAFileAndStopEndsIt) {
-    PlaybackSession session(settings_, events_, clock_);
+    PlaybackSession session(settings_, events_, clock_, diagnostics_);
     const Catalogue catalogue = session.LoadCatalogue();
     EXPECT_EQ(session.Files().size(), 3u);
     EXPECT_EQ(catalogue.categories.size(), 3u);
@@ -102,7 +109,7 @@ TEST_F(PlaybackSessionTest, StartPlaysEveryCategoryWithAFileAndStopEndsIt) {
 }
 
 TEST_F(PlaybackSessionTest, PortsThatCannotOpenFailStartAndLeaveNothingPlaying) {
-    PlaybackSession session(settings_, events_, clock_);
+    PlaybackSession session(settings_, events_, clock_, diagnostics_);
     session.LoadCatalogue();
     for (const char* port : {"COM2", "COM", "LPT1"}) {
         EXPECT_EQ(session.Start({port, {"GPS"}, "T1"}), StartResult::kPortFailed) << port;
@@ -112,12 +119,12 @@ TEST_F(PlaybackSessionTest, PortsThatCannotOpenFailStartAndLeaveNothingPlaying) 
     // The port is exclusive: a second session (another copy of the program) cannot open it.
     ASSERT_EQ(session.Start({"COM1", {"GPS"}, "T1"}), StartResult::kStarted);
     CountingEvents otherEvents;
-    PlaybackSession other(settings_, otherEvents, clock_);
+    PlaybackSession other(settings_, otherEvents, clock_, diagnostics_);
     EXPECT_EQ(other.Start({"COM1", {"GPS"}, "T1"}), StartResult::kPortFailed);
 }
 
 TEST_F(PlaybackSessionTest, AStartWhilePlayingGivesUpTheOldRunFirst) {
-    PlaybackSession session(settings_, events_, clock_);
+    PlaybackSession session(settings_, events_, clock_, diagnostics_);
     session.LoadCatalogue();
     ASSERT_EQ(session.Start({"COM1", {"GPS"}, "T1"}), StartResult::kStarted);
     EXPECT_EQ(com1_.ReadExactly(7), "$GPS,1\n");
@@ -128,7 +135,7 @@ TEST_F(PlaybackSessionTest, AStartWhilePlayingGivesUpTheOldRunFirst) {
 }
 
 TEST_F(PlaybackSessionTest, FileProblemsReachTheEvents) {
-    PlaybackSession session(settings_, events_, clock_);
+    PlaybackSession session(settings_, events_, clock_, diagnostics_);
     session.LoadCatalogue();
     ASSERT_EQ(session.Start({"COM1", {"EMPTY"}, "T1"}), StartResult::kStarted);
     ASSERT_TRUE(test::WaitUntil([&] { return !events_.Problems().empty(); }));
