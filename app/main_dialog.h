@@ -79,9 +79,9 @@ class MainDialog : public QDialog {
     // True once Exit has run: nothing starts any more.
     bool Exiting() const { return exiting_; }
     // Workers of every run kept (current and stopped, not yet joined).
-    int RunningWorkers() const { return session_ ? session_->Status().runningWorkers : 0; }
-    std::size_t KeptRuns() const { return session_ ? session_->Status().keptRuns : 0; }
-    bool PortOpen() const { return session_ && session_->Status().playing; }
+    int RunningWorkers() const { return session_ ? session_->RunningWorkers() : 0; }
+    std::size_t KeptRuns() const { return session_ ? session_->KeptRuns() : 0; }
+    bool PortOpen() const { return session_ && session_->Playing(); }
     std::size_t IndexedFiles() const { return session_ ? session_->Files().size() : 0; }
 
     // Controls, named as the dialog logic knows them.

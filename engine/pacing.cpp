@@ -20,11 +20,15 @@ std::int64_t RecordPacer::WaitBefore(std::int32_t pollInterval, bool firstOfFile
 }
 
 DueTimeSchedule::Clock::time_point DueTimeSchedule::Next(Clock::time_point now,
-                                                         std::chrono::milliseconds wait) {
+                                                         Clock::duration wait) {
     Clock::time_point due = previousDue_.value_or(now) + wait;
     if (now - due > kMaxLateness) due = now;
     previousDue_ = due;
     return due;
+}
+
+void DueTimeSchedule::Shift(Clock::duration by) {
+    if (previousDue_) *previousDue_ += by;
 }
 
 }  // namespace sondrel

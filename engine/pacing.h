@@ -43,7 +43,10 @@ class DueTimeSchedule {
 
     // The moment the next record is due: `wait` after the previous due moment (after `now` for
     // the first record), or `now` when that moment is more than kMaxLateness in the past.
-    Clock::time_point Next(Clock::time_point now, std::chrono::milliseconds wait);
+    Clock::time_point Next(Clock::time_point now, Clock::duration wait);
+    // Moves the last due moment (and with it every later one) by `by`: the part of a pause that
+    // fell into a wait.
+    void Shift(Clock::duration by);
 
   private:
     std::optional<Clock::time_point> previousDue_;

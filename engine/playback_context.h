@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/pacing_clock.h"
+#include "engine/playback_control.h"
 #include "engine/playback_events.h"
 #include "engine/raw_file_index.h"
 #include "platform/write_lock.h"
@@ -21,6 +23,11 @@ struct PlaybackContext {
     PlaybackEvents& events;
     WriteLock& writeLock;  // shared with every copy of the program
     PacingClock& clock;
+    PlaybackControl& control;  // speed and pause
+    // The recorded time of day (milliseconds since midnight) each feed's first pass begins at;
+    // none: from the beginning.
+    std::optional<std::int64_t> startAtMs = std::nullopt;
+    bool once = false;  // each feed plays its chain once, then ends
 };
 
 }  // namespace sondrel

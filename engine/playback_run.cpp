@@ -6,7 +6,14 @@ namespace sondrel {
 
 PlaybackRun::PlaybackRun(std::shared_ptr<Output> output, PlaybackContext context,
                          std::unique_ptr<LineEvents> lineEvents)
-    : lineEvents_(std::move(lineEvents)), output_(std::move(output)), context_(context) {}
+    : lineEvents_(std::move(lineEvents)),
+      output_(std::move(output)),
+      context_(context),
+      load_(context_.clock.Now()) {}
+
+std::optional<double> PlaybackRun::Capacity() const {
+    return output_ ? output_->CapacityBytesPerSecond() : std::nullopt;
+}
 
 PlaybackRun::~PlaybackRun() {
     Stop();
@@ -15,25 +22,31 @@ PlaybackRun::~PlaybackRun() {
 
 void PlaybackRun::StartWorker(std::int32_t startKey) {
     std::lock_guard guard(workersLock_);
+    FeedStatusBoard::Slot& status = board_.Add();
     // Counted before the thread exists, so its own decrement can never come first; a thread
     // that could not be created takes its count back, or the run would never read as ended.
     running_.fetch_add(1);
     try {
-        workers_.emplace_back([this, startKey] {
+        workers_.emplace_back([this, startKey, &status] {
             struct Ended {
                 std::atomic<int>& running;
                 ~Ended() { running.fetch_sub(1); }
             } ended{running_};
-            RunPlaybackWorker(startKey, context_, output_.get(), stop_);
+            RunPlaybackWorker(startKey, context_, output_.get(), stop_, status, load_);
         });
     } catch (...) {
         running_.fetch_sub(1);
+        status.Update([](FeedStatus& s) {
+            s.state = FeedState::kEnded;
+            s.endReason = "no thread";
+        });
         throw;
     }
 }
 
 void PlaybackRun::Stop() {
     stop_.Raise();
+    context_.control.WakeAll();  // a paused worker looks at its stop signal again
     // Close wakes a send held up by flow control and returns once nothing uses the line.
     if (output_) output_->Close();
 }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/feed_status.h"
+#include "engine/line_load.h"
 #include "engine/outputs/output.h"
 #include "engine/playback_context.h"
 #include "platform/stop_signal.h"
@@ -38,12 +40,19 @@ class PlaybackRun {
     void Join();
     // The number of workers that have not ended yet.
     int RunningWorkers() const;
+    // What each worker is doing, in the order they were started.
+    std::vector<FeedStatus> Feeds() const { return board_.Read(); }
+    LineLoad::Rates Load(LineLoad::Clock::time_point now) const { return load_.Read(now); }
+    // What the output's line carries, bytes/s; none for a network output (or no output).
+    std::optional<double> Capacity() const;
 
   private:
     std::unique_ptr<LineEvents> lineEvents_;  // outlives output_, which reports to it
     std::shared_ptr<Output> output_;
     PlaybackContext context_;
     StopSignal stop_;
+    FeedStatusBoard board_;
+    LineLoad load_;
     std::atomic<int> running_{0};
     std::mutex workersLock_;
     std::vector<std::jthread> workers_;

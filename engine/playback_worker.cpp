@@ -1,14 +1,19 @@
 #include "engine/playback_worker.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/pacing.h"
 #include "engine/raw_file_name.h"
 #include "engine/raw_record_reader.h"
+#include "engine/start_point.h"
 
 namespace sondrel {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // A chain whose files yield no record at all would otherwise reopen them without pause.
 constexpr auto kIdlePassPause = std::chrono::seconds(1);
@@ -18,70 +23,164 @@ std::string FileAt(const RawFileIndex& files, std::int32_t key) {
     return found == files.end() ? std::string() : found->second;
 }
 
+// The keys of the chain that begins at `startKey`: it goes on through the following keys while
+// their names begin with the start file's chain prefix (byte for byte, letter case significant).
+std::vector<std::int32_t> ChainKeys(const RawFileIndex& files, std::int32_t startKey,
+                                    std::string_view prefix) {
+    std::vector<std::int32_t> keys{startKey};
+    for (std::int32_t key = startKey; key != std::numeric_limits<std::int32_t>::max();) {
+        const auto next = files.find(++key);
+        if (next == files.end() || !next->second.starts_with(prefix)) break;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+struct Sent {
+    SendResult result;
+    Clock::time_point began;  // when the record began to leave (the lock held)
+};
+
 // One payload under the lock shared by every copy of the program, held for this send only.
-SendResult GuardedSend(WriteLock& lock, Output& output, const std::string& payload,
-                       const StopSignal& stop) {
-    if (!lock.LockUnlessStopped(stop)) return SendResult::kStopped;
+Sent GuardedSend(WriteLock& lock, Output& output, PacingClock& clock, const std::string& payload,
+                 const StopSignal& stop) {
+    if (!lock.LockUnlessStopped(stop)) return {SendResult::kStopped, {}};
+    const Clock::time_point began = clock.Now();
     const SendResult result = output.Send(payload, stop);
     lock.unlock();
-    return result;
+    return {result, began};
 }
 
 }  // namespace
 
 void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Output* output,
-                       const StopSignal& stop) {
+                       const StopSignal& stop, FeedStatusBoard::Slot& status, LineLoad& load) {
     RawRecordReader reader;
     RecordPacer pacer;
     DueTimeSchedule schedule;
     PacingClock& clock = context.clock;
+    PlaybackControl& control = context.control;
+    const auto end = [&status](std::string reason) {
+        status.Update([&](FeedStatus& s) {
+            s.state = FeedState::kEnded;
+            s.endReason = std::move(reason);
+        });
+    };
 
     const std::string startName = FileAt(context.files, startKey);
     const std::string chainPrefix(ChainPrefix(startName));
-    std::int32_t key = startKey;
+    const std::vector<std::int32_t> chain = ChainKeys(context.files, startKey, chainPrefix);
+    status.Update([&](FeedStatus& s) { s.category = chainPrefix; });
+
+    // The first pass may begin further on, at the start time.
+    std::size_t link = 0;
+    std::uint64_t skip = 0;
+    if (context.startAtMs) {
+        if (const auto start =
+                FindStartPoint(context.files, chain, context.dataDirectory, *context.startAtMs)) {
+            link = static_cast<std::size_t>(std::find(chain.begin(), chain.end(), start->key) -
+                                            chain.begin());
+            skip = start->skipped;
+        }
+    }
     bool playedThisPass = false;
 
     while (!stop.Raised()) {
-        const std::string fileName = FileAt(context.files, key);
+        const std::string fileName = FileAt(context.files, chain[link]);
         const RawFileOpen opened =
             reader.Open(fileName.empty() ? std::string() : context.dataDirectory + fileName);
         if (opened != RawFileOpen::kOpened) {
-            context.events.FileProblemFound(
-                opened == RawFileOpen::kEmpty ? FileProblem::kEmpty : FileProblem::kCannotOpen,
-                fileName);
+            const bool empty = opened == RawFileOpen::kEmpty;
+            end(empty ? "empty file" : "cannot open the file");
+            context.events.FileProblemFound(empty ? FileProblem::kEmpty : FileProblem::kCannotOpen,
+                                            fileName);
             return;
         }
+        status.Update([&](FeedStatus& s) {
+            s.file = fileName;
+            s.position = 0;
+            s.size = reader.Size();
+        });
 
         bool firstOfFile = true;
         while (auto record = reader.Next()) {
+            if (skip > 0) {  // before the start time: neither paced, sent nor shown
+                --skip;
+                continue;
+            }
             const RecordTime& t = record->time;
-            const std::int64_t waitMs = pacer.WaitBefore(
-                context.pollInterval.load(std::memory_order_relaxed), firstOfFile,
-                RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond));
+            const std::int32_t poll = context.pollInterval.load(std::memory_order_relaxed);
+            const std::chrono::milliseconds wait(pacer.WaitBefore(
+                poll, firstOfFile,
+                RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond)));
             firstOfFile = false;
-            const auto due = schedule.Next(clock.Now(), std::chrono::milliseconds(waitMs));
-            if (!clock.SleepUntil(due, stop)) return;
+            // A poll interval is taken as written; recorded gaps go at the chosen speed.
+            const Clock::duration scaled = poll > 0 ? Clock::duration(wait) : control.Scaled(wait);
+            Clock::duration pausedBefore = control.PausedTotal(clock.Now());
+            Clock::time_point due = schedule.Next(clock.Now(), scaled);
+            load.Wanted(record->payload.size(), due);
+            status.Update([&](FeedStatus& s) {
+                s.state = FeedState::kWaiting;
+                s.due = due;
+            });
 
-            if (output == nullptr) return;
-            const SendResult result =
-                GuardedSend(context.writeLock, *output, record->payload, stop);
-            if (result == SendResult::kStopped) return;
+            // A pause that falls into the wait moves this record (and the schedule) by its
+            // length; one that comes after the moment holds the record until Resume.
+            for (;;) {
+                if (!clock.SleepUntil(due, stop)) return end("stopped");
+                if (control.Paused()) {
+                    status.Update([](FeedStatus& s) { s.state = FeedState::kPaused; });
+                    if (!control.WaitWhilePaused(stop)) return end("stopped");
+                }
+                const Clock::duration shift = control.PausedTotal(clock.Now()) - pausedBefore;
+                if (shift <= Clock::duration::zero()) break;
+                pausedBefore += shift;
+                due += shift;
+                schedule.Shift(shift);
+                status.Update([&](FeedStatus& s) {
+                    s.state = FeedState::kWaiting;
+                    s.due = due;
+                });
+            }
+
+            if (output == nullptr) return end("no output");
+            const Sent sent = GuardedSend(context.writeLock, *output, clock, record->payload, stop);
+            if (sent.result == SendResult::kStopped) return end("stopped");
             // A record dropped while the line is down still had its moment: the schedule goes
             // on as if it had been sent, and the pass is no idle one.
             playedThisPass = true;
-            if (result == SendResult::kSent) context.events.RecordSent(record->payload);
+            const std::uint64_t position = reader.Position();
+            if (sent.result != SendResult::kSent) {
+                status.Update([&](FeedStatus& s) { s.position = position; });
+                continue;
+            }
+            load.Sent(record->payload.size(), sent.began);
+            const auto lateness = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::max(Clock::duration::zero(), sent.began - due));
+            status.Update([&](FeedStatus& s) {
+                s.anySent = true;
+                s.lastRecordTime = record->time;
+                ++s.records;
+                s.bytes += record->payload.size();
+                s.lastLateness = lateness;
+                s.worstLateness = std::max(s.worstLateness, lateness);
+                s.position = position;
+            });
+            context.events.RecordSent(record->payload);
         }
         reader.Close();
+        skip = 0;
 
-        const bool last = key == std::numeric_limits<std::int32_t>::max();
-        key = last ? startKey : key + 1;
-        const auto next = context.files.find(key);
-        if (last || next == context.files.end() || !next->second.starts_with(chainPrefix)) {
-            key = startKey;
-            if (!playedThisPass && !clock.SleepUntil(clock.Now() + kIdlePassPause, stop)) return;
+        if (++link == chain.size()) {
+            link = 0;
+            if (context.once) return end("played once");
+            if (!playedThisPass && !clock.SleepUntil(clock.Now() + kIdlePassPause, stop)) {
+                return end("stopped");
+            }
             playedThisPass = false;
         }
     }
+    end("stopped");
 }
 
 }  // namespace sondrel

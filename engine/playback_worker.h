@@ -8,22 +8,27 @@
 // the events (never waiting for whoever shows them). A record due while the output's line is
 // down is dropped and the schedule goes on, so no burst follows the line's return.
 //
+// The speed and pause of `context.control` apply to every wait; a start time makes the first
+// pass begin at the first record at or after it (engine/start_point.h).
+//
 // The worker ends when a file cannot be opened or is empty (after reporting it), when there is
-// no output, and when the run's stop signal is raised, which cuts every wait short and is
-// checked before every send.
+// no output, after one pass when it plays once, and when the run's stop signal is raised, which
+// cuts every wait short and is checked before every send.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/feed_status.h"
+#include "engine/line_load.h"
 #include "engine/outputs/output.h"
 #include "engine/playback_context.h"
 #include "platform/stop_signal.h"
 
 namespace sondrel {
 
-// Runs the worker on the chain that begins at `startKey`. `output` may be null: the worker then
-// ends at its first record.
+// Runs the worker on the chain that begins at `startKey`, telling `status` what it does and
+// `load` what it sends. `output` may be null: the worker then ends at its first record.
 void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Output* output,
-                       const StopSignal& stop);
+                       const StopSignal& stop, FeedStatusBoard::Slot& status, LineLoad& load);
 
 }  // namespace sondrel

@@ -60,6 +60,7 @@ RawFileOpen RawRecordReader::Open(const std::string& path) {
     if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return RawFileOpen::kCannotOpen;
     }
+    size_ = static_cast<std::uint64_t>(opened.st_size);
     file_ = std::make_unique<RawTextStream>(std::move(file));
     return RawFileOpen::kOpened;
 }

@@ -60,8 +60,14 @@ class RawRecordReader {
     std::optional<RawRecord> Next();
     void Close();
 
+    // Where the reader stands in the open file: bytes taken and the file's size (0 and 0 when
+    // no file is open).
+    std::uint64_t Position() const { return file_ ? file_->Consumed() : 0; }
+    std::uint64_t Size() const { return file_ ? size_ : 0; }
+
   private:
     std::unique_ptr<RawTextStream> file_;
+    std::uint64_t size_ = 0;
     RecordTime time_;  // carried over to the next record
 };
 

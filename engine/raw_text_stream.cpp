@@ -27,6 +27,7 @@ int RawTextStream::PeekByte() {
             return -1;
         }
         buffer_.resize(static_cast<std::size_t>(n));
+        bytesRead_ += static_cast<std::uint64_t>(n);
     }
     return static_cast<unsigned char>(buffer_[position_]);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/unique_fd.h"
@@ -23,6 +24,9 @@ class RawTextStream {
     // False at the end of the file, after 0x1A, or on a read error (treated as the end).
     bool ReadPiece(std::size_t limit, std::string& piece);
 
+    // How many bytes of the file have been taken so far (for showing progress).
+    std::uint64_t Consumed() const { return bytesRead_ - (buffer_.size() - position_); }
+
   private:
     // The next delivered (translated) character, or -1 at the end.
     int Next();
@@ -33,6 +37,7 @@ class RawTextStream {
     std::string buffer_;
     std::size_t position_ = 0;
     bool ended_ = false;
+    std::uint64_t bytesRead_ = 0;
 };
 
 }  // namespace sondrel

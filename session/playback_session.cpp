@@ -1,5 +1,6 @@
 #include "session/playback_session.h"
 
+#include <cmath>
 #include <system_error>
 
 #include "engine/outputs/open_output.h"
@@ -71,11 +72,14 @@ StartResult PlaybackSession::Start(const PlaybackSelection& selection) {
         return StartResult::kPortFailed;
     }
     events_.RunBegins();
-    PlaybackRun& run =
-        runs_.Begin(std::move(output).Value(),
-                    PlaybackContext{files_, DataDirectory(settings_.dataRoot.value_or("")),
-                                    pollInterval_, events_, writeLock_, clock_},
-                    std::move(line));
+    PlaybackRun& run = runs_.Begin(
+        std::move(output).Value(),
+        PlaybackContext{files_, DataDirectory(settings_.dataRoot.value_or("")), pollInterval_,
+                        events_, writeLock_, clock_, control_, startAtMs_, once_},
+        std::move(line));
+    currentPort_ = selection.port;
+    currentWhere_ = where;
+    overloadTold_ = false;
 
     for (const std::string& category : selection.categories) {
         const auto key = FindRawFileKey(files_, RawFileName(category, selection.timeStamp));
@@ -101,8 +105,34 @@ void PlaybackSession::Exit() {
     files_.clear();
 }
 
-SessionStatus PlaybackSession::Status() const {
-    return SessionStatus{runs_.HasCurrent(), runs_.RunningWorkers(), runs_.KeptRuns()};
+SessionStatus PlaybackSession::Status() {
+    SessionStatus status;
+    status.playing = runs_.HasCurrent();
+    status.runningWorkers = runs_.RunningWorkers();
+    status.keptRuns = runs_.KeptRuns();
+    status.paused = control_.Paused();
+    status.speed = control_.Speed();
+    const PlaybackRun* run = runs_.Current();
+    if (run == nullptr) return status;
+
+    status.port = currentPort_;
+    status.where = currentWhere_;
+    status.feeds = run->Feeds();
+    status.load = run->Load(clock_.Now());
+    status.capacity = run->Capacity();
+    if (status.capacity && status.load.wantedPerSecond > *status.capacity) {
+        const auto rounded = [](double value) { return std::to_string(std::lround(value)); };
+        status.overload = "The recordings need " + rounded(status.load.wantedPerSecond) +
+                          " bytes/s, more than the line carries (" + rounded(*status.capacity) +
+                          " bytes/s): the feeds fall behind.";
+        if (!overloadTold_) {
+            overloadTold_ = true;
+            Diagnose(status.port + " (" + status.where + "): the recordings need " +
+                     rounded(status.load.wantedPerSecond) + " bytes/s, the line carries " +
+                     rounded(*status.capacity) + " bytes/s");
+        }
+    }
+    return status;
 }
 
 }  // namespace sondrel

@@ -19,11 +19,15 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/feed_status.h"
+#include "engine/line_load.h"
 #include "engine/pacing_clock.h"
+#include "engine/playback_control.h"
 #include "engine/playback_events.h"
 #include "engine/raw_file_index.h"
 #include "platform/write_lock.h"
@@ -61,6 +65,17 @@ struct SessionStatus {
     bool playing = false;      // a run is current (its port open)
     int runningWorkers = 0;    // of every run kept, current and stopped
     std::size_t keptRuns = 0;  // runs not joined yet
+    bool paused = false;
+    double speed = 1.0;  // PlaybackControl::kMaxSpeed: as fast as the output takes them
+
+    // The current run's (empty when none):
+    std::string port;                // "COM1"
+    std::string where;               // what it leads to
+    std::vector<FeedStatus> feeds;   // in the order of the selection's categories
+    LineLoad::Rates load;            // over the last 10 s
+    std::optional<double> capacity;  // what the line carries, bytes/s (none: a network output)
+    // Set when the recordings want more than the line carries: a sentence for the operator.
+    std::string overload;
 };
 
 class PlaybackSession {
@@ -94,12 +109,32 @@ class PlaybackSession {
     std::string PortTarget(const std::string& port) const { return PortDevice(settings_, port); }
     // Stops the current run and sets the poll interval back to 0.
     void Stop();
+
+    // Speed factor (PlaybackControl::kSlowest..kFastest, or kMaxSpeed); false when refused. Runs
+    // that play take it at their next wait.
+    bool SetSpeed(double factor) { return control_.SetSpeed(factor); }
+    double Speed() const { return control_.Speed(); }
+    // Holds every feed before its next record / lets them go on from where they stood.
+    void Pause() { control_.Pause(clock_.Now()); }
+    void Resume() { control_.Resume(clock_.Now()); }
+    bool Paused() const { return control_.Paused(); }
+    // The recorded time of day (ms since midnight) the next Start's feeds begin at; none: from
+    // the beginning.
+    void SetStartAt(std::optional<std::int64_t> timeOfDayMs) { startAtMs_ = timeOfDayMs; }
+    std::optional<std::int64_t> StartAt() const { return startAtMs_; }
+    // The next Start's feeds play their chains once, then end.
+    void SetPlayOnce(bool once) { once_ = once; }
     // Stops the current run only (the poll interval stays).
     void StopCurrent() { runs_.StopCurrent(); }
     // Stops and joins every run and empties the file index. Nothing starts afterwards.
     void Exit();
 
-    SessionStatus Status() const;
+    // The status now. The first time a run's recordings are seen to want more than its line
+    // carries, that is also written to the diagnostics stream.
+    SessionStatus Status();
+    bool Playing() const { return runs_.HasCurrent(); }
+    int RunningWorkers() const { return runs_.RunningWorkers(); }
+    std::size_t KeptRuns() const { return runs_.KeptRuns(); }
 
     // Writes one line to the diagnostics stream; safe from any thread.
     void Diagnose(const std::string& line);
@@ -115,7 +150,14 @@ class PlaybackSession {
     WriteLock writeLock_;
     RawFileIndex files_;
     std::atomic<std::int32_t> pollInterval_{0};
+    PlaybackControl control_;
+    std::optional<std::int64_t> startAtMs_;
+    bool once_ = false;
     bool exited_ = false;
+    // The current run's port and target, and whether its overload was told.
+    std::string currentPort_;
+    std::string currentWhere_;
+    bool overloadTold_ = false;
     PlaybackRuns runs_;  // last: its workers use everything above, so they end first
 };
 

@@ -56,10 +56,11 @@ struct Setup {
     SilentEvents events;
     std::atomic<std::int32_t> pollInterval{0};
     WriteLock lock{data.Root() + "Sondrel.lock"};
+    PlaybackControl control;
     SteadyPacingClock clock;
 
     PlaybackContext Context() {
-        return {files, data.Root() + "SondrelData/", pollInterval, events, lock, clock};
+        return {files, data.Root() + "SondrelData/", pollInterval, events, lock, clock, control};
     }
 };
 

@@ -35,7 +35,7 @@ class Playback {
         auto port = test::OpenSerialOutput(pty_.SlavePath());
         ASSERT_NE(port, nullptr);
         PlaybackRun run(port, PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_,
-                                              lock_, clock_});
+                                              lock_, clock_, control_});
         run.StartWorker(startKey);
         ASSERT_TRUE(test::WaitUntil([&] { return clock_.Parked() || run.RunningWorkers() == 0; }));
         ended_ = run.RunningWorkers() == 0;
@@ -57,6 +57,7 @@ class Playback {
     std::atomic<std::int32_t> poll_{0};
     RecordingEvents events_;
     WriteLock lock_{(dir_.Path() / "Sondrel.lock").string()};
+    PlaybackControl control_;
     FakeClock clock_;
     std::string sent_;
     bool ended_ = false;
