@@ -1,0 +1,106 @@
+#include "session/playback_switches.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "engine/playback_control.h"
+
+namespace sondrel {
+namespace {
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+int TwoDigits(std::string_view text) {
+    return (text[0] - '0') * 10 + (text[1] - '0');
+}
+
+}  // namespace
+
+std::optional<double> ParseSpeed(std::string_view text) {
+    if (text == "max") return PlaybackControl::kMaxSpeed;
+    const std::size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view("0") : text.substr(dot + 1);
+    // Plain decimals only: no sign, exponent, blank, hexadecimal or locale's decimal comma.
+    if (!AllDigits(whole) || !AllDigits(fraction) || whole.size() > 3 || fraction.size() > 6) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value < PlaybackControl::kSlowest || value > PlaybackControl::kFastest) return std::nullopt;
+    return value;
+}
+
+std::string FormatSpeed(double speed) {
+    if (speed == PlaybackControl::kMaxSpeed) return "max";
+    // Six decimals at most, as a speed is read; trailing zeros go.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", speed);
+    std::string written = text;
+    written.erase(written.find_last_not_of('0') + 1);
+    if (written.back() == '.') written.pop_back();
+    return written;
+}
+
+std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+    const std::string_view hh = text.substr(0, 2), mm = text.substr(3, 2), ss = text.substr(6, 2);
+    if (!AllDigits(hh) || !AllDigits(mm) || !AllDigits(ss)) return std::nullopt;
+    const int hours = TwoDigits(hh), minutes = TwoDigits(mm), seconds = TwoDigits(ss);
+    if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
+    return (std::int64_t{hours} * 3600 + minutes * 60 + seconds) * 1000;
+}
+
+std::string FormatTimeOfDay(std::int64_t milliseconds) {
+    const std::int64_t seconds = milliseconds / 1000;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+SwitchesRead ReadPlaybackSwitches(const std::vector<std::string>& arguments) {
+    SwitchesRead read;
+    for (const std::string& argument : arguments) {
+        const std::string_view text = argument;
+        if (text.starts_with(kSpeedSwitch)) {
+            const auto speed = ParseSpeed(text.substr(kSpeedSwitch.size()));
+            if (!speed) {
+                read.error = "Invalid speed \"" + std::string(text.substr(kSpeedSwitch.size())) +
+                             "\": give a number from 0.1 to 100, or max.";
+                return read;
+            }
+            read.switches.speed = *speed;
+        } else if (text.starts_with(kStartAtSwitch)) {
+            const auto start = ParseTimeOfDay(text.substr(kStartAtSwitch.size()));
+            if (!start) {
+                read.error = "Invalid start time \"" +
+                             std::string(text.substr(kStartAtSwitch.size())) +
+                             "\": give a time of day as HH:MM:SS.";
+                return read;
+            }
+            read.switches.startAtMs = start;
+        }
+    }
+    return read;
+}
+
+std::vector<std::string> FormatPlaybackSwitches(const PlaybackSwitches& switches) {
+    std::vector<std::string> words;
+    if (switches.speed != 1.0)
+        words.push_back(std::string(kSpeedSwitch) + FormatSpeed(switches.speed));
+    if (switches.startAtMs) {
+        words.push_back(std::string(kStartAtSwitch) + FormatTimeOfDay(*switches.startAtMs));
+    }
+    return words;
+}
+
+}  // namespace sondrel

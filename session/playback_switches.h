@@ -1,0 +1,45 @@
+// The playback switches a command line may carry before the launch argument: --speed=X and
+// --start-at=HH:MM:SS. They begin with "-", so a copy of the program that does not know them
+// still finds the same launch argument and replays the same selection.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sondrel {
+
+inline constexpr std::string_view kSpeedSwitch = "--speed=";
+inline constexpr std::string_view kStartAtSwitch = "--start-at=";
+
+// A speed: a decimal number from 0.1 to 100 (digits, at most one ".", nothing else), or "max"
+// (PlaybackControl::kMaxSpeed). Nothing for anything else.
+std::optional<double> ParseSpeed(std::string_view text);
+// The text a speed is written as: "max", or the shortest decimal that reads back the same.
+std::string FormatSpeed(double speed);
+
+// A recorded time of day "HH:MM:SS" (two digits each, 00-23, 00-59, 00-59) as milliseconds since
+// midnight. Nothing for anything else.
+std::optional<std::int64_t> ParseTimeOfDay(std::string_view text);
+std::string FormatTimeOfDay(std::int64_t milliseconds);
+
+struct PlaybackSwitches {
+    double speed = 1.0;
+    std::optional<std::int64_t> startAtMs;
+};
+
+struct SwitchesRead {
+    PlaybackSwitches switches;
+    std::string error;  // empty, or a sentence naming the switch and its value
+};
+
+// Reads the switches among `arguments` (the program's arguments, toolkit options removed); a
+// later one of the same kind wins. Other arguments are left alone.
+SwitchesRead ReadPlaybackSwitches(const std::vector<std::string>& arguments);
+
+// The switches that differ from the defaults, as arguments to write before a launch argument.
+std::vector<std::string> FormatPlaybackSwitches(const PlaybackSwitches& switches);
+
+}  // namespace sondrel

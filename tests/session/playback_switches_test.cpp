@@ -1,0 +1,84 @@
+#include "session/playback_switches.h"
+
+#include <gtest/gtest.h>
+
+namespace sondrel {
+namespace {
+
+TEST(PlaybackSwitches, Speeds) {
+    const struct {
+        const char* text;
+        std::optional<double> speed;
+    } cases[] = {
+        {"1", 1.0},
+        {"0.1", 0.1},
+        {"100", 100.0},
+        {"2.5", 2.5},
+        {"max", 0.0},
+        {"10.", std::nullopt},
+        {"0.09", std::nullopt},
+        {"100.5", std::nullopt},
+        {"0", std::nullopt},
+        {"-2", std::nullopt},
+        {"+2", std::nullopt},
+        {"1e1", std::nullopt},
+        {"2,5", std::nullopt},
+        {" 2", std::nullopt},
+        {"", std::nullopt},
+        {"MAX", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseSpeed(c.text), c.speed) << c.text;
+    for (const double speed : {0.1, 0.3, 1.0, 2.5, 10.0, 33.33, 100.0, 0.0}) {
+        EXPECT_EQ(ParseSpeed(FormatSpeed(speed)), speed) << FormatSpeed(speed);
+    }
+}
+
+TEST(PlaybackSwitches, TimesOfDay) {
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> ms;
+    } cases[] = {
+        {"00:00:00", 0},
+        {"23:59:59", 86399000},
+        {"01:15:30", 4530000},
+        {"24:00:00", std::nullopt},
+        {"12:60:00", std::nullopt},
+        {"12:00:60", std::nullopt},
+        {"1:15:30", std::nullopt},
+        {"01:15", std::nullopt},
+        {"01-15-30", std::nullopt},
+        {"01:15:30 ", std::nullopt},
+        {"+1:15:30", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseTimeOfDay(c.text), c.ms) << c.text;
+    EXPECT_EQ(FormatTimeOfDay(4530000), "01:15:30");
+}
+
+TEST(PlaybackSwitches, ReadAndWrittenBeforeTheLaunchArgument) {
+    const auto read = ReadPlaybackSwitches(
+        {"--speed=2.5", "-platform", "--start-at=01:15:30", "COM3@,5,GPS_T1.raw,"});
+    EXPECT_TRUE(read.error.empty());
+    EXPECT_EQ(read.switches.speed, 2.5);
+    EXPECT_EQ(read.switches.startAtMs, 4530000);
+    EXPECT_EQ(FormatPlaybackSwitches(read.switches),
+              (std::vector<std::string>{"--speed=2.5", "--start-at=01:15:30"}));
+    EXPECT_TRUE(FormatPlaybackSwitches({}).empty());  // defaults are not written
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } bad[] = {
+        {{"--speed=fast"}, "Invalid speed \"fast\": give a number from 0.1 to 100, or max."},
+        {{"--start-at=25:00:00"},
+         "Invalid start time \"25:00:00\": give a time of day as HH:MM:SS."},
+        {{"--speed="}, "Invalid speed \"\": give a number from 0.1 to 100, or max."},
+    };
+    for (const auto& c : bad) EXPECT_EQ(ReadPlaybackSwitches(c.arguments).error, c.error);
+}
+
+}  // namespace
+}  // namespace sondrel
