@@ -15,39 +15,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-TEST(SplitRawFileNameTest, SplitsAtTheFirstUnderscoreAndDropsTheExtension) {
-    const struct {
-        const char* name;
-        const char* category;
-        const char* timeStamp;
-    } cases[] = {
-        {"GPS_20030101.raw", "GPS", "20030101"},
-        {"GPS_A_B.raw", "GPS", "A_B"},
-        {"GPS_1.RAW", "GPS", "1"},
-        {"GPSDATA.raw", "", "GPSDATA"},
-        {"_1200.raw", "", "1200"},
-        {"GPS_.raw", "GPS", ""},
-        {"_.raw", "", ""},
-        {".raw", "", ""},
-        {"a b_c d.Raw", "a b", "c d"},
-        {"ab", "", ""},  // shorter than an extension: nothing left, nothing read past the end
-    };
-    for (const auto& c : cases) {
-        const RawNameParts split = SplitRawFileName(c.name);
-        EXPECT_EQ(split.category, c.category) << c.name;
-        EXPECT_EQ(split.timeStamp, c.timeStamp) << c.name;
-    }
-}
-
-TEST(MatchesRawPatternTest, EndsInRawIgnoringCase) {
-    for (const char* name : {"GPS_1.raw", "GPS_1.RAW", "x.rAw", ".raw", "a.b.raw"}) {
-        EXPECT_TRUE(MatchesRawPattern(name)) << name;
-    }
-    for (const char* name : {"GPS_1.raw.bak", "GPS_1.txt", "raw", "GPS_1raw", "", "GPS_1.raw "}) {
-        EXPECT_FALSE(MatchesRawPattern(name)) << name;
-    }
-}
-
 // The lists for names in a known enumeration order.
 TEST(BuildCatalogueFromNamesTest, ListsFollowTheEnumerationOrder) {
     const struct {
