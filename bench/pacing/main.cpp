@@ -97,7 +97,11 @@ bool RunCase(const PacingCase& pacing, const Interruption& interruption) {
     const SondrelProcess::Ending ending = endedEarly ? SondrelProcess::Ending{endedEarly, 0}
                                                      : sondrel.Terminate(std::chrono::seconds(10));
     const std::vector<PacedLines::Arrival> paced = lines.Paced();
-    if (!sondrel.Errors().empty()) std::printf("  the program said: %s", sondrel.Errors().c_str());
+    const bool ordered = complete && InOrder(paced, count);
+    const bool endedWell = ending.status == 0;
+    if (!complete || !ordered || !endedWell) {
+        std::printf("  the program's standard error:\n%s", sondrel.Errors().c_str());
+    }
 
     if (!complete) {
         std::printf("  only %zu of %zu paced records arrived%s   MISSED\n", paced.size(), count,
@@ -117,7 +121,6 @@ bool RunCase(const PacingCase& pacing, const Interruption& interruption) {
     met = GoalLine("p99 error", figures.p99Ms, kP99GoalMs) && met;
     met = GoalLine("drift", figures.driftMs, kDriftGoalMs) && met;
 
-    const bool ordered = InOrder(paced, count);
     std::printf("  first gap %.3f ms, worst error %.3f ms at record %zu, records %s\n",
                 Milliseconds(arrivals[1] - arrivals[0]), figures.worstMs, figures.worstRecord,
                 ordered ? "in order" : "OUT OF ORDER   MISSED");
@@ -129,7 +132,6 @@ bool RunCase(const PacingCase& pacing, const Interruption& interruption) {
                     static_cast<unsigned long long>(lines.Unreadable()),
                     lines.Unreadable() > 0 ? "   MISSED" : "");
     }
-    const bool endedWell = ending.status == 0;
     if (ending.status) {
         std::printf("  SIGTERM: exit status %d after %.1f ms%s\n", *ending.status,
                     ending.milliseconds, endedWell ? "" : "   MISSED");

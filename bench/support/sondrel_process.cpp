@@ -30,12 +30,22 @@ std::vector<std::string> CommandLine(const std::vector<std::string>& arguments) 
     return argv;
 }
 
+// A private runtime directory inside the data root, as the toolkit wants one (mode 0700).
+std::string RuntimeDirectory(const std::string& dataRoot) {
+    const std::filesystem::path runtime = dataRoot + "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    return runtime.string();
+}
+
 }  // namespace
 
 SondrelProcess::SondrelProcess(const std::string& dataRoot, const std::string& com1Device,
                                const std::vector<std::string>& arguments)
     : child_(CommandLine(arguments),
              {{"QT_QPA_PLATFORM", "offscreen"},
+              {"XDG_RUNTIME_DIR", RuntimeDirectory(dataRoot)},
               {"SONDREL_UNATTENDED", "1"},
               {"ZYLSHIP", dataRoot},
               {"SONDREL_COM1", com1Device},
