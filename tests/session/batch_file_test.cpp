@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace sondrel::batch {
 namespace {
@@ -75,40 +76,21 @@ TEST(WriteBatchFileTest, ReportsAMissingDirectoryWithoutCreatingIt) {
     EXPECT_TRUE(Entries(dir.Path()).empty());
 }
 
-// Runs WriteBatchFile as a user the directory does not let in: the owner with the write bit
-// taken away, or, when the tests run as root (whom permissions do not bind), a child process
-// that has become "nobody".
+// Runs WriteBatchFile as a user the directory does not let write: taking away the write bits
+// shuts out its owner, and "nobody" when the tests run as root (whom permissions do not bind),
+// while both may still pass through it.
 std::optional<BatchFileError> WriteWithoutPermission(const fs::path& directory,
                                                      const std::string& path) {
-    if (::geteuid() != 0) {
-        fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
-        auto error = WriteBatchFile(path, "new");
-        fs::permissions(directory, fs::perms::owner_all);
-        return error;
-    }
-    int channel[2];
-    if (::pipe(channel) != 0) return BatchFileError{errno, "pipe"};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string report = "setuid";
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            const auto error = WriteBatchFile(path, "new");
-            report = error ? error->text : "";
-        }
-        const ssize_t ignored = ::write(channel[1], report.data(), report.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (report.empty()) return std::nullopt;
-    return BatchFileError{EACCES, report};
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_exec | fs::perms::others_exec);
+    const auto report = test::RunUnprivileged([&] {
+        const auto error = WriteBatchFile(path, "new");
+        return error ? error->text : std::string();
+    });
+    fs::permissions(directory, fs::perms::owner_all);
+    if (!report) return BatchFileError{0, "could not run without root's rights"};
+    if (report->empty()) return std::nullopt;
+    return BatchFileError{EACCES, *report};
 }
 
 TEST(WriteBatchFileTest, ReportsADeniedDirectoryAndLeavesTheOldFile) {
