@@ -48,21 +48,44 @@ TEST(WriteBatchFileTest, WritesTheLineExactlyAndReplacesAnEarlierFile) {
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Batch_COM3.bat"});
 }
 
-TEST(WriteBatchFileTest, GivesTheExecuteBitsTheUmaskAllows) {
+// A new file: the execute bits the umask allows. A replaced one: its own mode whatever the
+// umask, and its owner and group where the process may give them (as root, the file is first
+// handed to "nobody", whom it must stay with).
+TEST(WriteBatchFileTest, NewFileFollowsTheUmaskAReplacedOneKeepsModeAndOwner) {
     const struct {
         mode_t umask;
+        std::optional<mode_t> before;  // the mode of the file replaced, none: a new file
         mode_t mode;
-    } cases[] = {{022, 0755}, {077, 0700}, {027, 0750}, {0111, 0666}};
+    } cases[] = {
+        {022, std::nullopt, 0755},  {077, std::nullopt, 0700}, {027, std::nullopt, 0750},
+        {0111, std::nullopt, 0666}, {022, 0444, 0444},         {022, 0600, 0600},
+        {077, 0750, 0750},          {0, 0444, 0444},
+    };
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? test::kNobody : ::geteuid();
+    const gid_t group = root ? test::kNobody : ::getegid();
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << ", before "
+                                        << (c.before ? *c.before : 0));
         TempDir dir;
         const std::string path = (dir.Path() / "Batch_COM1.bat").string();
+        if (c.before) {
+            dir.Write("Batch_COM1.bat", "old");
+            ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+            ASSERT_EQ(::chmod(path.c_str(), *c.before), 0);
+        }
         {
             ScopedUmask mask(c.umask);
             ASSERT_FALSE(WriteBatchFile(path, "x"));
         }
         struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.umask;
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadFile(path), "x");
+        if (c.before) {
+            EXPECT_EQ(info.st_uid, owner);
+            EXPECT_EQ(info.st_gid, group);
+        }
     }
 }
 
