@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QThread>
+#include <atomic>
 #include <iostream>
 
 namespace sondrel {
@@ -112,11 +113,17 @@ int QtMessageBoxService::Show(const MessageBoxRequest& request) {
         return DefaultAnswer(request.buttons);
     }
     if (QThread::currentThread() == application->thread()) return ShowOnGuiThread(request);
-    int answer = EscapeAnswer(request.buttons);
+    // The answer comes back through an atomic of our own: the blocking call's hand-over happens
+    // inside Qt's library, where ThreadSanitizer cannot see it order the two threads. A call that
+    // Qt drops unrun leaves the answer Escape would give.
+    std::atomic<int> answer = EscapeAnswer(request.buttons);
     QMetaObject::invokeMethod(
-        application, [this, &request] { return ShowOnGuiThread(request); },
-        Qt::BlockingQueuedConnection, &answer);
-    return answer;
+        application,
+        [this, &request, &answer] {
+            answer.store(ShowOnGuiThread(request), std::memory_order_release);
+        },
+        Qt::BlockingQueuedConnection);
+    return answer.load(std::memory_order_acquire);
 }
 
 int QtMessageBoxService::ShowOnGuiThread(const MessageBoxRequest& request) {

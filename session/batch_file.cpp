@@ -37,6 +37,21 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// A file being replaced lends the new one its mode, so a read-only or private batch file stays
+// so, and its owner and group where this process may give them (root may; anyone else only a
+// group of their own), so replacing someone's file does not take it from them. The owner goes
+// first: changing it clears the set-user-ID and set-group-ID bits that the mode then puts back.
+// Before the line is written, so the line never stands in a file more open than the old one. A
+// link or anything else at the path is no file to take after. 0, or the errno of the step that
+// failed.
+int KeepModeAndOwner(const std::string& path, int file) {
+    struct stat old {};
+    if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return 0;
+    if (::fchown(file, old.st_uid, old.st_gid) != 0 && errno != EPERM) return errno;
+    if (::fchmod(file, old.st_mode & 07777) != 0) return errno;
+    return 0;
+}
+
 BatchFileError Failure(const std::string& path, int error) {
     return BatchFileError{error, BatchFileErrorText(path, error)};
 }
@@ -59,8 +74,8 @@ std::optional<BatchFileError> WriteBatchFile(const std::string& path, std::strin
         }
     }
 
-    int error = 0;
-    if (!WriteAll(file.Get(), line) || ::fsync(file.Get()) != 0) error = errno;
+    int error = KeepModeAndOwner(path, file.Get());
+    if (error == 0 && (!WriteAll(file.Get(), line) || ::fsync(file.Get()) != 0)) error = errno;
     if (::close(file.Release()) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {

@@ -17,8 +17,8 @@ struct BatchFileError {
 };
 
 // Writes `line` exactly (no line end added) as the file `path`, replacing a file of that name.
-// The file is created with the execute bits the umask allows, so it can be run directly.
-// nullopt on success.
+// A new file gets the execute bits the umask allows, so it can be run directly; a replaced file
+// keeps its mode, and its owner and group where the process may set them. nullopt on success.
 std::optional<BatchFileError> WriteBatchFile(const std::string& path, std::string_view line);
 
 // The text for a file that could not be created or written, worded as the operator knows

@@ -33,13 +33,15 @@ struct ReplayCase {
     int portIndex;                        // the combo's selected item
     std::vector<std::string> boxes;       // the dialog's boxes, in order
     bool started;                         // Start opened the port
+    int workers;                          // the workers Start started, one per file of the
+                                          // chosen time stamp
 };
 
 TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
     const ReplayCase cases[] = {
         // No launch argument: start-up goes on for the operator, nothing changes.
-        {{}, true, {}, "", "", 0, 0, "", 0, {}, false},
-        {{"-x", "/y"}, true, {}, "", "", 0, 0, "", 0, {}, false},
+        {{}, true, {}, "", "", 0, 0, "", 0, {}, false, 0},
+        {{"-x", "/y"}, true, {}, "", "", 0, 0, "", 0, {}, false, 0},
         // The saved form.
         {{"COM3@,5,GYRO_T0115.raw,DEPTH_T0115.raw,"},
          true,
@@ -51,7 +53,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "5",
          2,
          {},
-         true},
+         true,
+         2},
         // Switches before it and arguments after it are passed over.
         {{"-nologo", "/q", "COM3@,0,GYRO_T0115.raw,", "COM4@,0,"},
          true,
@@ -63,14 +66,15 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          2,
          {},
-         true},
+         true,
+         1},
         // No "@", or "@" first: the port message, and start-up ends.
-        {{"GYRO_T0115.raw,"}, false, {}, "", "", 0, 0, "", 0, {kPortMessage}, false},
-        {{"@,5,GYRO_T0115.raw,"}, false, {}, "", "", 0, 0, "", 0, {kPortMessage}, false},
+        {{"GYRO_T0115.raw,"}, false, {}, "", "", 0, 0, "", 0, {kPortMessage}, false, 0},
+        {{"@,5,GYRO_T0115.raw,"}, false, {}, "", "", 0, 0, "", 0, {kPortMessage}, false, 0},
         // The character after "@" is dropped whatever it is.
-        {{"COM3@15,GYRO_T0115.raw,"}, true, {"GYRO"}, "T0115", "T0115", 5, 1, "5", 2, {}, true},
+        {{"COM3@15,GYRO_T0115.raw,"}, true, {"GYRO"}, "T0115", "T0115", 5, 1, "5", 2, {}, true, 1},
         // Poll 0 leaves the override box alone: pacing by the recorded times.
-        {{"COM3@,0,GYRO_T0116.raw,"}, true, {"GYRO"}, "T0116", "T0116", 0, 0, "", 2, {}, true},
+        {{"COM3@,0,GYRO_T0116.raw,"}, true, {"GYRO"}, "T0116", "T0116", 0, 0, "", 2, {}, true, 1},
         // The last file name without its "," is not read.
         {{"COM3@,0,GYRO_T0115.raw,DEPTH_T0115.raw"},
          true,
@@ -82,12 +86,14 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          2,
          {},
-         true},
+         true,
+         1},
         // The search from item 0 looks at item 0 last: GPS finds GPS2.
-        {{"COM3@,0,GPS_T0115.raw,"}, true, {"GPS2"}, "T0115", "T0115", 0, 0, "", 2, {}, true},
+        {{"COM3@,0,GPS_T0115.raw,"}, true, {"GPS2"}, "T0115", "T0115", 0, 0, "", 2, {}, true, 1},
         // A time stamp that is a prefix selects the item found, but the short text is kept, so
-        // Start finds no file to play (the port opens, no worker).
-        {{"COM3@,0,GYRO_T01.raw,"}, true, {"GYRO"}, "T0116", "T01", 0, 0, "", 2, {}, true},
+        // Start finds no file to play (the port opens, no worker): the files are named by the
+        // chosen time stamp, never by the list's.
+        {{"COM3@,0,GYRO_T01.raw,"}, true, {"GYRO"}, "T0116", "T01", 0, 0, "", 2, {}, true, 0},
         // Unknown names end start-up after their message.
         {{"COM3@,0,NOPE_T0115.raw,"},
          false,
@@ -99,7 +105,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          2,
          {"Cannot find the category name:NOPE."},
-         false},
+         false,
+         0},
         {{"COM3@,0,GYRO_T9.raw,"},
          false,
          {"GYRO"},
@@ -110,7 +117,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          2,
          {"The timestamp (T9) does not exist on the list."},
-         false},
+         false,
+         0},
         {{"COM3@,0,GYRO_T0115.raw,A@B_T0115.raw,"},
          false,
          {"GYRO"},
@@ -121,7 +129,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          2,
          {"Cannot find the category name:A@B."},
-         false},
+         false,
+         0},
         // No "_", or no "." after it: an empty name, which no item is taken to match.
         {{"COM3@,0,GYRO,"},
          false,
@@ -133,7 +142,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          2,
          {"Cannot find the category name:."},
-         false},
+         false,
+         0},
         {{"COM3@,0,GYRO_T0115,"},
          false,
          {"GYRO"},
@@ -144,7 +154,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          2,
          {"The timestamp () does not exist on the list."},
-         false},
+         false,
+         0},
         // Six files: all selected, then Start refuses with its own message; the dialog stays.
         {{"COM3@,0,GYRO_T2.raw,DEPTH_T2.raw,GPS2_T2.raw,HDG_T2.raw,LOG_T2.raw,WIND_T2.raw,"},
          true,
@@ -156,9 +167,10 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          2,
          {kTooMany},
-         false},
+         false,
+         0},
         // No file names: Start reports the missing time stamp.
-        {{"COM3@,5,"}, true, {}, "", "", 5, 1, "5", 2, {kNoTimeStamp}, false},
+        {{"COM3@,5,"}, true, {}, "", "", 5, 1, "5", 2, {kNoTimeStamp}, false, 0},
         // A port outside the list: no item, and Start names the port it cannot open.
         {{"COM99@,0,GYRO_T0115.raw,"},
          true,
@@ -170,7 +182,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          -1,
          {"Error open the serial port.COM99"},
-         false},
+         false,
+         0},
         {{"C@,0,GYRO_T0115.raw,"},
          true,
          {"GYRO"},
@@ -181,7 +194,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          -1,
          {"Error open the serial port.C"},
-         false},
+         false,
+         0},
         // A negative poll is shown unsigned; Start cannot read that back and asks, and the
         // default answer goes on with pacing by the recorded times.
         {{"COM3@,-4,GYRO_T0115.raw,"},
@@ -194,7 +208,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "4294967292",
          2,
          {kInvalidPoll},
-         true},
+         true,
+         1},
         // Blanks stay inside the one argument the shell passes.
         {{"COM3@,0,SEA STATE_T0115.raw,$(x)_T0115.raw,"},
          true,
@@ -206,7 +221,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "",
          2,
          {},
-         true},
+         true,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
@@ -224,6 +240,7 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
         EXPECT_EQ(dialog->portCombo.GetCurSel(), c.portIndex);
         EXPECT_EQ(DialogBoxes(), c.boxes);
         EXPECT_EQ(dialog->PortOpen(), c.started);
+        EXPECT_EQ(dialog->RunningWorkers(), c.workers);
         // Without Start running, the edit keeps its read-only state.
         if (!c.started && c.boxes.empty()) {
             EXPECT_EQ(dialog->pollIntervalEdit.IsReadOnly(), readOnly);

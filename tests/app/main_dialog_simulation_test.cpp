@@ -269,10 +269,13 @@ TEST_F(SimulationTest, StopBeforeAnyStartAndTheOverrideBox) {
     EXPECT_EQ(ControlStates(*dialog), kIdle);
     EXPECT_EQ(dialog->Session().PollInterval(), 0);
     EXPECT_EQ(dialog->overridePollCheck.GetCheck(), 0);
-    // Ticking makes the entry writable, unticking read-only again; the text stays.
+    // Ticking makes the entry writable and puts the focus there, ready for the number;
+    // unticking makes it read-only again; the text stays.
     dialog->pollIntervalEdit.SetText("3");
+    ASSERT_EQ(dialog->focusWidget(), dialog->categoryList.Widget());
     dialog->overridePollCheck.Widget()->click();
     EXPECT_FALSE(dialog->pollIntervalEdit.IsReadOnly());
+    EXPECT_EQ(dialog->focusWidget(), dialog->pollIntervalEdit.Widget());
     dialog->overridePollCheck.Widget()->click();
     EXPECT_TRUE(dialog->pollIntervalEdit.IsReadOnly());
     EXPECT_EQ(dialog->pollIntervalEdit.GetText(), "3");

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <atomic>
 #include <thread>
 
 #include "tests/support/scripted_boxes.h"
@@ -60,6 +61,29 @@ TEST_F(PlaybackViewTest, ListKeepsTheNewestFourteen) {
     view_.ShowPending();
     expected.erase(expected.begin());
     expected.push_back("20");
+    EXPECT_EQ(Shown(), expected);
+}
+
+// Records sent while the user-interface thread shows them: both threads use the mailbox at once
+// (what the ThreadSanitizer run of this suite is for), and the list ends with the newest fourteen
+// in order.
+TEST_F(PlaybackViewTest, RecordsSentWhileTheListShowsThemEndInOrder) {
+    constexpr int kRecords = 500;
+    std::atomic<bool> sent = false;
+    std::thread worker([&] {
+        for (int i = 0; i < kRecords; ++i) view_.RecordSent(std::to_string(i) + "\n");
+        sent = true;
+    });
+    const bool caughtUp = QTest::qWaitFor([&] {
+        return sent && list_.GetCount() > 0 &&
+               list_.GetText(list_.GetCount() - 1) == std::to_string(kRecords - 1);
+    });
+    worker.join();
+    ASSERT_TRUE(caughtUp);
+    std::vector<std::string> expected;
+    for (int i = kRecords - kCurrentDataEntries; i < kRecords; ++i) {
+        expected.push_back(std::to_string(i));
+    }
     EXPECT_EQ(Shown(), expected);
 }
 

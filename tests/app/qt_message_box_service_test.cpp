@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -12,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -166,23 +167,21 @@ TEST(QtMessageBoxService, BoxAskedForOnAWorkerIsShownOnTheGuiThreadWhileTheWorke
         answered = true;
         Click(box, QMessageBox::Yes);
     });
-    QEventLoop loop;
     std::thread worker([&] {
         answer = service.Show(
             {"ZYL Error", "from a worker", MessageButtons::YesNo, MessageIcon::Question, false});
         answeredBeforeReturn = answered.load();
         workerDone = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    deadline.start(30000);
-    loop.exec();
-    EXPECT_TRUE(workerDone) << "the worker's box did not come back before the deadline";
-    // A worker still blocked in its call to this thread returns only while this thread handles
-    // events: handle them until it is done, as joining without them would hang, not fail.
-    while (!QTest::qWaitFor([&] { return workerDone.load(); }, 1000)) {
+    // The worker's call returns only while this thread handles events, so they are handled here
+    // until it is done, for a bounded time.
+    if (!QTest::qWaitFor([&] { return workerDone.load(); }, 30000)) {
+        // A worker still blocked in its call can neither be joined nor left behind, running on
+        // with this test's objects gone and its box turning up in a later test: the run ends
+        // here, failed, instead of hanging.
+        ADD_FAILURE() << "the worker's box did not come back within 30 s";
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
     }
     worker.join();
     EXPECT_TRUE(shownOnGuiThread);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "engine/playback_run.h"
@@ -29,6 +30,12 @@ class Playback {
         dir_.Write("SondrelData/" + name, bytes);
     }
     void AddName(std::int32_t key, const std::string& name) { files_[key] = name; }
+    // Puts new contents under `name` by renaming over it: a worker reading the old file goes on
+    // reading it, the next open finds the new one.
+    void ReplaceFile(const std::string& name, const std::string& bytes) {
+        const auto fresh = dir_.Write("SondrelData/" + name + ".new", bytes);
+        std::filesystem::rename(fresh, dir_.Path() / "SondrelData" / name);
+    }
 
     // Plays the chain from `startKey` until the clock's budget is spent or the worker ends.
     void Play(std::int32_t startKey) {
@@ -172,14 +179,35 @@ TEST(PlaybackWorker, PollIntervalIsReadBeforeEveryRecord) {
     EXPECT_EQ(playback.Clock().Waits(), expected);
 }
 
-TEST(PlaybackWorker, ChainWithoutRecordsPausesOneSecondPerPass) {
-    Playback playback(3);
-    playback.AddFile(0, "Z_1.raw", "\x1A");
-    playback.AddFile(1, "Z_2.raw", "\x1A trailing bytes never read\n");
-    playback.Play(0);
-    const std::vector<std::chrono::milliseconds> expected = {1000ms, 1000ms, 1000ms};
-    EXPECT_EQ(playback.Clock().Waits(), expected);
-    EXPECT_TRUE(playback.Events().Sent().empty());
+// Z_1.raw is replaced (under a new inode, so the pass reading it is not disturbed) at the first
+// wait, which is the first record's or the first pause.
+TEST(PlaybackWorker, PassWithoutRecordsPausesOneSecond) {
+    const struct {
+        const char* what;
+        std::string first;  // Z_1.raw until the first wait
+        std::string later;  // Z_1.raw after it
+        std::vector<std::chrono::milliseconds> waits;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"no file yields a record", "\x1A", "\x1A", {1000ms, 1000ms, 1000ms}, {}},
+        {"a pass that sent records does not excuse the idle passes after it",
+         RecordLine("01/05/2003", "12:00:00.000", "once"),
+         "\x1A",
+         {0ms, 1000ms, 1000ms},
+         {"once\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Playback playback(3);
+        playback.AddFile(0, "Z_1.raw", c.first);
+        playback.AddFile(1, "Z_2.raw", "\x1A trailing bytes never read\n");
+        playback.Clock().OnSleep([&](std::size_t index) {
+            if (index == 0) playback.ReplaceFile("Z_1.raw", c.later);
+        });
+        playback.Play(0);
+        EXPECT_EQ(playback.Clock().Waits(), c.waits);
+        EXPECT_EQ(playback.Events().Sent(), c.sent);
+    }
 }
 
 }  // namespace

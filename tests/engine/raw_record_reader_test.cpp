@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "platform/unique_fd.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace sondrel {
 namespace {
@@ -76,6 +79,9 @@ std::vector<FileCase> FileCases() {
          kHead + "A\n" + "2003-02-01 10:00:00.000 B\n",
          {{1, 5, 2003, 12, 0, 0, 250, 5, "A\n"}, {20, 5, 2003, 10, 0, 0, 0, 5, "B\n"}}},
         {"last line without line end", Line(kHead, "END"), {{1, 5, 2003, 12, 0, 0, 250, 5, "END"}}},
+        {"a blank before a separator ends the scan there",
+         kHead + "A\n" + "02 /6/2004 13 :01:02.03 B\n",
+         {{1, 5, 2003, 12, 0, 0, 250, 5, "A\n"}, {2, 5, 2003, 13, 0, 0, 250, 36, "B\n"}}},
         {"signed fields",
          Line("-1/+5/2003 -2:00:00.250 ", "S\n"),
          {{-1, 5, 2003, -2, 0, 0, 250, 5, "S\n"}}},
@@ -155,11 +161,26 @@ TEST_F(ReaderTest, OnlyRegularFilesOpen) {
     EXPECT_FALSE(reader.Next().has_value());
 }
 
+// Run by a user the file's permissions shut out ("nobody" when the tests run as root), who may
+// still pass through the directory. The open is first tried directly, so the test cannot pass
+// for a file that was readable after all.
 TEST_F(ReaderTest, EmptyFileIsEmptyEvenWhenUnreadable) {
+    namespace fs = std::filesystem;
     const auto path = dir_.Write("LOCKED_T1.raw", "");
-    std::filesystem::permissions(path, std::filesystem::perms::none);
-    RawRecordReader reader;
-    EXPECT_EQ(reader.Open(PathOf("LOCKED_T1.raw")), RawFileOpen::kEmpty);
+    fs::permissions(path, fs::perms::none);
+    fs::permissions(dir_.Path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const auto seen = test::RunUnprivileged([&] {
+        const UniqueFd direct(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        const std::string opened = direct.Valid() ? "opened" : std::strerror(errno);
+        RawRecordReader reader;
+        const RawFileOpen result = reader.Open(path.string());
+        return opened + ", " + (result == RawFileOpen::kEmpty ? "empty" : "not empty");
+    });
+    ASSERT_TRUE(seen.has_value()) << "could not run without root's rights";
+    EXPECT_EQ(*seen, std::string(std::strerror(EACCES)) + ", empty")
+        << "(a reader finding no file: are the directories above " << dir_.Path() << " open to uid "
+        << test::kNobody << "?)";
 }
 
 TEST_F(ReaderTest, PathsOfAnyLength) {

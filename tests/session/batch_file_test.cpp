@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace sondrel::batch {
 namespace {
@@ -47,21 +48,44 @@ TEST(WriteBatchFileTest, WritesTheLineExactlyAndReplacesAnEarlierFile) {
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Batch_COM3.bat"});
 }
 
-TEST(WriteBatchFileTest, GivesTheExecuteBitsTheUmaskAllows) {
+// A new file: the execute bits the umask allows. A replaced one: its own mode whatever the
+// umask, and its owner and group where the process may give them (as root, the file is first
+// handed to "nobody", whom it must stay with).
+TEST(WriteBatchFileTest, NewFileFollowsTheUmaskAReplacedOneKeepsModeAndOwner) {
     const struct {
         mode_t umask;
+        std::optional<mode_t> before;  // the mode of the file replaced, none: a new file
         mode_t mode;
-    } cases[] = {{022, 0755}, {077, 0700}, {027, 0750}, {0111, 0666}};
+    } cases[] = {
+        {022, std::nullopt, 0755},  {077, std::nullopt, 0700}, {027, std::nullopt, 0750},
+        {0111, std::nullopt, 0666}, {022, 0444, 0444},         {022, 0600, 0600},
+        {077, 0750, 0750},          {0, 0444, 0444},
+    };
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? test::kNobody : ::geteuid();
+    const gid_t group = root ? test::kNobody : ::getegid();
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << ", before "
+                                        << (c.before ? *c.before : 0));
         TempDir dir;
         const std::string path = (dir.Path() / "Batch_COM1.bat").string();
+        if (c.before) {
+            dir.Write("Batch_COM1.bat", "old");
+            ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+            ASSERT_EQ(::chmod(path.c_str(), *c.before), 0);
+        }
         {
             ScopedUmask mask(c.umask);
             ASSERT_FALSE(WriteBatchFile(path, "x"));
         }
         struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.umask;
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadFile(path), "x");
+        if (c.before) {
+            EXPECT_EQ(info.st_uid, owner);
+            EXPECT_EQ(info.st_gid, group);
+        }
     }
 }
 
@@ -75,40 +99,21 @@ TEST(WriteBatchFileTest, ReportsAMissingDirectoryWithoutCreatingIt) {
     EXPECT_TRUE(Entries(dir.Path()).empty());
 }
 
-// Runs WriteBatchFile as a user the directory does not let in: the owner with the write bit
-// taken away, or, when the tests run as root (whom permissions do not bind), a child process
-// that has become "nobody".
+// Runs WriteBatchFile as a user the directory does not let write: taking away the write bits
+// shuts out its owner, and "nobody" when the tests run as root (whom permissions do not bind),
+// while both may still pass through it.
 std::optional<BatchFileError> WriteWithoutPermission(const fs::path& directory,
                                                      const std::string& path) {
-    if (::geteuid() != 0) {
-        fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
-        auto error = WriteBatchFile(path, "new");
-        fs::permissions(directory, fs::perms::owner_all);
-        return error;
-    }
-    int channel[2];
-    if (::pipe(channel) != 0) return BatchFileError{errno, "pipe"};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string report = "setuid";
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            const auto error = WriteBatchFile(path, "new");
-            report = error ? error->text : "";
-        }
-        const ssize_t ignored = ::write(channel[1], report.data(), report.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (report.empty()) return std::nullopt;
-    return BatchFileError{EACCES, report};
+    fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_exec | fs::perms::others_exec);
+    const auto report = test::RunUnprivileged([&] {
+        const auto error = WriteBatchFile(path, "new");
+        return error ? error->text : std::string();
+    });
+    fs::permissions(directory, fs::perms::owner_all);
+    if (!report) return BatchFileError{0, "could not run without root's rights"};
+    if (report->empty()) return std::nullopt;
+    return BatchFileError{EACCES, *report};
 }
 
 TEST(WriteBatchFileTest, ReportsADeniedDirectoryAndLeavesTheOldFile) {
