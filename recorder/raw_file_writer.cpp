@@ -47,11 +47,12 @@ std::optional<Failure> RawFileWriter::OpenDay(const CivilTime& day) {
     }
     const std::string name = RawFileName(category_, day);
     path_ = JoinPath(directoryName_, name);
-    // Non-blocking only so that a FIFO in the file's place cannot hold the open; it is refused
-    // below like any other file that is not a regular one.
-    UniqueFd file(::openat(directory_.Get(), name.c_str(),
-                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                           kFileMode));
+    // Opened for reading too, to see the file's last byte. Non-blocking and without taking a
+    // terminal only so that a FIFO or a device in the file's place cannot hold or change
+    // anything: it is refused below like any other file that is not a regular one.
+    UniqueFd file(::openat(
+        directory_.Get(), name.c_str(),
+        O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, kFileMode));
     if (!file.Valid()) return OpenFailure(errno, path_);
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) return SystemFailure(errno, path_);
@@ -62,17 +63,11 @@ std::optional<Failure> RawFileWriter::OpenDay(const CivilTime& day) {
         }
         return SystemFailure(errno, path_);
     }
-    size_ = status.st_size;
-    endsWithLineFeed_ = true;
-    if (size_ > 0) {
-        // O_WRONLY cannot read the last byte; a second, read-only descriptor can.
-        UniqueFd reader(
-            ::openat(directory_.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        char last = '\n';
-        if (reader.Valid() && ::pread(reader.Get(), &last, 1, size_ - 1) == 1) {
-            endsWithLineFeed_ = last == '\n';
-        }
-    }
+    // Measured only now that the file is ours: nobody else appends to it from here on.
+    size_ = ::lseek(file.Get(), 0, SEEK_END);
+    if (size_ < 0) return SystemFailure(errno, path_);
+    char last = '\n';
+    endsWithLineFeed_ = size_ == 0 || ::pread(file.Get(), &last, 1, size_ - 1) != 1 || last == '\n';
     file_ = std::move(file);
     day_ = day;
     return std::nullopt;

@@ -4,7 +4,10 @@
 // and then other programs may listen to the same group and port too.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <string>
+#include <vector>
 
 #include "platform/net_address.h"
 #include "platform/unique_fd.h"
@@ -27,7 +30,13 @@ class UdpSource final : public Source {
     NetAddress address_;
     std::string where_;
     UniqueFd socket_;
+    // Datagrams are fetched several at a time (one system call for a burst) and handed out one
+    // by one; `next_` is the first not yet handed out, `fetched_` how many the last fetch got.
     std::string buffer_;
+    std::vector<iovec> slots_;
+    std::vector<mmsghdr> messages_;
+    std::size_t fetched_ = 0;
+    std::size_t next_ = 0;
 };
 
 }  // namespace sondrel::recorder
