@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,9 +34,20 @@ struct Record {
     std::string line;   // as received, with its line end
 };
 
+// True when `text` starts with a stamp, "MM/DD/YYYY HH:MM:SS.mmm ". Written out rather than a
+// regular expression, which is too slow for a flood's worth of records under the sanitizers.
+bool HasStamp(std::string_view text) {
+    constexpr std::string_view shape = "dd/dd/dddd dd:dd:dd.ddd ";
+    if (text.size() < shape.size()) return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return false;
+    }
+    return true;
+}
+
 // The records of a file; fails the test on a line that is not a whole record.
 std::vector<Record> Records(const std::string& bytes) {
-    static const std::regex stamp(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3} )");
     std::vector<Record> records;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -45,8 +55,7 @@ std::vector<Record> Records(const std::string& bytes) {
         EXPECT_NE(end, std::string::npos) << "the file ends in a half line";
         if (end == std::string::npos) break;
         const std::string text = bytes.substr(at, end + 1 - at);
-        EXPECT_TRUE(text.size() > 24 && std::regex_match(text.substr(0, 24), stamp))
-            << "not a record: " << text;
+        EXPECT_TRUE(text.size() > 24 && HasStamp(text)) << "not a record: " << text;
         records.push_back(
             {text.substr(0, 24), text.substr(std::min<std::size_t>(24, text.size()))});
         at = end + 1;
@@ -72,24 +81,39 @@ std::string RecordedBytes(const fs::path& directory) {
 }
 
 // A socat pseudo-terminal pair: the recorder opens one end as its serial device, the test
-// plays the instrument on the other.
+// plays the instrument on the other. Cut stands for an unplugged adapter, Mend for it plugged in
+// again (the same paths, new pseudo-terminals behind them).
 class SocatLine {
   public:
     explicit SocatLine(const TempDir& dir)
-        : instrumentPath_((dir.Path() / "instrument").string()),
-          recorderPath_((dir.Path() / "recorder").string()),
-          socat_({"socat", "pty,raw,echo=0,link=" + instrumentPath_,
-                  "pty,raw,echo=0,link=" + recorderPath_},
-                 {}, dir.Path().string()) {
+        : dir_(dir.Path()),
+          instrumentPath_((dir.Path() / "instrument").string()),
+          recorderPath_((dir.Path() / "recorder").string()) {
+        Mend();
+    }
+
+    const std::string& RecorderEnd() const { return recorderPath_; }
+
+    void Cut() {
+        instrument_.Reset();
+        socat_->Signal(SIGTERM);
+        if (!socat_->WaitForExit(seconds(10))) throw std::runtime_error("socat did not end");
+        fs::remove(instrumentPath_);
+        fs::remove(recorderPath_);
+    }
+
+    void Mend() {
+        socat_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"socat", "pty,raw,echo=0,link=" + instrumentPath_,
+                                     "pty,raw,echo=0,link=" + recorderPath_},
+            std::map<std::string, std::string>{}, dir_.string());
         if (!WaitUntil([&] { return fs::exists(instrumentPath_) && fs::exists(recorderPath_); })) {
-            throw std::runtime_error("socat made no pseudo-terminals: " + socat_.Errors());
+            throw std::runtime_error("socat made no pseudo-terminals: " + socat_->Errors());
         }
         instrument_.Reset(
             ::open(instrumentPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (!instrument_.Valid()) throw std::runtime_error("cannot open " + instrumentPath_);
     }
-
-    const std::string& RecorderEnd() const { return recorderPath_; }
 
     // Writes all of `bytes`, waiting while the line is full; false when `stop` is set first.
     bool Send(std::string_view bytes, const std::atomic<bool>& stop) const {
@@ -106,11 +130,16 @@ class SocatLine {
         }
         return true;
     }
+    bool Send(std::string_view bytes) const {
+        const std::atomic<bool> never{false};
+        return Send(bytes, never);
+    }
 
   private:
+    fs::path dir_;
     std::string instrumentPath_;
     std::string recorderPath_;
-    ChildProcess socat_;
+    std::unique_ptr<ChildProcess> socat_;
     UniqueFd instrument_;
 };
 
@@ -162,9 +191,8 @@ TEST_F(SondrelRecord, RecordsASerialLineExactlyAsSentOverASocatPair) {
         std::string(1000, 'L') + "\r\n",  // longer than the player reads at once: still whole
         "no CR\n",
     };
-    const std::atomic<bool> never{false};
     const long long before = NowMs();
-    for (const auto& each : sent) ASSERT_TRUE(line.Send(each, never));
+    for (const auto& each : sent) ASSERT_TRUE(line.Send(each));
     ASSERT_TRUE(WaitUntil([&] { return Records(RecordedBytes(Data())).size() == sent.size(); }))
         << recorder->Errors();
     const long long after = NowMs();
@@ -182,27 +210,49 @@ TEST_F(SondrelRecord, RecordsASerialLineExactlyAsSentOverASocatPair) {
                                       Data().string() + "/GYRO_YYYYMMDD.raw\n");
 }
 
+std::string FloodLine(long long n) {
+    char text[64];
+    std::snprintf(text, sizeof text, "$FLOOD,%08lld,0123456789ABCDEF*00\r\n", n);
+    return text;
+}
+
+// Numbered lines written to the instrument end as fast as the line takes them, until destroyed.
+class Flood {
+  public:
+    explicit Flood(const SocatLine& line)
+        : thread_([this, &line] {
+              for (long long n = 0; line.Send(FloodLine(n), stop_); ++n) sent_.store(n + 1);
+          }) {}
+    ~Flood() { stop_.store(true); }  // before the thread is joined
+    long long Sent() const { return sent_.load(); }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> sent_{0};
+    std::jthread thread_;
+};
+
 TEST_F(SondrelRecord, SigtermDuringAFloodLeavesOnlyWholeRecordsAndLosesNone) {
     SocatLine line(dir_);
     auto recorder = StartRecording(line.RecorderEnd());
-    std::atomic<bool> stop{false};
-    std::atomic<long long> sentLines{0};
-    auto Line = [](long long n) {
-        char text[64];
-        std::snprintf(text, sizeof text, "$FLOOD,%08lld,0123456789ABCDEF*00\r\n", n);
-        return std::string(text);
-    };
-    std::thread writer([&] {
-        for (long long n = 0; line.Send(Line(n), stop); ++n) sentLines.store(n + 1);
-    });
-    ASSERT_TRUE(WaitUntil([&] { return RecordedBytes(Data()).size() > 200000; }));
-    const std::size_t recordedBefore = Records(RecordedBytes(Data())).size();
-    recorder->Signal(SIGTERM);
-    const auto status = recorder->WaitForExit(seconds(10));
-    const long long sentAtEnd = sentLines.load();
-    stop.store(true);
-    writer.join();
-
+    std::size_t recordedBefore = 0;
+    long long sentAtEnd = 0;
+    std::optional<int> status;
+    {
+        Flood flood(line);
+        // Measured by size, not read: a slow reader (under a sanitizer) could chase the end of
+        // a file growing this fast for ever. Every record has the same length.
+        const std::size_t recordSize = 24 + FloodLine(0).size();
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto file = OnlyRawFile(Data());
+            std::error_code ignored;
+            recordedBefore = file.empty() ? 0 : fs::file_size(file, ignored) / recordSize;
+            return recordedBefore > 2000;
+        }));
+        recorder->Signal(SIGTERM);
+        status = recorder->WaitForExit(seconds(10));
+        sentAtEnd = flood.Sent();
+    }
     EXPECT_EQ(status, 0) << recorder->Errors();
     const auto records = Records(RecordedBytes(Data()));
     ASSERT_GE(records.size(), recordedBefore);
@@ -210,13 +260,43 @@ TEST_F(SondrelRecord, SigtermDuringAFloodLeavesOnlyWholeRecordsAndLosesNone) {
     // Every line up to the end, in order and whole; the last one may have been cut short by
     // the end, and is then recorded as far as it came, with a line end of its own.
     for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-        ASSERT_EQ(records[i].line, Line(static_cast<long long>(i))) << "record " << i;
+        ASSERT_EQ(records[i].line, FloodLine(static_cast<long long>(i))) << "record " << i;
     }
     const std::string& last = records.back().line;
-    const std::string expected = Line(static_cast<long long>(records.size() - 1));
+    const std::string expected = FloodLine(static_cast<long long>(records.size() - 1));
     EXPECT_TRUE(last == expected ||
                 (last.back() == '\n' && expected.starts_with(last.substr(0, last.size() - 1))))
         << last;
+}
+
+TEST_F(SondrelRecord, AnUnpluggedLineIsReportedAndOpenedAgain) {
+    SocatLine line(dir_);
+    auto recorder = StartRecording(line.RecorderEnd());
+    ASSERT_TRUE(line.Send("$HEHDT,1*00\r\n$HEHDT,"));
+    ASSERT_TRUE(WaitUntil([&] { return Records(RecordedBytes(Data())).size() == 1; }));
+    line.Cut();
+    const std::string lost = "sondrel-record: " + line.RecorderEnd() + " lost: ";
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Errors().find(lost) != std::string::npos; }))
+        << recorder->Errors();
+    line.Mend();
+    const std::string back = "sondrel-record: " + line.RecorderEnd() + " back\n";
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Errors().ends_with(back); }))
+        << recorder->Errors();
+    ASSERT_TRUE(line.Send("$HEHDT,3*00\r\n"));
+    ASSERT_TRUE(WaitUntil([&] { return Records(RecordedBytes(Data())).size() == 3; }));
+    recorder->Signal(SIGTERM);
+    EXPECT_EQ(recorder->WaitForExit(seconds(10)), 0);
+
+    // The line cut off by the unplugging is kept as far as it came.
+    const auto records = Records(RecordedBytes(Data()));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].line, "$HEHDT,1*00\r\n");
+    EXPECT_EQ(records[1].line, "$HEHDT,\n");
+    EXPECT_EQ(records[2].line, "$HEHDT,3*00\r\n");
+    // Reported once each, however many times the reopening failed in between.
+    const std::string& errors = recorder->Errors();
+    EXPECT_EQ(errors.find(lost), errors.rfind(lost)) << errors;
+    EXPECT_EQ(errors.find(back), errors.rfind(back)) << errors;
 }
 
 TEST_F(SondrelRecord, AFullDiskIsOneErrorLineAndTheFileEndsWithAWholeRecord) {
