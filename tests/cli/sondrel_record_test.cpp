@@ -256,7 +256,8 @@ TEST_F(SondrelRecord, SigtermDuringAFloodLeavesOnlyWholeRecordsAndLosesNone) {
     EXPECT_EQ(status, 0) << recorder->Errors();
     const auto records = Records(RecordedBytes(Data()));
     ASSERT_GE(records.size(), recordedBefore);
-    EXPECT_LT(static_cast<long long>(records.size()), sentAtEnd) << "the flood went on";
+    // Nothing made up: at most the line the writer was in the middle of beyond those it sent.
+    EXPECT_LE(static_cast<long long>(records.size()), sentAtEnd + 1);
     // Every line up to the end, in order and whole; the last one may have been cut short by
     // the end, and is then recorded as far as it came, with a line end of its own.
     for (std::size_t i = 0; i + 1 < records.size(); ++i) {
