@@ -63,7 +63,7 @@ std::optional<Failure> Recording::Run(int stopDescriptor) {
         if (ready > 0 && waits[0].revents != 0) break;
         if (ready > 0 && up_ && waits[1].revents != 0) {
             const bool hungUp = (waits[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-            if (!TakeInput(kTurnBudget, hungUp)) return failure_;
+            if (!TakeInput(kTurnBudget, hungUp)) return Fail();
         }
         const auto after = Clock::now();
         if (!up_ && after >= reopenAt_) TryReopen(stopDescriptor);
@@ -74,8 +74,8 @@ std::optional<Failure> Recording::Run(int stopDescriptor) {
     }
     // Asked to stop: what has arrived by now is still recorded, but no more than that, so a
     // flood that goes on arriving cannot hold the end up.
-    if (up_ && !TakeInput(std::max<std::size_t>(source_.Waiting(), 1), false)) return failure_;
-    if (!Finish()) return failure_;
+    if (up_ && !TakeInput(std::max<std::size_t>(source_.Waiting(), 1), false)) return Fail();
+    if (!Finish()) return Fail();
     return std::nullopt;
 }
 
@@ -127,6 +127,12 @@ void Recording::TryReopen(int stopDescriptor) {
     }
     up_ = true;
     report_(source_.Where() + " back");
+}
+
+std::optional<Failure> Recording::Fail() {
+    // The records written before the failure are whole: they at least reach the disk.
+    writer_.Sync();
+    return failure_;
 }
 
 bool Recording::Finish() {

@@ -58,7 +58,8 @@ class Recording {
     // could not be written.
     bool Lose(const std::string& cause);
     void TryReopen(int stopDescriptor);
-    bool Finish();  // records the line in progress and syncs
+    bool Finish();                  // records the line in progress and syncs
+    std::optional<Failure> Fail();  // syncs what was written; failure_
 
     Source& source_;
     RawFileWriter& writer_;

@@ -1,23 +1,25 @@
 // sondrel-record run as a process, the way a rig runs it: on a socat pseudo-terminal pair, on a
 // UDP port on 127.0.0.1, under a file size limit, and with its options wrong.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "loopback.h"
-#include "platform/unique_fd.h"
 #include "temp_dir.h"
+#include "tests/cli/recorded_file.h"
+#include "tests/cli/socat_line.h"
 #include "wait_until.h"
 
 namespace sondrel::test {
@@ -28,120 +30,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr char kRecorder[] = SONDREL_RECORD_EXECUTABLE;
-
-struct Record {
-    std::string stamp;  // "MM/DD/YYYY HH:MM:SS.mmm "
-    std::string line;   // as received, with its line end
-};
-
-// True when `text` starts with a stamp, "MM/DD/YYYY HH:MM:SS.mmm ". Written out rather than a
-// regular expression, which is too slow for a flood's worth of records under the sanitizers.
-bool HasStamp(std::string_view text) {
-    constexpr std::string_view shape = "dd/dd/dddd dd:dd:dd.ddd ";
-    if (text.size() < shape.size()) return false;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return false;
-    }
-    return true;
-}
-
-// The records of a file; fails the test on a line that is not a whole record.
-std::vector<Record> Records(const std::string& bytes) {
-    std::vector<Record> records;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const auto end = bytes.find('\n', at);
-        EXPECT_NE(end, std::string::npos) << "the file ends in a half line";
-        if (end == std::string::npos) break;
-        const std::string text = bytes.substr(at, end + 1 - at);
-        EXPECT_TRUE(text.size() > 24 && HasStamp(text)) << "not a record: " << text;
-        records.push_back(
-            {text.substr(0, 24), text.substr(std::min<std::size_t>(24, text.size()))});
-        at = end + 1;
-    }
-    return records;
-}
-
-// The only RAW file in `directory` (its name depends on the day the test runs), or "".
-fs::path OnlyRawFile(const fs::path& directory) {
-    fs::path found;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        if (entry.path().extension() == ".raw") {
-            if (!found.empty()) return {};
-            found = entry.path();
-        }
-    }
-    return found;
-}
-
-std::string RecordedBytes(const fs::path& directory) {
-    const auto file = OnlyRawFile(directory);
-    return file.empty() ? std::string() : ReadFile(file);
-}
-
-// A socat pseudo-terminal pair: the recorder opens one end as its serial device, the test
-// plays the instrument on the other. Cut stands for an unplugged adapter, Mend for it plugged in
-// again (the same paths, new pseudo-terminals behind them).
-class SocatLine {
-  public:
-    explicit SocatLine(const TempDir& dir)
-        : dir_(dir.Path()),
-          instrumentPath_((dir.Path() / "instrument").string()),
-          recorderPath_((dir.Path() / "recorder").string()) {
-        Mend();
-    }
-
-    const std::string& RecorderEnd() const { return recorderPath_; }
-
-    void Cut() {
-        instrument_.Reset();
-        socat_->Signal(SIGTERM);
-        if (!socat_->WaitForExit(seconds(10))) throw std::runtime_error("socat did not end");
-        fs::remove(instrumentPath_);
-        fs::remove(recorderPath_);
-    }
-
-    void Mend() {
-        socat_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"socat", "pty,raw,echo=0,link=" + instrumentPath_,
-                                     "pty,raw,echo=0,link=" + recorderPath_},
-            std::map<std::string, std::string>{}, dir_.string());
-        if (!WaitUntil([&] { return fs::exists(instrumentPath_) && fs::exists(recorderPath_); })) {
-            throw std::runtime_error("socat made no pseudo-terminals: " + socat_->Errors());
-        }
-        instrument_.Reset(
-            ::open(instrumentPath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (!instrument_.Valid()) throw std::runtime_error("cannot open " + instrumentPath_);
-    }
-
-    // Writes all of `bytes`, waiting while the line is full; false when `stop` is set first.
-    bool Send(std::string_view bytes, const std::atomic<bool>& stop) const {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(instrument_.Get(), bytes.data(), bytes.size());
-            if (n > 0) {
-                bytes.remove_prefix(static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-            if (stop.load()) return false;
-            pollfd wait{instrument_.Get(), POLLOUT, 0};
-            ::poll(&wait, 1, 100);
-        }
-        return true;
-    }
-    bool Send(std::string_view bytes) const {
-        const std::atomic<bool> never{false};
-        return Send(bytes, never);
-    }
-
-  private:
-    fs::path dir_;
-    std::string instrumentPath_;
-    std::string recorderPath_;
-    std::unique_ptr<ChildProcess> socat_;
-    UniqueFd instrument_;
-};
 
 class SondrelRecord : public testing::Test {
   protected:
@@ -165,25 +53,8 @@ class SondrelRecord : public testing::Test {
     TempDir dir_;
 };
 
-long long NowMs() {
-    return std::chrono::duration_cast<milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// The UTC instant a stamp stands for, in milliseconds.
-long long StampMs(const std::string& stamp) {
-    std::tm parts{};
-    int ms = 0;
-    std::sscanf(stamp.c_str(), "%d/%d/%d %d:%d:%d.%d", &parts.tm_mon, &parts.tm_mday,
-                &parts.tm_year, &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &ms);
-    parts.tm_mon -= 1;
-    parts.tm_year -= 1900;
-    return static_cast<long long>(::timegm(&parts)) * 1000 + ms;
-}
-
 TEST_F(SondrelRecord, RecordsASerialLineExactlyAsSentOverASocatPair) {
-    SocatLine line(dir_);
+    SocatLine line(dir_.Path());
     auto recorder = StartRecording(line.RecorderEnd());
     const std::vector<std::string> sent = {
         "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n",
@@ -233,7 +104,7 @@ class Flood {
 };
 
 TEST_F(SondrelRecord, SigtermDuringAFloodLeavesOnlyWholeRecordsAndLosesNone) {
-    SocatLine line(dir_);
+    SocatLine line(dir_.Path());
     auto recorder = StartRecording(line.RecorderEnd());
     std::size_t recordedBefore = 0;
     long long sentAtEnd = 0;
@@ -271,7 +142,7 @@ TEST_F(SondrelRecord, SigtermDuringAFloodLeavesOnlyWholeRecordsAndLosesNone) {
 }
 
 TEST_F(SondrelRecord, AnUnpluggedLineIsReportedAndOpenedAgain) {
-    SocatLine line(dir_);
+    SocatLine line(dir_.Path());
     auto recorder = StartRecording(line.RecorderEnd());
     ASSERT_TRUE(line.Send("$HEHDT,1*00\r\n$HEHDT,"));
     ASSERT_TRUE(WaitUntil([&] { return Records(RecordedBytes(Data())).size() == 1; }));
