@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
         ::setpgid(0, 0);
+        // Out of the test's process group, a child would outlive a test killed by its timeout.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int devNull = ::open("/dev/null", O_RDONLY);
         if (devNull >= 0) ::dup2(devNull, 0);
         ::dup2(writeEnd.Get(), 2);

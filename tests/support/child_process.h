@@ -1,6 +1,7 @@
 // A program started as a child process for end-to-end tests: its standard error is collected,
 // it leads its own process group (so a shell and the program it starts are signalled
-// together), and it is always ended and reaped, at the latest by the destructor.
+// together), and it is always ended and reaped, at the latest by the destructor; should the
+// test program die first (killed by a timeout), the child is killed with it.
 #pragma once
 
 #include <sys/types.h>

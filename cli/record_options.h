@@ -1,0 +1,42 @@
+// The command line of sondrel-record, read without I/O so that every fault can be tested.
+//
+//   sondrel-record --from ADDRESS --category NAME [--dir DIR] [--utc] [--baud N]
+//
+// Each option with a value takes it as the next argument or after "=" (--baud=4800). An option
+// error is one sentence naming the option and the fault.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/outcome.h"
+#include "recorder/record_stamp.h"
+#include "recorder/source_address.h"
+
+namespace sondrel::cli {
+
+struct RecordOptions {
+    bool help = false;  // --help: nothing else is looked at
+    recorder::SourceAddress source;
+    std::string category;
+    std::optional<std::string> directory;  // none: the data root's SondrelData/
+    recorder::TimeZone zone = recorder::TimeZone::kLocal;
+    int baud = 9600;
+};
+
+// `arguments` without the program name.
+Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& arguments);
+
+// Why `category` cannot name a recording, or nothing when it can.
+std::optional<std::string> CategoryFault(std::string_view category);
+
+// The directory recordings go to without --dir: "<data root>SondrelData/", the data root being
+// the value of ZYLSHIP (given here, read by the caller), which ends with "/".
+Outcome<std::string> DefaultRecordDirectory(const std::optional<std::string>& dataRoot);
+
+// The text --help prints.
+std::string RecordHelp();
+
+}  // namespace sondrel::cli

@@ -1,0 +1,53 @@
+// The date and time a record carries, and the pieces of RAW text made from it.
+//
+// A record is "MM/DD/YYYY HH:MM:SS.mmm " followed by the line, so that the date stands at
+// columns 0-9, the time at 11-22 and the line from column 24 on, where the player reads them.
+// The file of a day is "<category>_YYYYMMDD.raw", dated like the records it holds.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace sondrel::recorder {
+
+struct CivilTime {
+    int year = 1970;
+    int month = 1;  // 1-12
+    int day = 1;    // 1-31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;  // 0-60 (a leap second)
+    int millisecond = 0;
+
+    friend bool operator==(const CivilTime&, const CivilTime&) = default;
+};
+
+// Which calendar the stamps are written in.
+enum class TimeZone { kLocal, kUtc };
+
+// Turns instants into calendar times in one zone. Consecutive records mostly fall in the same
+// second, so the calendar work is done once per second and kept.
+class Stamper {
+  public:
+    explicit Stamper(TimeZone zone) : zone_(zone) {}
+
+    CivilTime At(std::chrono::system_clock::time_point instant);
+
+  private:
+    TimeZone zone_;
+    bool known_ = false;
+    long long knownSecond_ = 0;
+    CivilTime knownTime_;
+};
+
+// Appends "MM/DD/YYYY HH:MM:SS.mmm " (24 characters) to `out`.
+void AppendStamp(std::string& out, const CivilTime& time);
+
+// The same calendar day (the file a record goes to).
+bool SameDay(const CivilTime& a, const CivilTime& b);
+
+// "<category>_YYYYMMDD.raw"
+std::string RawFileName(std::string_view category, const CivilTime& day);
+
+}  // namespace sondrel::recorder

@@ -1,0 +1,78 @@
+// One recording: bytes from a source, cut into lines, stamped and written to the day files.
+//
+// Once the source is open, Run reports "recording <where> into <path pattern>". It waits in
+// poll() on the source and on a stop descriptor (for the command-line tool, the descriptor its
+// SIGINT and SIGTERM arrive on) and never busy-waits. It ends when:
+//   - the stop descriptor becomes readable: what had arrived by then is read and recorded, the
+//     line in progress (if it has any bytes) is written as a record of its own, the file is
+//     synced, and Run returns no failure;
+//   - a record cannot be written or synced (a full disk, a write error), or the source cannot
+//     be opened at the start: Run returns that failure. Records written before stay whole.
+//
+// A source lost while recording is reported once ("<where> lost: <cause>"), its line in
+// progress recorded, and it is opened again about once a second until that works, which is
+// reported too ("<where> back"). The file is synced at least once a second while records
+// arrive, and whenever the source is lost.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/failure.h"
+#include "recorder/line_assembler.h"
+#include "recorder/raw_file_writer.h"
+#include "recorder/record_stamp.h"
+#include "recorder/source.h"
+#include "recorder/wall_clock.h"
+
+namespace sondrel::recorder {
+
+class Recording {
+  public:
+    using Report = std::function<void(const std::string& message)>;
+    using Clock = std::chrono::steady_clock;
+
+    struct Timing {
+        Clock::duration syncInterval = std::chrono::seconds(1);
+        Clock::duration reopenInterval = std::chrono::seconds(1);
+    };
+
+    Recording(Source& source, RawFileWriter& writer, const WallClock& clock, TimeZone zone,
+              Report report, Timing timing);
+    Recording(Source& source, RawFileWriter& writer, const WallClock& clock, TimeZone zone,
+              Report report)
+        : Recording(source, writer, clock, zone, std::move(report), Timing{}) {}
+
+    std::optional<Failure> Run(int stopDescriptor);
+
+  private:
+    // Reads and records until the source is idle or lost, or `byteBudget` bytes are taken.
+    // False when a record could not be written (failure_ says why).
+    bool TakeInput(std::size_t byteBudget, bool hungUp);
+    bool RecordLine(std::string_view line, LineAssembler::TimePoint firstByte);
+    // Reports the source lost and records its line in progress; false when that record
+    // could not be written.
+    bool Lose(const std::string& cause);
+    void TryReopen(int stopDescriptor);
+    bool Finish();                  // records the line in progress and syncs
+    std::optional<Failure> Fail();  // syncs what was written; failure_
+
+    Source& source_;
+    RawFileWriter& writer_;
+    const WallClock& clock_;
+    Stamper stamper_;
+    Report report_;
+    Timing timing_;
+
+    LineAssembler lines_;
+    std::optional<Failure> failure_;
+    bool up_ = false;
+    Clock::time_point reopenAt_{};
+    Clock::time_point syncAt_{};
+};
+
+}  // namespace sondrel::recorder

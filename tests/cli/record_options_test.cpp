@@ -1,0 +1,154 @@
+#include "cli/record_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sondrel::cli {
+namespace {
+
+using Args = std::vector<std::string_view>;
+
+TEST(RecordOptions, EachFaultNamesTheOption) {
+    const std::string forms = "(a device path, udp://[HOST]:PORT or tcp://HOST:PORT)";
+    const std::string rates =
+        "(1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200 or 230400)";
+    struct Case {
+        Args args;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {{}, "--from is required (the source to record)"},
+        {{"--from", "udp://:10110"}, "--category is required (the name of the recording)"},
+        {{"--category", "G", "--from"}, "--from needs a value"},
+        {{"--from", "/dev/a", "--from=/dev/b", "--category", "G"}, "--from is given twice"},
+        {{"--form", "/dev/a"}, "unknown option '--form'"},
+        {{"-v"}, "unknown option '-v'"},
+        {{"/dev/ttyUSB0"}, "unexpected argument '/dev/ttyUSB0'"},
+        {{"--from", "udp://:0", "--category", "G"}, "--from 'udp://:0': port 0 is outside 1-65535"},
+        {{"--from", "http://h:1", "--category", "G"},
+         "--from 'http://h:1': unknown scheme 'http://' " + forms},
+        {{"--from", "tcp://:2000", "--category", "G"},
+         "--from 'tcp://:2000': missing host in ':2000'"},
+        {{"--from", "ttyUSB0", "--category", "G"},
+         "--from 'ttyUSB0': not a device path, "
+         "udp://[HOST]:PORT or tcp://HOST:PORT"},
+        {{"--from", "", "--category", "G"}, "--from '': the address is empty " + forms},
+        {{"--from", "/dev/a", "--category", ""}, "--category '' is empty"},
+        {{"--from", "/dev/a", "--category", "a/b"},
+         "--category 'a/b' holds '/' (a category is a plain name, not a path)"},
+        {{"--from", "/dev/a", "--category", "GYRO_2"},
+         "--category 'GYRO_2' holds '_', which ends the category in a file name "
+         "(<category>_<date>.raw), so the player would not find the recording under this "
+         "category"},
+        {{"--from", "/dev/a", "--category", "a\nb"}, "--category 'a\nb' holds a control character"},
+        {{"--from", "/dev/a", "--category", ".."}, "--category '..' is not a name"},
+        {{"--from", "/dev/a", "--category", "G", "--dir="}, "--dir is empty"},
+        {{"--from", "/dev/a", "--category", "G", "--baud", "fast"},
+         "--baud 'fast' is not a whole number"},
+        {{"--from", "/dev/a", "--category", "G", "--baud=9600x"},
+         "--baud '9600x' is not a whole number"},
+        {{"--from", "/dev/a", "--category", "G", "--baud", "9601"},
+         "--baud 9601 is not a supported rate " + rates},
+        {{"--from", "udp://:10110", "--category", "G", "--baud", "4800"},
+         "--baud applies to a serial device only, not to 'udp://:10110'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto parsed = ParseRecordOptions(c.args);
+        ASSERT_FALSE(parsed.Ok());
+        EXPECT_EQ(parsed.Fault().reason, c.fault);
+    }
+}
+
+TEST(RecordOptions, WhatEachSourceAndOptionGives) {
+    using Kind = recorder::SourceAddress::Kind;
+    struct Case {
+        Args args;
+        Kind kind;
+        std::string where;
+        std::string category;
+        std::optional<std::string> directory;
+        recorder::TimeZone zone;
+        int baud;
+    };
+    const Case cases[] = {
+        {{"--from", "/dev/ttyUSB0", "--category", "GYRO"},
+         Kind::kSerial,
+         "/dev/ttyUSB0",
+         "GYRO",
+         std::nullopt,
+         recorder::TimeZone::kLocal,
+         9600},
+        {{"--from=/dev/ttyS0", "--category=DEPTH", "--baud=4800", "--utc"},
+         Kind::kSerial,
+         "/dev/ttyS0",
+         "DEPTH",
+         std::nullopt,
+         recorder::TimeZone::kUtc,
+         4800},
+        {{"--utc", "--from", "udp://:10110", "--dir", "/srv/rec", "--category", "GPS"},
+         Kind::kUdp,
+         "udp://:10110",
+         "GPS",
+         "/srv/rec",
+         recorder::TimeZone::kUtc,
+         9600},
+        {{"--from", "udp://[::1]:10110", "--category", "AIS"},
+         Kind::kUdp,
+         "udp://[::1]:10110",
+         "AIS",
+         std::nullopt,
+         recorder::TimeZone::kLocal,
+         9600},
+        {{"--from", "tcp://gps.local:2000", "--category", "GPS"},
+         Kind::kTcp,
+         "tcp://gps.local:2000",
+         "GPS",
+         std::nullopt,
+         recorder::TimeZone::kLocal,
+         9600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto parsed = ParseRecordOptions(c.args);
+        ASSERT_TRUE(parsed.Ok()) << parsed.Fault().reason;
+        const RecordOptions& options = parsed.Value();
+        EXPECT_FALSE(options.help);
+        EXPECT_EQ(options.source.kind, c.kind);
+        EXPECT_EQ(options.source.Text(), c.where);
+        EXPECT_EQ(options.category, c.category);
+        EXPECT_EQ(options.directory, c.directory);
+        EXPECT_EQ(options.zone, c.zone);
+        EXPECT_EQ(options.baud, c.baud);
+    }
+}
+
+TEST(RecordOptions, HelpIsAnsweredWhateverElseIsWrong) {
+    for (const Args& args :
+         {Args{"--help"}, Args{"-h"}, Args{"--bogus", "--help"}, Args{"--category", "A_B", "-h"}}) {
+        const auto parsed = ParseRecordOptions(args);
+        ASSERT_TRUE(parsed.Ok());
+        EXPECT_TRUE(parsed.Value().help);
+    }
+    const std::string help = RecordHelp();
+    for (const char* option : {"--from", "udp://", "tcp://", "--category", "--dir", "--utc",
+                               "--baud", "--help", "SIGTERM", "Exit status"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(RecordOptions, TheDefaultDirectoryIsTheDataRootsSondrelData) {
+    EXPECT_EQ(DefaultRecordDirectory("/srv/ship/").Value(), "/srv/ship/SondrelData/");
+    EXPECT_EQ(DefaultRecordDirectory(std::nullopt).Fault().reason,
+              "--dir is not given and ZYLSHIP (the data root) is not set");
+    EXPECT_EQ(DefaultRecordDirectory("").Fault().reason,
+              "--dir is not given and ZYLSHIP (the data root) is not set");
+    EXPECT_EQ(DefaultRecordDirectory("/srv/ship").Fault().reason,
+              "ZYLSHIP '/srv/ship' does not end with '/' (give the data root as the player "
+              "takes it)");
+}
+
+}  // namespace
+}  // namespace sondrel::cli
