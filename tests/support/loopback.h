@@ -40,6 +40,10 @@ UniqueFd BoundUdp(int family, const std::string& host);
 UniqueFd ListeningTcp(const Loopback& loopback, std::uint16_t port);
 // A connected TCP client; `receiveBuffer` > 0 sets SO_RCVBUF before connecting.
 UniqueFd ConnectedTcp(const Loopback& loopback, std::uint16_t port, int receiveBuffer = 0);
+// A client of `port` once something listens there (a program still starting up); invalid when
+// nothing did within `timeout`.
+UniqueFd ConnectWithin(const Loopback& loopback, std::uint16_t port,
+                       std::chrono::milliseconds timeout, int receiveBuffer = 0);
 // The next connection on `listener`, or an invalid descriptor when none came in `timeout`.
 UniqueFd AcceptWithin(int listener, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -1,4 +1,4 @@
-#include "tests/engine/outputs/loopback.h"
+#include "tests/support/loopback.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+
+#include "tests/support/wait_until.h"
 
 namespace sondrel::test {
 
@@ -101,6 +103,22 @@ UniqueFd ConnectedTcp(const Loopback& loopback, std::uint16_t port, int receiveB
     const auto address = LoopbackAddress(loopback, port);
     Check(::connect(socket.Get(), address.Get(), address.length), "connect");
     return socket;
+}
+
+UniqueFd ConnectWithin(const Loopback& loopback, std::uint16_t port,
+                       std::chrono::milliseconds timeout, int receiveBuffer) {
+    UniqueFd client;
+    WaitUntil(
+        [&] {
+            try {
+                client = ConnectedTcp(loopback, port, receiveBuffer);
+                return true;
+            } catch (const std::system_error&) {
+                return false;
+            }
+        },
+        timeout);
+    return client;
 }
 
 UniqueFd AcceptWithin(int listener, std::chrono::milliseconds timeout) {
