@@ -55,6 +55,29 @@ bool Dropped(int socket) {
     return ::poll(&state, 1, 0) == 1 && (state.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0;
 }
 
+struct Errors {
+    std::vector<double> fromFirst;   // the goal's measure: the schedule starts at the first record
+    std::vector<double> fromMedian;  // the first record's own delay taken out, for comparison
+};
+
+// How far each record of each feed arrived from its schedule, in milliseconds.
+Errors PacingErrors(const std::array<std::vector<Clock::time_point>, kFeeds>& feeds) {
+    Errors errors;
+    for (const auto& arrivals : feeds) {
+        std::vector<double> offsets;  // arrival minus the schedule fitted from the first record
+        for (std::size_t i = 0; i < arrivals.size(); ++i) {
+            offsets.push_back(Milliseconds(arrivals[i] - arrivals[0]) -
+                              static_cast<double>(i) * kGapMs);
+        }
+        const double median = Percentile(offsets, 0.5);
+        for (const double offset : offsets) {
+            errors.fromFirst.push_back(std::fabs(offset));
+            errors.fromMedian.push_back(std::fabs(offset - median));
+        }
+    }
+    return errors;
+}
+
 }  // namespace
 
 bool TcpFanout() {
@@ -125,18 +148,11 @@ bool TcpFanout() {
         inOrder += reader->InOrder() ? 1 : 0;
     }
 
-    std::vector<double> errors;
-    for (const auto& arrivals : readers[0]->Arrivals()) {
-        for (std::size_t i = 0; i < arrivals.size(); ++i) {
-            const auto due =
-                arrivals[0] + std::chrono::milliseconds(static_cast<long long>(i) * kGapMs);
-            errors.push_back(std::fabs(Milliseconds(arrivals[i] - due)));
-        }
-    }
-    const double p99 = Percentile(errors, 0.99);
+    const Errors errors = PacingErrors(readers[0]->Arrivals());
+    const double p99 = Percentile(errors.fromFirst, 0.99);
     const int live = kClients - 1;
     const bool met = complete == live && inOrder == live && dropped && p99 <= 2.0 &&
-                     errors.size() == static_cast<std::size_t>(kFeeds * kRecordsPerFeed);
+                     errors.fromFirst.size() == static_cast<std::size_t>(kFeeds * kRecordsPerFeed);
     std::printf("tcp-listen: %d clients (1 never reads), %d feeds x %d records %d ms apart\n",
                 kClients, kFeeds, kRecordsPerFeed, kGapMs);
     std::printf("  every record, whole and in order: %d of %d live clients (%.0f ms)\n",
@@ -144,7 +160,10 @@ bool TcpFanout() {
     std::printf("  client that never reads dropped:  %s\n", dropped ? "yes" : "NO");
     std::printf(
         "  pacing error at one client: median %.3f ms, p99 %.3f ms (goal <= 2), max %.3f ms\n",
-        Percentile(errors, 0.5), p99, Percentile(errors, 1.0));
+        Percentile(errors.fromFirst, 0.5), p99, Percentile(errors.fromFirst, 1.0));
+    std::printf(
+        "  (around a schedule fitted at each feed's median instead: p99 %.3f ms, max %.3f ms)\n",
+        Percentile(errors.fromMedian, 0.99), Percentile(errors.fromMedian, 1.0));
     std::printf("  %s\n", met ? "MET" : "MISSED");
     return met;
 }
