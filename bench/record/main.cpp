@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/loopback.h"
+#include "tests/support/sending_sockets.h"
 #include "platform/unique_fd.h"
 #include "tests/support/temp_dir.h"
 

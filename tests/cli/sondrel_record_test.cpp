@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/loopback.h"
+#include "tests/support/sending_sockets.h"
 #include "tests/support/temp_dir.h"
 #include "tests/cli/recorded_file.h"
 #include "tests/cli/socat_line.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/loopback.h"
+#include "tests/support/sending_sockets.h"
 #include "platform/stop_signal.h"
 #include "recorder/serial_source.h"
 #include "recorder/tcp_client_source.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/engine/outputs/line_event_log.h"
-#include "tests/engine/outputs/loopback.h"
+#include "tests/support/loopback.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/threads_cannot_start.h"
 

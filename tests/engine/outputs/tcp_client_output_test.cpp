@@ -8,7 +8,7 @@
 
 #include "engine/outputs/open_output.h"
 #include "tests/engine/outputs/line_event_log.h"
-#include "tests/engine/outputs/loopback.h"
+#include "tests/support/loopback.h"
 #include "tests/support/wait_until.h"
 
 namespace sondrel {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/engine/outputs/loopback.h"
+#include "tests/support/loopback.h"
 #include "tests/support/wait_until.h"
 
 namespace sondrel {

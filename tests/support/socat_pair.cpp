@@ -1,4 +1,4 @@
-#include "tests/engine/outputs/socat_pair.h"
+#include "tests/support/socat_pair.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,0 +1,43 @@
+// The real Sondrel executable started as an unattended rig starts it: on the offscreen platform,
+// every box written to standard error, and a launch argument that selects recordings and starts
+// playback on COM1 by itself. COM1 leads wherever the test says (SONDREL_COM1), and the
+// machine-wide write lock lives in the test's own directory, so suites running side by side
+// never take turns on it.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace sondrel::test {
+
+// Generous: sanitizer builds start slowly on a loaded machine, and a line that comes back is
+// retried about once a second.
+inline constexpr std::chrono::milliseconds kDeadline{60000};
+
+class UnattendedSondrel {
+  public:
+    // `root` is the data root (ZYLSHIP) and the working directory.
+    UnattendedSondrel(const TempDir& root, const std::string& com1,
+                      const std::string& launchArgument);
+
+    // Everything written to standard error so far.
+    const std::string& Errors() { return process_.Errors(); }
+    // The whole lines of standard error that start with `prefix`.
+    std::size_t ErrorLinesStartingWith(const std::string& prefix);
+    // Waits until standard error holds `count` whole lines that start with `prefix`.
+    bool WaitForErrorLines(const std::string& prefix, std::size_t count = 1,
+                           std::chrono::milliseconds timeout = kDeadline);
+
+    // Sends SIGTERM; the exit status, or nothing when it has not ended within `timeout`.
+    std::optional<int> Terminate(std::chrono::milliseconds timeout = kDeadline);
+
+  private:
+    ChildProcess process_;
+};
+
+}  // namespace sondrel::test
