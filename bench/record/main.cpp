@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sending_sockets.h"
-#include "platform/unique_fd.h"
 #include "tests/support/temp_dir.h"
 
 namespace sondrel::bench {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/child_process.h"
 #include "platform/unique_fd.h"
+#include "tests/support/child_process.h"
 
 namespace sondrel::test {
 

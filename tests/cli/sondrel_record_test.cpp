@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/recorded_file.h"
+#include "tests/cli/socat_line.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sending_sockets.h"
 #include "tests/support/temp_dir.h"
-#include "tests/cli/recorded_file.h"
-#include "tests/cli/socat_line.h"
 #include "tests/support/wait_until.h"
 
 namespace sondrel::test {

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/sending_sockets.h"
 #include "platform/stop_signal.h"
 #include "recorder/serial_source.h"
 #include "recorder/tcp_client_source.h"
 #include "recorder/udp_source.h"
+#include "tests/support/sending_sockets.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
