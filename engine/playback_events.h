@@ -1,5 +1,5 @@
-// What a playback worker tells whoever shows the playback: each record it has sent, and a file it
-// cannot play.
+// What a playback worker tells whoever shows the playback: each record it has sent, a file it
+// cannot play, and that it has ended.
 //
 // Workers call these from their own threads and never wait for the user interface: an
 // implementation only hands the news over (posting it, queueing it) and returns at once, so a
@@ -23,6 +23,9 @@ class PlaybackEvents {
     virtual void RecordSent(const std::string& payload) = 0;
     // The worker cannot play `fileName` (a bare name, as the file index holds it) and ends.
     virtual void FileProblemFound(FileProblem problem, const std::string& fileName) = 0;
+    // The worker has ended (its feed's status says why) and no longer counts as running: the
+    // last thing it does. A driver that ends when its feeds have played waits for this.
+    virtual void FeedEnded() {}
 };
 
 }  // namespace sondrel

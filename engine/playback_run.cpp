@@ -30,8 +30,12 @@ void PlaybackRun::StartWorker(std::int32_t startKey) {
         workers_.emplace_back([this, startKey, &status] {
             struct Ended {
                 std::atomic<int>& running;
-                ~Ended() { running.fetch_sub(1); }
-            } ended{running_};
+                PlaybackEvents& events;
+                ~Ended() {
+                    running.fetch_sub(1);
+                    events.FeedEnded();
+                }
+            } ended{running_, context_.events};
             RunPlaybackWorker(startKey, context_, output_.get(), stop_, status, load_);
         });
     } catch (...) {

@@ -29,16 +29,17 @@ class PlaybackSession::RunLine : public LineEvents {
 };
 
 PlaybackSession::PlaybackSession(SiteSettings settings, SessionEvents& events, PacingClock& clock,
-                                 std::ostream& diagnostics)
+                                 std::ostream& diagnostics, std::string programName)
     : settings_(std::move(settings)),
       events_(events),
       clock_(clock),
       diagnostics_(diagnostics),
+      programName_(std::move(programName)),
       writeLock_(settings_.lockFile) {}
 
 void PlaybackSession::Diagnose(const std::string& line) {
     std::lock_guard guard(diagnosticsLock_);
-    diagnostics_ << "Sondrel: " << line << std::endl;
+    diagnostics_ << programName_ << ": " << line << std::endl;
 }
 
 PlaybackSession::~PlaybackSession() {
@@ -48,49 +49,92 @@ PlaybackSession::~PlaybackSession() {
 Catalogue PlaybackSession::LoadCatalogue() {
     if (!settings_.dataRoot) return {};
     Catalogue catalogue = BuildCatalogue(DataDirectory(*settings_.dataRoot));
-    files_ = catalogue.files;
+    SetFiles(catalogue.files);
     return catalogue;
 }
 
-StartResult PlaybackSession::Start(const PlaybackSelection& selection) {
+namespace {
+
+void StartWorkerOn(PlaybackRun& run, std::int32_t key) {
+    try {
+        run.StartWorker(key);
+    } catch (const std::system_error&) {
+        // A thread the system cannot create is passed over without a report, like a
+        // category without a file; the other categories still get their workers.
+    }
+}
+
+}  // namespace
+
+bool PlaybackSession::ClearForStart() {
     // A run still current (Start called by a program while running) gives up its port first;
     // runs stopped earlier have ended by now and are joined.
     runs_.StopCurrent();
     runs_.JoinStopped();
-    if (exited_) return StartResult::kPortFailed;
+    return !exited_;
+}
 
+PlaybackRun* PlaybackSession::OpenRun(const std::string& port, const std::string& where,
+                                      const std::string& name) {
+    auto line = std::make_unique<RunLine>(*this, name);
+    auto output = OpenOutput(where, *line);
+    if (!output) {
+        Diagnose(name + ": " + output.Fault().reason);
+        return nullptr;
+    }
+    return &BeginRun(port, where, std::move(output).Value(), std::move(line));
+}
+
+PlaybackRun& PlaybackSession::BeginRun(const std::string& port, const std::string& where,
+                                       std::shared_ptr<Output> output,
+                                       std::unique_ptr<LineEvents> line) {
+    events_.RunBegins();
+    PlaybackRun& run = runs_.Begin(
+        std::move(output),
+        PlaybackContext{files_,
+                        filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
+                        pollInterval_, events_, writeLock_, clock_, control_, startAtMs_, once_},
+        std::move(line));
+    currentPort_ = port;
+    currentWhere_ = where;
+    overloadTold_ = false;
+    return run;
+}
+
+StartResult PlaybackSession::Start(const PlaybackSelection& selection) {
+    if (!ClearForStart()) return StartResult::kPortFailed;
     const std::string where = PortTarget(selection.port);
     if (where.empty()) {
         Diagnose(selection.port + ": not a port (COM1, COM2, ...)");
         return StartResult::kPortFailed;
     }
-    const std::string name = selection.port + " (" + where + ")";
-    auto line = std::make_unique<RunLine>(*this, name);
-    auto output = OpenOutput(where, *line);
-    if (!output) {
-        Diagnose(name + ": " + output.Fault().reason);
-        return StartResult::kPortFailed;
-    }
-    events_.RunBegins();
-    PlaybackRun& run = runs_.Begin(
-        std::move(output).Value(),
-        PlaybackContext{files_, DataDirectory(settings_.dataRoot.value_or("")), pollInterval_,
-                        events_, writeLock_, clock_, control_, startAtMs_, once_},
-        std::move(line));
-    currentPort_ = selection.port;
-    currentWhere_ = where;
-    overloadTold_ = false;
+    PlaybackRun* run = OpenRun(selection.port, where, selection.port + " (" + where + ")");
+    if (run == nullptr) return StartResult::kPortFailed;
 
     for (const std::string& category : selection.categories) {
         const auto key = FindRawFileKey(files_, RawFileName(category, selection.timeStamp));
-        if (!key) continue;
-        try {
-            run.StartWorker(*key);
-        } catch (const std::system_error&) {
-            // A thread the system cannot create is passed over without a report, like a
-            // category without a file; the other categories still get their workers.
-        }
+        if (key) StartWorkerOn(*run, *key);
     }
+    return StartResult::kStarted;
+}
+
+StartResult PlaybackSession::StartChains(const std::string& target,
+                                         const std::vector<std::int32_t>& keys) {
+    if (!ClearForStart()) return StartResult::kPortFailed;
+    const bool port = PortNumber(target).has_value();
+    const std::string where = port ? PortTarget(target) : target;
+    PlaybackRun* run = OpenRun(target, where, port ? target + " (" + where + ")" : target);
+    if (run == nullptr) return StartResult::kPortFailed;
+    for (const std::int32_t key : keys) StartWorkerOn(*run, key);
+    return StartResult::kStarted;
+}
+
+StartResult PlaybackSession::StartChains(const std::string& name, std::shared_ptr<Output> output,
+                                         const std::vector<std::int32_t>& keys) {
+    if (!ClearForStart()) return StartResult::kPortFailed;
+    const std::string where = output->Where();
+    PlaybackRun& run = BeginRun(name, where, std::move(output), nullptr);
+    for (const std::int32_t key : keys) StartWorkerOn(run, key);
     return StartResult::kStarted;
 }
 

@@ -11,13 +11,16 @@
 //
 // What COMn leads to is its site setting: a serial device or a network output (see
 // engine/outputs/output_address.h). A port that cannot be opened fails Start, and the reason goes
-// to the diagnostics stream as "Sondrel: COM1 (<where>): <reason>". A line lost while playing is
-// reported there once, "Sondrel: COM1 (<where>) lost: <cause>", and "... back" when it has been
-// opened again; the events hear of both too, and nothing else is shown.
+// to the diagnostics stream as "Sondrel: COM1 (<where>): <reason>" (the program's own name
+// first). A line lost while playing is reported there once, "Sondrel: COM1 (<where>) lost:
+// <cause>", and "... back" when it has been opened again; the events hear of both too, and
+// nothing else is shown. A driver that names its output itself (StartChains) gets the same lines
+// under the name it gave.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -26,6 +29,7 @@
 
 #include "engine/feed_status.h"
 #include "engine/line_load.h"
+#include "engine/outputs/output.h"
 #include "engine/pacing_clock.h"
 #include "engine/playback_control.h"
 #include "engine/playback_events.h"
@@ -80,9 +84,10 @@ struct SessionStatus {
 
 class PlaybackSession {
   public:
-    // `diagnostics` takes the lines about ports (standard error in the programs).
+    // `diagnostics` takes the lines about ports (standard error in the programs), each begun
+    // with `programName` and ": ".
     PlaybackSession(SiteSettings settings, SessionEvents& events, PacingClock& clock,
-                    std::ostream& diagnostics);
+                    std::ostream& diagnostics, std::string programName = "Sondrel");
     ~PlaybackSession();  // Exit
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
@@ -95,7 +100,16 @@ class PlaybackSession {
     const RawFileIndex& Files() const { return files_; }
     // Plays from `files` instead, taken as they are (a driver with its own index). Only while
     // nothing plays.
-    void SetFiles(RawFileIndex files) { files_ = std::move(files); }
+    void SetFiles(RawFileIndex files) {
+        files_ = std::move(files);
+        filesDirectory_.reset();
+    }
+    // The same with the files lying in `directory` instead of the data directory: each name is
+    // taken after it, so "" lets the names be paths of their own.
+    void SetFiles(RawFileIndex files, std::string directory) {
+        files_ = std::move(files);
+        filesDirectory_ = std::move(directory);
+    }
 
     // Whole seconds between records for the runs from now on (running ones too); 0 paces by
     // the recorded times.
@@ -105,6 +119,14 @@ class PlaybackSession {
     // Stops a run still current, joins the stopped ones, opens the port and starts one worker
     // per category whose file the index holds (a thread that cannot be created is passed over).
     StartResult Start(const PlaybackSelection& selection);
+    // Starts a run as Start does, with one worker per chain that begins at one of `keys` of the
+    // file index (a driver that chose its files itself). `target` is a port name (COMn) or else,
+    // taken as it is, an output address (a device path, udp://, tcp://, tcp-listen://); messages
+    // name it as written.
+    StartResult StartChains(const std::string& target, const std::vector<std::int32_t>& keys);
+    // The same on an output the driver opened itself, `name` naming it in messages.
+    StartResult StartChains(const std::string& name, std::shared_ptr<Output> output,
+                            const std::vector<std::int32_t>& keys);
     // What a port leads to, as its messages name it ("/dev/ttyS0", "udp://127.0.0.1:10110").
     std::string PortTarget(const std::string& port) const { return PortDevice(settings_, port); }
     // Stops the current run and sets the poll interval back to 0.
@@ -142,13 +164,23 @@ class PlaybackSession {
   private:
     class RunLine;
 
+    // Stops and joins earlier runs; false once the session has exited.
+    bool ClearForStart();
+    // Opens `where` and makes it the current run's output; null (reported) when it cannot be.
+    PlaybackRun* OpenRun(const std::string& port, const std::string& where,
+                         const std::string& name);
+    PlaybackRun& BeginRun(const std::string& port, const std::string& where,
+                          std::shared_ptr<Output> output, std::unique_ptr<LineEvents> line);
+
     SiteSettings settings_;
     SessionEvents& events_;
     PacingClock& clock_;
     std::ostream& diagnostics_;
+    const std::string programName_;
     std::mutex diagnosticsLock_;
     WriteLock writeLock_;
     RawFileIndex files_;
+    std::optional<std::string> filesDirectory_;  // none: the data directory
     std::atomic<std::int32_t> pollInterval_{0};
     PlaybackControl control_;
     std::optional<std::int64_t> startAtMs_;

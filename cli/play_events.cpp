@@ -1,0 +1,13 @@
+#include "cli/play_events.h"
+
+namespace sondrel::play {
+
+void PlayEvents::FileProblemFound(FileProblem problem, const std::string& fileName) {
+    fileProblems_.fetch_add(1);
+    messages_.Post(std::string(kProgramName) + ": " + fileName + ": " +
+                   (problem == FileProblem::kEmpty
+                        ? "empty file, nothing to play"
+                        : "cannot be opened (missing, unreadable or not a regular file)"));
+}
+
+}  // namespace sondrel::play

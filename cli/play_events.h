@@ -1,0 +1,35 @@
+// What the player hears from its session: a file that cannot be played is told at once and
+// makes the exit status 1; a feed that ends wakes the main loop, which ends once they all have.
+// Records sent are not told one by one: the feeds' status counts them, and a player that plays
+// as fast as the output takes records must spend nothing per record here.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "cli/play_messages.h"
+#include "cli/play_wakeup.h"
+#include "session/playback_session.h"
+
+namespace sondrel::play {
+
+class PlayEvents : public SessionEvents {
+  public:
+    PlayEvents(MessageQueue& messages, Wakeup& wakeup) : messages_(messages), wakeup_(wakeup) {}
+
+    void RecordSent(const std::string&) override {}
+    void FileProblemFound(FileProblem problem, const std::string& fileName) override;
+    void FeedEnded() override { wakeup_.Notify(); }
+    void RunBegins() override {}
+    // The session writes lost and back lines itself.
+    void LineChanged(bool, const std::string&) override {}
+
+    bool AnyFileProblem() const { return fileProblems_.load() > 0; }
+
+  private:
+    MessageQueue& messages_;
+    Wakeup& wakeup_;
+    std::atomic<int> fileProblems_{0};
+};
+
+}  // namespace sondrel::play

@@ -1,0 +1,44 @@
+// sondrel-play's command line: what to play, where to, and how.
+//
+// What to play is either one launch argument exactly as Sondrel takes it
+// (`COM3@,5,GYRO_T0115.raw,DEPTH_T0115.raw,`), or RAW file paths. An argument holding "@" that
+// does not begin with "/" or "." is a launch argument; anything else is a path (so a file whose
+// name holds "@" is given as "./name"). Options may stand anywhere; "--" ends them. A valued
+// option takes its value after "=" or as the next argument.
+//
+// Parsing does no I/O: a value is checked for its form only (a file or port is looked at when
+// the player starts).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sondrel::play {
+
+struct PlayOptions {
+    std::optional<std::string> launchArgument;  // the launch form
+    std::vector<std::string> files;             // the path form
+    std::optional<std::string> to;              // --to; none: the launch argument's port, else "-"
+    double speed = 1.0;                         // PlaybackControl::kMaxSpeed for "max"
+    std::optional<std::int64_t> startAtMs;      // --start-at, ms since midnight
+    std::optional<std::int32_t> pollSeconds;    // --poll; 0: the recorded times
+    bool once = false;
+    bool quiet = false;
+    bool help = false;
+};
+
+struct OptionsRead {
+    PlayOptions options;
+    std::string error;  // empty, or one sentence naming the option or argument at fault
+};
+
+// Reads the program's arguments (without the program name). With --help nothing else is
+// required.
+OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments);
+
+// The text --help prints.
+std::string PlayUsage();
+
+}  // namespace sondrel::play

@@ -1,0 +1,51 @@
+// What sondrel-play shows on standard error while it plays.
+//
+// On a terminal, one live line per feed, redrawn in place a few times a second, with messages
+// written above them; elsewhere (a log, a pipe), the same lines written out every few seconds.
+// Only the main loop writes here.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/feed_status.h"
+
+namespace sondrel::play {
+
+// One feed as a line: the file playing, the recorded time of its last record, the records sent
+// and how late the last one left (and the latest so far), then its state when it is not playing:
+// "GYRO_T0115.raw  01/15/2024 10:15:02.120  1234 records  late 0.3 ms (worst 2.1 ms)".
+std::string FormatFeedProgress(const FeedStatus& feed);
+
+class ProgressDisplay {
+  public:
+    enum class Mode {
+        kNone,   // messages only (--quiet)
+        kLive,   // a terminal: lines redrawn in place
+        kPlain,  // anything else: lines written out
+    };
+
+    ProgressDisplay(int descriptor, Mode mode) : descriptor_(descriptor), mode_(mode) {}
+
+    Mode Shows() const { return mode_; }
+    // How often Show is worth calling; none for kNone.
+    std::chrono::milliseconds Interval() const;
+
+    // Writes each message as a line, above the live lines.
+    void Write(const std::vector<std::string>& messages);
+    // Shows the feeds as they are now.
+    void Show(const std::vector<FeedStatus>& feeds);
+
+  private:
+    void WriteText(const std::string& text) const;
+    // Moves back to the first live line and clears from there.
+    std::string EraseLive() const;
+    std::string LiveLines() const;
+
+    const int descriptor_;
+    const Mode mode_;
+    std::vector<std::string> live_;  // the lines on the terminal now
+};
+
+}  // namespace sondrel::play

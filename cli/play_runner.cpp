@@ -1,0 +1,187 @@
+#include "cli/play_runner.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include "cli/play_events.h"
+#include "cli/play_messages.h"
+#include "cli/play_plan.h"
+#include "cli/play_progress.h"
+#include "cli/play_signals.h"
+#include "cli/play_wakeup.h"
+#include "engine/outputs/stream_output.h"
+#include "routines/environment.h"
+#include "routines/message_box.h"
+#include "routines/site_configuration.h"
+#include "session/playback_session.h"
+
+namespace sondrel::play {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStandardOutputDescriptor = 1;
+constexpr int kStandardErrorDescriptor = 2;
+const std::string kStandardOutputName = "standard output";
+
+std::string Line(const std::string& text) {
+    return std::string(kProgramName) + ": " + text;
+}
+
+// The site configuration's boxes (a file not found, a line refused) as lines, answered at once.
+class LineBoxes : public MessageBoxService {
+  public:
+    explicit LineBoxes(MessageQueue& messages) : messages_(messages) {}
+    int Show(const MessageBoxRequest& request) override {
+        messages_.Post(Line(UnattendedMessageBoxService::OneLine(request)));
+        return DefaultAnswer(request.buttons);
+    }
+
+  private:
+    MessageQueue& messages_;
+};
+
+// Installs a message-box service for as long as it lives.
+class InstalledBoxes {
+  public:
+    explicit InstalledBoxes(std::shared_ptr<MessageBoxService> service)
+        : previous_(InstallMessageBoxService(std::move(service))) {}
+    ~InstalledBoxes() { InstallMessageBoxService(previous_); }
+    InstalledBoxes(const InstalledBoxes&) = delete;
+    InstalledBoxes& operator=(const InstalledBoxes&) = delete;
+
+  private:
+    std::shared_ptr<MessageBoxService> previous_;
+};
+
+// The path form needs no site configuration, so a missing ZYL40.CFG is no news there; one that
+// is present still counts (its ports and lock file).
+bool SiteConfigurationPresent(const SiteConfigurationPlaces& places) {
+    const auto present = [](std::string directory) {
+        if (directory.empty() || directory.back() != '/') directory += '/';
+        return ::access((directory + kSiteConfigurationFileName).c_str(), F_OK) == 0;
+    };
+    return (places.executableDirectory && present(*places.executableDirectory)) ||
+           present(places.rootDirectory);
+}
+
+ProgressDisplay::Mode DisplayMode(const PlayOptions& options, const std::string& target) {
+    if (options.quiet) return ProgressDisplay::Mode::kNone;
+    if (::isatty(kStandardErrorDescriptor) == 0) return ProgressDisplay::Mode::kPlain;
+    // Records on the same terminal would be drawn over.
+    if (target == kStandardOutput && ::isatty(kStandardOutputDescriptor) != 0) {
+        return ProgressDisplay::Mode::kPlain;
+    }
+    return ProgressDisplay::Mode::kLive;
+}
+
+int MillisecondsUntil(Clock::time_point moment) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(moment - Clock::now());
+    return left.count() <= 0 ? 0 : static_cast<int>(left.count());
+}
+
+// Shows progress and messages until every feed has ended or an exit signal has come.
+void PlayUntilEnd(PlaybackSession& session, ExitSignals& signals, Wakeup& wakeup,
+                  MessageQueue& messages, ProgressDisplay& display) {
+    const bool showing = display.Shows() != ProgressDisplay::Mode::kNone;
+    // Live lines appear at once; plain ones only once there is something to tell.
+    Clock::time_point nextShow =
+        Clock::now() + (display.Shows() == ProgressDisplay::Mode::kLive ? Clock::duration::zero()
+                                                                        : display.Interval());
+    for (;;) {
+        display.Write(messages.Take());
+        // A worker counts itself out before it wakes us, so none can end unseen.
+        if (session.RunningWorkers() == 0) return;
+        if (showing && Clock::now() >= nextShow) {
+            display.Show(session.Status().feeds);
+            nextShow = Clock::now() + display.Interval();
+        }
+        std::array<pollfd, 2> waits{
+            {{signals.Descriptor(), POLLIN, 0}, {wakeup.Descriptor(), POLLIN, 0}}};
+        const int ready =
+            ::poll(waits.data(), waits.size(), showing ? MillisecondsUntil(nextShow) : -1);
+        if (ready <= 0) continue;
+        if ((waits[0].revents & POLLIN) != 0 && signals.Take()) return;
+        if ((waits[1].revents & POLLIN) != 0) wakeup.Clear();
+    }
+}
+
+}  // namespace
+
+int RunPlayer(const PlayOptions& options) {
+    ExitSignals signals;  // before any thread, so every thread inherits the block
+    Wakeup wakeup;
+    MessageQueue messages(wakeup);
+    const InstalledBoxes boxes(std::make_shared<LineBoxes>(messages));
+
+    const SiteConfigurationPlaces places = DefaultSiteConfigurationPlaces();
+    if (options.launchArgument || SiteConfigurationPresent(places)) {
+        LoadSiteConfiguration(places);
+    }
+    const SiteSettings settings = ReadSiteSettings(env::Get, ::getuid());
+    PlanRead read = MakePlayPlan(options, settings);
+    if (!read.plan) {
+        ProgressDisplay display(kStandardErrorDescriptor, ProgressDisplay::Mode::kNone);
+        display.Write(messages.Take());
+        std::vector<std::string> faults;
+        for (const std::string& fault : read.faults) faults.push_back(Line(fault));
+        display.Write(faults);
+        return 1;
+    }
+    const PlayPlan& plan = *read.plan;
+    ProgressDisplay display(kStandardErrorDescriptor, DisplayMode(options, plan.target));
+    for (const std::string& notice : plan.notices) messages.Post(Line(notice));
+
+    PlayEvents events(messages, wakeup);
+    SteadyPacingClock clock;
+    MessageStream diagnostics(messages);
+    PlaybackSession session(settings, events, clock, diagnostics, std::string(kProgramName));
+    if (plan.directory) {
+        session.SetFiles(plan.files, *plan.directory);
+    } else {
+        session.SetFiles(plan.files);
+    }
+    session.SetPollInterval(plan.pollSeconds);
+    session.SetSpeed(options.speed);
+    session.SetStartAt(options.startAtMs);
+    session.SetPlayOnce(options.once);
+
+    std::shared_ptr<StreamOutput> stream;
+    StartResult started = StartResult::kPortFailed;
+    if (plan.target == kStandardOutput) {
+        auto opened = StreamOutput::Open(kStandardOutputDescriptor, kStandardOutputName);
+        if (opened) {
+            stream = std::move(opened).Value();
+            started = session.StartChains(kStandardOutputName, stream, plan.keys);
+        } else {
+            messages.Post(Line(kStandardOutputName + ": " + opened.Fault().reason));
+        }
+    } else {
+        started = session.StartChains(plan.target, plan.keys);
+    }
+    if (started != StartResult::kStarted) {
+        display.Write(messages.Take());
+        return 1;
+    }
+
+    PlayUntilEnd(session, signals, wakeup, messages, display);
+    const std::vector<FeedStatus> feeds = session.Status().feeds;
+    session.Exit();  // stops whatever still plays, between records, and waits for it
+
+    bool failed = events.AnyFileProblem();
+    if (stream) {
+        if (const auto cause = stream->FailureCause()) {
+            messages.Post(Line(kStandardOutputName + ": " + *cause));
+            failed = true;
+        }
+    }
+    display.Write(messages.Take());
+    display.Show(feeds);
+    return failed ? 1 : 0;
+}
+
+}  // namespace sondrel::play

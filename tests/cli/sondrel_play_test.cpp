@@ -1,0 +1,293 @@
+// The real sondrel-play executable as a process: both forms of saying what to play, --once,
+// standard output, a pseudo-terminal and its pacing, the command line's refusals, the signals
+// and a reader that goes away.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/raw_record.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace sondrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Args = std::vector<std::string>;
+
+const std::string kPlayer = SONDREL_TEST_BINARY_DIR "/cli/sondrel-play";
+constexpr auto kRunLimit = 60s;
+// How the player is started: "$0" is the player, "$@" its arguments, $PLAY_OUT the file its
+// standard output goes to unless the line says otherwise.
+const std::string kToFile = R"(exec "$0" "$@" >"$PLAY_OUT")";
+
+struct Finished {
+    std::optional<int> status;  // none: still running at the deadline
+    std::string out;            // standard output
+    std::string errors;         // standard error
+};
+
+// The lines of `text`, each with its line end.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, next - start));
+        start = next;
+    }
+    return lines;
+}
+
+// The lines of `text` that begin with `prefix`, in order.
+std::vector<std::string> LinesOf(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : Lines(text)) {
+        if (line.starts_with(prefix)) found.push_back(line);
+    }
+    return found;
+}
+
+class SondrelPlayTest : public ::testing::Test {
+  protected:
+    // Starts the player through bash, for the redirections of `shell`. No data root is
+    // inherited: a launch argument finds its own through ZYL40.CFG.
+    std::unique_ptr<ChildProcess> Start(const Args& arguments, const std::string& shell = kToFile,
+                                        const std::string& player = kPlayer) {
+        std::filesystem::remove(OutPath());
+        Args argv{"/bin/bash", "-c", "unset ZYLSHIP ZYLShip; " + shell, player};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ChildProcess>(
+            argv,
+            std::map<std::string, std::string>{{"PLAY_OUT", OutPath()},
+                                               {"SONDREL_LOCK", dir_.Root() + "Sondrel.lock"}},
+            dir_.Path().string());
+    }
+
+    Finished Wait(ChildProcess& child) {
+        Finished finished;
+        finished.status = child.WaitForExit(kRunLimit);
+        finished.out = ReadFile(OutPath());
+        finished.errors = child.Errors();
+        return finished;
+    }
+
+    Finished Run(const Args& arguments, const std::string& shell = kToFile,
+                 const std::string& player = kPlayer) {
+        const auto child = Start(arguments, shell, player);
+        return Wait(*child);
+    }
+
+    std::string OutPath() const { return dir_.Root() + "out"; }
+
+    // A copy of the player in its own directory beside a ZYL40.CFG holding `configuration`, as a
+    // rig installs it; returns the copy's path.
+    std::string InstallWithConfiguration(const std::string& configuration) {
+        const std::filesystem::path bin = dir_.Path() / "bin";
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(kPlayer, bin / "sondrel-play");
+        dir_.Write("bin/ZYL40.CFG", configuration);
+        return (bin / "sondrel-play").string();
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(SondrelPlayTest, FilesPlayOnceEachAsAFeedOfItsOwnOntoStandardOutput) {
+    // The names share their chain prefix ("<dir>/GPS"): given apart, neither chains on into the
+    // other. A CR before LF goes as the recorder's text mode reads it.
+    dir_.Write("rec/GPS_1.raw",
+               RawRecord(0, "$GPS,1,A\r") + RawRecord(10, "$GPS,2,A") + RawRecord(20, "$GPS,3,A"));
+    dir_.Write("rec/GPS_2.raw", RawRecord(0, "$GPT,1") + RawRecord(5, "$GPT,2"));
+    const Finished run = Run({"--once", "--to", "-", "--quiet", "rec/GPS_1.raw", "rec/GPS_2.raw"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(Lines(run.out).size(), 5u) << run.out;
+    EXPECT_EQ(LinesOf(run.out, "$GPS,"), (Args{"$GPS,1,A\n", "$GPS,2,A\n", "$GPS,3,A\n"}));
+    EXPECT_EQ(LinesOf(run.out, "$GPT,"), (Args{"$GPT,1\n", "$GPT,2\n"}));
+}
+
+TEST_F(SondrelPlayTest, ProgressGoesToStandardErrorUnlessQuiet) {
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1") + RawRecord(1, "$GPS,2"));
+    const Finished run = Run({"--once", "GPS_1.raw"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.out, "$GPS,1\n$GPS,2\n");
+    // Not a terminal: plain lines, at least the last word on each feed.
+    EXPECT_NE(run.errors.find("GPS_1.raw  01/15/2024 10:00:00.001  2 records"), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find("[ended: played once]"), std::string::npos) << run.errors;
+}
+
+TEST_F(SondrelPlayTest, OnATerminalEachFeedHasALiveLine) {
+    std::string records;
+    for (int i = 0; i < 8; ++i) records += RawRecord(i * 100, "$GPS," + std::to_string(i));
+    dir_.Write("GPS_1.raw", records);
+    PseudoTerminal terminal;
+    // Wide enough for the whole line: a live line is cut at the terminal's width.
+    const winsize size{24, 200, 0, 0};
+    ASSERT_EQ(::ioctl(terminal.Master(), TIOCSWINSZ, &size), 0);
+    const auto child = Start({"--once", "GPS_1.raw"}, kToFile + " 2>" + terminal.SlavePath());
+    const std::string shown = terminal.ReadUntil("[ended: played once]", kRunLimit);
+    const Finished run = Wait(*child);
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(shown.find("GPS_1.raw  01/15/2024 10:00:00.700  8 records"), std::string::npos)
+        << shown;
+    // Redrawn in place: back up over the feed's line, and cleared.
+    EXPECT_NE(shown.find("\033[1A\r\033[J"), std::string::npos) << shown;
+}
+
+TEST_F(SondrelPlayTest, ALaunchArgumentPlaysTheFeedsItSelectsOntoItsPort) {
+    PseudoTerminal com1;
+    dir_.Write("data/SondrelData/GPS_T1.raw", RawRecord(0, "$GPS,1") + RawRecord(5, "$GPS,2"));
+    dir_.Write("data/SondrelData/GPS_T2.raw", RawRecord(0, "$OLD,1"));
+    dir_.Write("data/SondrelData/HDT_T1.raw", RawRecord(0, "$HDT,1"));
+    dir_.Write("data/SondrelData/DEPTH_T1.raw", RawRecord(0, "$DPT,1"));
+    const std::string player = InstallWithConfiguration(
+        "ZYLSHIP=" + dir_.Root() + "data/\nSONDREL_COM1=" + com1.SlavePath() + "\n");
+    // Categories by prefix, any case; the first file's time stamp for both.
+    const auto child =
+        Start({"--once", "--quiet", "COM1@,0,gp_T1.raw,hdt_T2.raw,"}, kToFile, player);
+    const std::string wire = com1.ReadExactly(21, kRunLimit);
+    const Finished run = Wait(*child);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(LinesOf(wire, "$GPS,"), (Args{"$GPS,1\n", "$GPS,2\n"})) << wire;
+    EXPECT_EQ(LinesOf(wire, "$HDT,"), (Args{"$HDT,1\n"})) << wire;
+    EXPECT_EQ(com1.ReadAvailable(), "");
+
+    // --to takes the records elsewhere, whatever port the argument names.
+    const Finished elsewhere =
+        Run({"--once", "--quiet", "--to", "-", "COM99@,0,DEP_T1.raw,"}, kToFile, player);
+    ASSERT_EQ(elsewhere.status, 0) << elsewhere.errors;
+    EXPECT_EQ(elsewhere.out, "$DPT,1\n");
+}
+
+// What the player refuses, and the one line that says so.
+TEST_F(SondrelPlayTest, RefusalsNameWhatIsAtFault) {
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1"));
+    dir_.Write("EMPTY_1.raw", "");
+    dir_.Write("data/SondrelData/GPS_T1.raw", RawRecord(0, "$GPS,1"));
+    const std::string player = InstallWithConfiguration("ZYLSHIP=" + dir_.Root() + "data/\n");
+    const std::string missing = dir_.Root() + "no-such-device";
+    const struct {
+        Args arguments;
+        bool installed;  // the copy beside its ZYL40.CFG
+        int status;
+        std::string line;  // standard error's first line begins with it
+    } cases[] = {
+        {{}, false, 2, "sondrel-play: nothing to play"},
+        {{"--speed=fast", "GPS_1.raw"}, false, 2, "sondrel-play: --speed: 'fast'"},
+        {{"--start-at=7:00", "GPS_1.raw"}, false, 2, "sondrel-play: --start-at: '7:00'"},
+        {{"--poll=x", "GPS_1.raw"}, false, 2, "sondrel-play: --poll: 'x'"},
+        {{"--loop", "GPS_1.raw"}, false, 2, "sondrel-play: --loop: no such option"},
+        {{"GPS_1.raw", "--to"}, false, 2, "sondrel-play: --to: a value is missing"},
+        {{"NONE_1.raw"}, false, 1, "sondrel-play: NONE_1.raw: No such file or directory"},
+        {{"EMPTY_1.raw"}, false, 1, "sondrel-play: EMPTY_1.raw: empty file"},
+        {{"--to", missing, "GPS_1.raw"}, false, 1, "sondrel-play: " + missing + ": "},
+        {{"--to", "http://x:1", "GPS_1.raw"}, false, 1, "sondrel-play: http://x:1: "},
+        {{"COM1@,0,GPS_T1.raw,"}, false, 1, "sondrel-play: ZYL Error: "},
+        {{"COM1@,0,RADAR_T1.raw,"}, true, 1, "sondrel-play: RADAR_T1.raw: no category"},
+        {{"COM1@,0,GPS_T7.raw,"}, true, 1, "sondrel-play: GPS_T7.raw: no time stamp"},
+        {{"COM61@,0,GPS_T1.raw,"}, true, 1, "sondrel-play: COM61: no such port"},
+        {{"@,0,GPS_T1.raw,"}, true, 1, "sondrel-play: @,0,GPS_T1.raw,: Cannot find the serial"},
+    };
+    for (const auto& c : cases) {
+        const Finished run = Run(c.arguments, kToFile, c.installed ? player : kPlayer);
+        const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.back();
+        EXPECT_EQ(run.status, c.status) << shown << ": " << run.errors;
+        EXPECT_TRUE(run.errors.starts_with(c.line)) << shown << ": " << run.errors;
+        EXPECT_EQ(run.out, "") << shown;
+    }
+
+    const Finished help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: sondrel-play")) << help.out;
+}
+
+TEST_F(SondrelPlayTest, RecordsKeepTheirRecordedGapsOnAPseudoTerminal) {
+    const std::vector<int> moments = {0, 40, 140, 160, 360, 420, 620};
+    std::string records;
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+        records += RawRecord(moments[i], "$GPS," + std::to_string(i));
+    }
+    dir_.Write("GPS_1.raw", records);
+    PseudoTerminal line;
+    const auto child = Start({"--once", "--quiet", "--to", line.SlavePath(), "GPS_1.raw"});
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+        const std::string expected = "$GPS," + std::to_string(i) + "\n";
+        ASSERT_EQ(line.ReadExactly(expected.size(), kRunLimit), expected);
+        arrivals.push_back(std::chrono::steady_clock::now());
+    }
+    const Finished run = Wait(*child);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    // Loose: never early, and the schedule does not drift (tight figures are the benchmark's).
+    for (std::size_t i = 1; i < moments.size(); ++i) {
+        const auto gap =
+            std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[i] - arrivals[i - 1]);
+        EXPECT_GE(gap.count(), moments[i] - moments[i - 1] - 10) << "record " << i;
+    }
+    const auto total =
+        std::chrono::duration_cast<std::chrono::milliseconds>(arrivals.back() - arrivals.front());
+    EXPECT_NEAR(static_cast<double>(total.count()), moments.back(), 30.0);
+}
+
+// SIGTERM or SIGINT in a flood: playback ends at once with status 0, and standard output holds
+// whole records only.
+TEST_F(SondrelPlayTest, ASignalMidFloodEndsBetweenRecordsWithStatusZero) {
+    std::string records;
+    for (int i = 0; i < 2000; ++i) {
+        records += RawRecord(i, "$FLOOD," + std::to_string(i) + "," + std::string(60, 'x'));
+    }
+    dir_.Write("FLOOD_1.raw", records);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const auto child = Start({"--speed=max", "--quiet", "FLOOD_1.raw"});
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                struct stat entry {};
+                return ::stat(OutPath().c_str(), &entry) == 0 && entry.st_size > 200000;
+            },
+            kRunLimit));
+        child->Signal(signal);
+        const Finished run = Wait(*child);
+        EXPECT_EQ(run.status, 0) << signal << ": " << run.errors;
+        EXPECT_EQ(run.errors, "") << signal;
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(run.out.back(), '\n') << signal;
+        for (const std::string& line : Lines(run.out)) {
+            ASSERT_TRUE(line.starts_with("$FLOOD,") && line.ends_with(std::string(60, 'x') + "\n"))
+                << signal << ": " << line;
+        }
+    }
+}
+
+TEST_F(SondrelPlayTest, AReaderThatGoesAwayEndsPlaybackQuietly) {
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1") + RawRecord(1, "$GPS,2"));
+    // head takes a few records and leaves; the player, flooding for ever, must notice and end.
+    const Finished run = Run({"--speed=max", "GPS_1.raw"},
+                             R"("$0" "$@" | head -c 70 >"$PLAY_OUT"; exit "${PIPESTATUS[0]}")");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.out.size(), 70u);
+    EXPECT_EQ(run.errors.find("sondrel-play:"), std::string::npos) << run.errors;
+}
+
+TEST_F(SondrelPlayTest, AStandardOutputThatCannotTakeRecordsIsAnError) {
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1"));
+    const Finished run = Run({"--once", "--quiet", "GPS_1.raw"}, R"(exec "$0" "$@" >/dev/full)");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "sondrel-play: standard output: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace sondrel::test

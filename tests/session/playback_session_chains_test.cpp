@@ -1,0 +1,129 @@
+// A driver that chose its files itself: the session plays the chains that begin at the keys it
+// is given, onto a port, an address taken as it is, or an output the driver opened, and tells
+// the driver as each feed ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <sstream>
+
+#include "engine/outputs/stream_output.h"
+#include "session/playback_session.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/raw_record.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace sondrel {
+namespace {
+
+using namespace std::chrono_literals;
+
+class EndCountingEvents : public SessionEvents {
+  public:
+    void RecordSent(const std::string&) override {}
+    void FileProblemFound(FileProblem, const std::string&) override {}
+    void RunBegins() override {}
+    void LineChanged(bool, const std::string&) override {}
+    void FeedEnded() override {
+        std::lock_guard guard(lock_);
+        // Counted out before it tells: a driver woken here never sees it still running.
+        runningSeen_.push_back(session_ ? session_->RunningWorkers() : -1);
+    }
+    void Watch(PlaybackSession& session) { session_ = &session; }
+    std::vector<int> RunningSeen() const {
+        std::lock_guard guard(lock_);
+        return runningSeen_;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    PlaybackSession* session_ = nullptr;
+    std::vector<int> runningSeen_;
+};
+
+class PlaybackSessionChainsTest : public ::testing::Test {
+  protected:
+    PlaybackSessionChainsTest() {
+        // Two files whose names share their chain prefix ("<dir>/GPS"): given as feeds of their
+        // own, each plays alone.
+        first_ =
+            dir_.Write("GPS_1.raw", test::RawRecord(0, "$GPS,1") + test::RawRecord(10, "$GPS,2"))
+                .string();
+        second_ = dir_.Write("GPS_2.raw", test::RawRecord(0, "$GPS,3")).string();
+        settings_.lockFile = dir_.Root() + "Sondrel.lock";
+        settings_.portDevices[1] = pty_.SlavePath();
+    }
+
+    // Keys with a gap after each, names that are paths of their own.
+    RawFileIndex Paths() const { return {{0, first_}, {2, second_}}; }
+
+    test::TempDir dir_;
+    test::PseudoTerminal pty_;
+    std::string first_;
+    std::string second_;
+    SiteSettings settings_;
+    EndCountingEvents events_;
+    SteadyPacingClock clock_;
+    std::ostringstream diagnostics_;
+};
+
+TEST_F(PlaybackSessionChainsTest, PlaysEachKeysChainOnceOntoAnAddressOrAPort) {
+    for (const std::string target : {pty_.SlavePath(), std::string("COM1")}) {
+        EndCountingEvents events;
+        PlaybackSession session(settings_, events, clock_, diagnostics_, "tester");
+        events.Watch(session);
+        session.SetFiles(Paths(), "");
+        session.SetPlayOnce(true);
+        ASSERT_EQ(session.StartChains(target, {0, 2}), StartResult::kStarted) << target;
+        EXPECT_EQ(session.Status().where, pty_.SlavePath());
+        ASSERT_TRUE(test::WaitUntil([&] { return events.RunningSeen().size() == 2; })) << target;
+        const std::vector<int> seen = events.RunningSeen();
+        EXPECT_LT(seen[0], 2) << target;
+        EXPECT_EQ(seen[1], 0) << target;
+        // Both files once: had they been one chain, the first feed would have sent "$GPS,3" too.
+        const std::string wire = pty_.ReadAvailable();
+        EXPECT_EQ(wire.size(), 21u) << wire;
+        for (const char* payload : {"$GPS,1\n", "$GPS,2\n", "$GPS,3\n"}) {
+            EXPECT_NE(wire.find(payload), std::string::npos) << target << ": " << wire;
+        }
+        session.Exit();
+    }
+}
+
+TEST_F(PlaybackSessionChainsTest, AnAddressThatCannotOpenIsReportedUnderItsOwnName) {
+    PlaybackSession session(settings_, events_, clock_, diagnostics_, "tester");
+    session.SetFiles(Paths(), "");
+    const std::string missing = dir_.Root() + "no-such-device";
+    EXPECT_EQ(session.StartChains(missing, {0}), StartResult::kPortFailed);
+    EXPECT_EQ(session.StartChains("udp://no-port", {0}), StartResult::kPortFailed);
+    const std::string told = diagnostics_.str();
+    EXPECT_NE(told.find("tester: " + missing + ": "), std::string::npos) << told;
+    EXPECT_NE(told.find("tester: udp://no-port: "), std::string::npos) << told;
+    EXPECT_FALSE(session.Status().playing);
+}
+
+TEST_F(PlaybackSessionChainsTest, PlaysOntoAnOutputTheDriverOpened) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const UniqueFd reader(ends[0]);
+    const UniqueFd writer(ends[1]);
+    auto opened = StreamOutput::Open(writer.Get(), "standard output");
+    ASSERT_TRUE(opened);
+
+    PlaybackSession session(settings_, events_, clock_, diagnostics_, "tester");
+    events_.Watch(session);
+    session.SetFiles(Paths(), "");
+    session.SetPlayOnce(true);
+    ASSERT_EQ(session.StartChains("standard output", std::move(opened).Value(), {2}),
+              StartResult::kStarted);
+    EXPECT_EQ(session.Status().port, "standard output");
+    ASSERT_TRUE(test::WaitUntil([&] { return events_.RunningSeen().size() == 1; }));
+    char buffer[64];
+    const ssize_t n = ::read(reader.Get(), buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "$GPS,3\n");
+}
+
+}  // namespace
+}  // namespace sondrel
