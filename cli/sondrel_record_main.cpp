@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/record_options.h"
-#include "platform/environment.h"
+#include "routines/environment.h"
 #include "platform/signal_descriptor.h"
 #include "recorder/make_source.h"
 #include "recorder/raw_file_writer.h"

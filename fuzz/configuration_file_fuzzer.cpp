@@ -16,7 +16,7 @@
 #include "fuzz/support/environment_snapshot.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/scratch_directory.h"
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 #include "routines/configuration_file.h"
 
 namespace sondrel::fuzz {

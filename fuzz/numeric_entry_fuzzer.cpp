@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "fuzz/support/fuzz_check.h"
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 #include "routines/numeric_entry.h"
 
 namespace sondrel::fuzz {

@@ -18,7 +18,7 @@
 #include "fuzz/support/environment_snapshot.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/scratch_directory.h"
-#include "platform/message_box.h"
+#include "routines/message_box.h"
 #include "routines/site_configuration.h"
 
 namespace sondrel::fuzz {
