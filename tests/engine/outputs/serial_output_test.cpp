@@ -9,8 +9,8 @@
 #include "engine/outputs/open_output.h"
 #include "tests/engine/outputs/line_event_log.h"
 #include "tests/support/loopback.h"
-#include "tests/support/socat_pair.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/socat_pair.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
