@@ -1,7 +1,9 @@
 #include "bench/outputs/tcp_fanout.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -113,7 +115,12 @@ bool TcpFanout() {
     std::vector<FanoutClient*> others;
     for (std::size_t i = 1; i < readers.size(); ++i) others.push_back(readers[i].get());
     std::jthread measured([&] { ReadAll({readers[0].get()}, deadline); });
-    std::jthread rest([&] { ReadAll(others, deadline); });
+    // The other 48 stand for readers on other machines: their thread yields to the workers and
+    // the measured client, so that reading them here does not take the time being measured.
+    std::jthread rest([&] {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        ReadAll(others, deadline);
+    });
 
     // The server takes clients on in the background: probes go out until every client has one,
     // so that each is known to the server before the first record.

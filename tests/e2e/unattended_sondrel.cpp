@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <map>
 #include <sstream>
 
 #include "tests/support/wait_until.h"
