@@ -9,6 +9,8 @@
 // at the first record's arrival plus i wire gaps. Figures: median and 99th percentile of the
 // absolute error (the first record, error 0, included), and the drift after the last record (the
 // median signed error of the last 20, so one late record is not taken for drift).
+// For information, the p99 against the schedule fitted to every record: a first record that
+// left late moves every error alike; this figure does not see that, only records that wander.
 // Goals: median <= 0.5 ms, p99 <= 2 ms, drift within 2 ms. The paced records must all arrive,
 // in order, and the program must end with status 0.
 //
@@ -124,6 +126,9 @@ bool RunCase(const PacingCase& pacing, const Interruption& interruption) {
     std::printf("  first gap %.3f ms, worst error %.3f ms at record %zu, records %s\n",
                 Milliseconds(arrivals[1] - arrivals[0]), figures.worstMs, figures.worstRecord,
                 ordered ? "in order" : "OUT OF ORDER   MISSED");
+    std::printf(
+        "  p99 error %.3f ms against the schedule fitted to every record (for information)\n",
+        figures.p99EveryRecordFitMs);
     if (pacing.floodFeeds > 0) {
         const double seconds = Milliseconds(arrivals.back() - arrivals.front()) / 1000.0;
         std::printf("  other feeds: %llu records, about %.0f a second; %llu lines of no feed%s\n",

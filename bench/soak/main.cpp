@@ -95,8 +95,8 @@ struct Sample {
 int Soak(int minutes) {
     std::printf(
         "bench_soak: %d minute%s, one Sondrel process playing five feeds to one "
-        "pseudo-terminal\n",
-        minutes, minutes == 1 ? "" : "s");
+        "pseudo-terminal\n%s\n",
+        minutes, minutes == 1 ? "" : "s", MachineLoad().c_str());
     for (const RecordedFeed& feed : kFeeds) {
         std::printf("  %-6s a record every %2d ms, %d records a pass%s\n", feed.category.c_str(),
                     feed.gapMs, feed.records,

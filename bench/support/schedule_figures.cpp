@@ -38,6 +38,10 @@ ScheduleFigures Figures(const std::vector<double>& signedErrors) {
     const auto worst = std::max_element(absolute.begin(), absolute.end());
     figures.worstMs = *worst;
     figures.worstRecord = static_cast<std::size_t>(worst - absolute.begin());
+    const double medianSigned = Percentile(signedErrors, 0.5);
+    std::vector<double> aroundMedian;
+    for (const double error : signedErrors) aroundMedian.push_back(std::fabs(error - medianSigned));
+    figures.p99EveryRecordFitMs = Percentile(aroundMedian, 0.99);
     const std::size_t tail = std::min(kDriftRecords, signedErrors.size());
     figures.driftMs = Percentile(
         std::vector<double>(signedErrors.end() - static_cast<long>(tail), signedErrors.end()), 0.5);

@@ -28,6 +28,10 @@ struct ScheduleFigures {
     // Where the schedule stands at the end: the median signed error of the last kDriftRecords,
     // so one late record is not taken for drift.
     double driftMs = 0;
+    // The 99th percentile of the absolute error against the schedule fitted to every record
+    // (shifted by the median signed error) instead of the first: tells a first record that left
+    // late, which moves every other error alike, from records that wander.
+    double p99EveryRecordFitMs = 0;
 };
 inline constexpr std::size_t kDriftRecords = 20;
 ScheduleFigures Figures(const std::vector<double>& signedErrors);
