@@ -53,9 +53,14 @@ class PlainListBox {
     Texts items_;
 };
 
-RawFileName PlainSplit(const std::string& name) {
+struct PlainParts {
+    std::string category;
+    std::string timeStamp;
+};
+
+PlainParts PlainSplit(const std::string& name) {
     const std::size_t underscore = name.find('_');
-    RawFileName split;
+    PlainParts split;
     std::string rest = name;
     if (underscore != std::string::npos) {
         split.category = name.substr(0, underscore);
@@ -71,8 +76,8 @@ void CheckCatalogue(const Texts& names) {
     RawFileIndex files;
     std::int32_t next = 0;
     for (const std::string& name : names) {
-        const RawFileName split = PlainSplit(name);
-        const RawFileName fast = SplitRawFileName(name);
+        const PlainParts split = PlainSplit(name);
+        const RawNameParts fast = SplitRawFileName(name);
         FUZZ_CHECK(fast.category == split.category && fast.timeStamp == split.timeStamp);
         files.emplace(next++, name);
         if (!categories.Has(split.category)) categories.Add(split.category);
