@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "cli/record_options.h"
-#include "routines/environment.h"
 #include "platform/signal_descriptor.h"
 #include "recorder/make_source.h"
 #include "recorder/raw_file_writer.h"
 #include "recorder/recording.h"
 #include "recorder/wall_clock.h"
+#include "routines/environment.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "fuzz/support/environment_snapshot.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/scratch_directory.h"
-#include "routines/message_box.h"
 #include "routines/configuration_file.h"
+#include "routines/message_box.h"
 
 namespace sondrel::fuzz {
 namespace {

@@ -70,7 +70,7 @@ class PlaybackSessionChainsTest : public ::testing::Test {
 };
 
 TEST_F(PlaybackSessionChainsTest, PlaysEachKeysChainOnceOntoAnAddressOrAPort) {
-    for (const std::string target : {pty_.SlavePath(), std::string("COM1")}) {
+    for (const std::string& target : {pty_.SlavePath(), std::string("COM1")}) {
         EndCountingEvents events;
         PlaybackSession session(settings_, events, clock_, diagnostics_, "tester");
         events.Watch(session);
