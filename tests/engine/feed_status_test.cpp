@@ -61,6 +61,7 @@ TEST(FeedStatus, AFileThatCannotBeOpenedEndsTheFeedWithItsReason) {
     playback.Play(0);
     EXPECT_EQ(playback.Status().state, FeedState::kEnded);
     EXPECT_EQ(playback.Status().endReason, "cannot open the file");
+    EXPECT_EQ(playback.Status().file, "GONE_1.raw");  // the file it could not play
     EXPECT_FALSE(playback.Status().anySent);
 }
 
