@@ -47,16 +47,18 @@ void MainDialog::AddSpeedItems() {
 
 void MainDialog::SelectSpeedItem(double factor) {
     const QSignalBlocker quiet(speedCombo);
+    // Matched by text: a factor that differs from an item only beyond the digits shown is that
+    // item, not a second one that reads the same.
+    const QString text = QString::fromStdString(SpeedText(factor));
     int index = 0;
     for (; index < speedCombo->count(); ++index) {
-        const double listed = speedCombo->itemData(index).toDouble();
-        if (listed == factor) {
+        if (speedCombo->itemText(index) == text) {
             speedCombo->setCurrentIndex(index);
             return;
         }
-        if (SortKey(listed) > SortKey(factor)) break;
+        if (SortKey(speedCombo->itemData(index).toDouble()) > SortKey(factor)) break;
     }
-    speedCombo->insertItem(index, QString::fromStdString(SpeedText(factor)), factor);
+    speedCombo->insertItem(index, text, factor);
     speedCombo->setCurrentIndex(index);
 }
 
