@@ -6,14 +6,18 @@
 //   main_dialog.cpp             construction, start-up (StartUp), time stamp selection, boxes
 //   main_dialog_layout.cpp      the controls, their texts, places and tab order
 //   main_dialog_simulation.cpp  Start, Stop, Exit and Overide Poll Time
+//   main_dialog_playback.cpp    speed, Pause/Resume and the start time
 //   main_dialog_batch.cpp       Save Selections and the replay of a launch argument
+// What is playing (the feed table and the line's load) is shown by StatusView (status_view.h).
 //
 // Keys: Enter presses the default button "Start Simulation" (or a push button that has the
 // focus); Escape and the window's close box run Exit.
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,13 +28,16 @@
 #include "routines/site_configuration.h"
 #include "session/playback_session.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QListWidget;
+class QTableWidget;
 
 namespace sondrel {
 
 class PlaybackView;
+class StatusView;
 
 class MainDialog : public QDialog {
     Q_OBJECT
@@ -60,6 +67,15 @@ class MainDialog : public QDialog {
     void StartSimulation();  // "Start Simulation", Enter
     void StopSimulation();   // "Stop Simulation"
     void Exit();             // "Exit", Escape, the close box
+    // Hold every feed before its next record / let them go on from where they stood ("Pause" /
+    // "Resume"). Pause does nothing unless a run plays; a Stop ends the pause with its run.
+    void PauseSimulation();
+    void ResumeSimulation();
+    bool SimulationPaused() const { return session_ && session_->Paused(); }
+    // The speed factor: PlaybackControl::kSlowest .. kFastest, or kMaxSpeed (no waits). A run
+    // that plays takes a new speed at its next wait. False, and nothing changed, for any other.
+    bool SetPlaybackSpeed(double factor);
+    double PlaybackSpeed() const;
     void OverridePollTimeToggled();
     void SaveSelections();
     void TimeStampSelected();
@@ -95,9 +111,14 @@ class MainDialog : public QDialog {
     QPushButton* saveButton = nullptr;
     Edit pollIntervalEdit;
     CheckBox overridePollCheck;
-    QLabel* portTarget = nullptr;  // where the selected port leads
-    QLabel* lineStatus = nullptr;  // the current line's last loss or return
-    std::string chosenTimeStamp;   // the time stamp last selected (or set by the replay)
+    QLabel* portTarget = nullptr;        // where the selected port leads
+    QLabel* lineStatus = nullptr;        // the current line's last loss or return
+    std::string chosenTimeStamp;         // the time stamp last selected (or set by the replay)
+    QComboBox* speedCombo = nullptr;     // 0.1x .. 100x and max; each item's data is its factor
+    QPushButton* pauseButton = nullptr;  // "Pause" / "Resume", enabled while a run plays
+    Edit startAtEdit;                    // the recorded time of day to start at, or empty
+    QTableWidget* feedTable = nullptr;   // one row per feed of the current run
+    QLabel* lineLoad = nullptr;          // the line's load, and when the recordings need more
 
   public slots:
     void accept() override;  // the default button's work is Start; the dialog never accepts
@@ -108,13 +129,22 @@ class MainDialog : public QDialog {
     void ShowPortTarget();
     void EnterRunningState();
     void EnterIdleState(bool emptyCurrentData);
+    void AddSpeedItems();
+    void SpeedChosen(int index);
+    void SelectSpeedItem(double factor);  // adds an item for a factor the list lacks
+    void PauseClicked();
+    void ShowPauseState();
+    // The start time entered: true with nothing for an empty field; false, after a box that
+    // names the entry, for one that is no HH:MM:SS.
+    bool ReadStartAt(std::optional<std::int64_t>& startAtMs);
 
     std::vector<std::string> launchArguments_;
     std::string searchPattern_;
     SiteConfigurationPlaces siteConfigurationPlaces_ = DefaultSiteConfigurationPlaces();
     bool exiting_ = false;
     SteadyPacingClock clock_;
-    PlaybackView* view_ = nullptr;  // owned by the dialog (QObject child)
+    PlaybackView* view_ = nullptr;      // owned by the dialog (QObject child)
+    StatusView* statusView_ = nullptr;  // likewise
     // Last: its workers report to the view and read the clock, so they end before either goes.
     std::unique_ptr<PlaybackSession> session_;
 };

@@ -2,7 +2,10 @@
 //
 // A saved selection is a one-line batch file that starts Sondrel with the selection as its
 // launch argument (session/launch_line.h); started that way, the dialog selects the same items
-// and presses Start itself, so a rig can start a simulation with nobody at the keyboard. The
+// and presses Start itself, so a rig can start a simulation with nobody at the keyboard. A speed
+// or start time other than the defaults is saved as a switch before the launch argument
+// (session/playback_switches.h) and applied by the replay before it presses Start; a switch with
+// a bad value ends start-up after a box that names it, like the replay's other messages. The
 // format and the parse are plain functions (session/launch_*.h); here they meet the controls. Items
 // are selected through the control wrappers, which run none of the dialog's handlers.
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include "session/launch_argument.h"
 #include "session/launch_line.h"
 #include "session/message_texts.h"
+#include "session/playback_switches.h"
 #include "session/selection_check.h"
 
 namespace sondrel {
@@ -39,6 +43,9 @@ void MainDialog::SaveSelections() {
         DialogMessageBox(kSelectPortToSave);
         return;
     }
+    PlaybackSwitches switches;
+    if (!ReadStartAt(switches.startAtMs)) return;
+    switches.speed = session_->Speed();
 
     batch::LaunchSelection selection;
     selection.port = portCombo.GetLBText(portIndex);
@@ -60,12 +67,21 @@ void MainDialog::SaveSelections() {
     // is reported instead of written there.
     const auto error =
         dataRoot
-            ? batch::WriteBatchFile(path, batch::FormatBatchLine(executableDirectory, selection))
+            ? batch::WriteBatchFile(path, batch::FormatBatchLine(executableDirectory, selection,
+                                                                 FormatPlaybackSwitches(switches)))
             : std::optional(batch::BatchFileError{ENOENT, batch::BatchFileErrorText(path, ENOENT)});
     if (error) DialogMessageBox(error->text, MessageButtons::Ok, MessageIcon::Stop);
 }
 
 bool MainDialog::ReplayLaunchArgument() {
+    const SwitchesRead read = ReadPlaybackSwitches(launchArguments_);
+    if (!read.error.empty()) {
+        DialogMessageBox(read.error);
+        return false;
+    }
+    SetPlaybackSpeed(read.switches.speed);
+    if (read.switches.startAtMs) startAtEdit.SetText(FormatTimeOfDay(*read.switches.startAtMs));
+
     const std::optional<std::string> launch = batch::FindLaunchArgument(launchArguments_);
     if (!launch) return true;
 

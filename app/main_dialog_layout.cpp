@@ -6,22 +6,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <algorithm>
 
 #include "app/main_dialog.h"
+#include "app/status_view.h"
 
 namespace sondrel {
 
 namespace {
 
 constexpr int kDialogWidthUnits = 387;
-// The classic controls fill the first 354 units; below them the line's status.
-constexpr int kDialogHeightUnits = 370;
+// The classic controls fill the first 354 units; below them the playback controls (speed,
+// Pause/Resume, start time), the feed table, the line's load and the line's status.
+constexpr int kDialogHeightUnits = 500;
 constexpr int kPortCount = 60;
 
 struct DialogUnits {
@@ -83,6 +87,16 @@ QPushButton* NewButton(QWidget* parent, const QString& text, QRect rect) {
     return button;
 }
 
+// A field or drop-down at least as high as its style draws it.
+void PlaceField(QWidget* field, QRect rect) {
+    field->setGeometry(rect.x(), rect.y(), rect.width(),
+                       std::max(rect.height(), field->sizeHint().height()));
+}
+
+// Widths of the feed table's columns, in dialog units (Feed, File, Recorded, Records, Bytes,
+// Late, State, Position); the file's column takes what is left.
+constexpr int kFeedColumnUnits[] = {30, 0, 48, 30, 32, 42, 46, 32};
+
 }  // namespace
 
 void MainDialog::CreateControls() {
@@ -114,6 +128,15 @@ void MainDialog::CreateControls() {
     pollInterval->setGeometry(pollRect.x(), pollRect.y(), pollRect.width(),
                               std::max(pollRect.height(), pollInterval->sizeHint().height()));
     pollInterval->setReadOnly(true);
+    // Below the classic controls, still in tab order.
+    speedCombo = new QComboBox(this);
+    PlaceField(speedCombo, units.Rect(50, 355, 44, 12));
+    pauseButton = NewButton(this, "Pause", units.Rect(102, 354, 50, 15));
+    auto* startAt = new QLineEdit(this);
+    PlaceField(startAt, units.Rect(238, 355, 48, 12));
+    startAt->setPlaceholderText("HH:MM:SS");
+    feedTable = new QTableWidget(this);
+    feedTable->setGeometry(units.Rect(24, 384, 348, 80));
 
     // Texts. Heights leave room for the second line where a text wraps.
     NewLabel(this, "Select a serial port here :", units.Rect(147, 180, 96, 9));
@@ -124,7 +147,12 @@ void MainDialog::CreateControls() {
     // Where the selected port leads, and what its line is doing: plain text, no tab stop.
     portTarget = NewLabel(this, "", units.Rect(247, 192, 135, 18));
     portTarget->setObjectName("IDC_PORT_TARGET");
-    lineStatus = NewLabel(this, "", units.Rect(24, 352, 340, 12));
+    NewLabel(this, "Speed:", units.Rect(24, 357, 26, 9));
+    NewLabel(this, "Start at (HH:MM:SS):", units.Rect(162, 357, 76, 9));
+    NewLabel(this, "Feeds Playing :", units.Rect(25, 374, 200, 9));
+    lineLoad = NewLabel(this, "", units.Rect(24, 467, 348, 18));
+    lineLoad->setObjectName("IDC_LINE_LOAD");
+    lineStatus = NewLabel(this, "", units.Rect(24, 486, 348, 12));
     lineStatus->setObjectName("IDC_LINE_STATUS");
 
     QWidget::setTabOrder(category, timeStamp);
@@ -136,6 +164,10 @@ void MainDialog::CreateControls() {
     QWidget::setTabOrder(exitButton, saveButton);
     QWidget::setTabOrder(saveButton, override);
     QWidget::setTabOrder(override, pollInterval);
+    QWidget::setTabOrder(pollInterval, speedCombo);
+    QWidget::setTabOrder(speedCombo, pauseButton);
+    QWidget::setTabOrder(pauseButton, startAt);
+    QWidget::setTabOrder(startAt, feedTable);
 
     startButton->setDefault(true);
 
@@ -155,6 +187,26 @@ void MainDialog::CreateControls() {
     saveButton->setObjectName("IDC_SAVE_SELECTIONS");
     override->setObjectName("IDC_OVERRIDE_POLL");
     pollInterval->setObjectName("IDC_POLL_INTERVAL");
+    speedCombo->setObjectName("IDC_SPEED");
+    pauseButton->setObjectName("IDC_PAUSE");
+    startAt->setObjectName("IDC_START_AT");
+    feedTable->setObjectName("IDC_FEED_TABLE");
+    startAtEdit.Attach(startAt);
+    AddSpeedItems();
+    pauseButton->setEnabled(false);
+    // The table's columns are set by its view; their widths belong to the layout.
+    statusView_ = new StatusView(
+        *feedTable, *lineLoad, [this] { return session_ ? session_->Status() : SessionStatus{}; },
+        this);
+    for (int column = 0; column < StatusView::kColumnCount; ++column) {
+        if (kFeedColumnUnits[column] > 0) {
+            feedTable->setColumnWidth(column, qRound(kFeedColumnUnits[column] * units.x));
+        }
+    }
+    feedTable->horizontalHeader()->setSectionResizeMode(StatusView::kFileColumn,
+                                                        QHeaderView::Stretch);
+    // Rows one line high, so that five feeds fit without scrolling.
+    feedTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
 
     for (int n = 1; n <= kPortCount; ++n) portCombo.AddString("COM" + std::to_string(n));
 
@@ -165,6 +217,8 @@ void MainDialog::CreateControls() {
     connect(override, &QCheckBox::clicked, this, &MainDialog::OverridePollTimeToggled);
     connect(timeStamp, &QListWidget::itemSelectionChanged, this, &MainDialog::TimeStampSelected);
     connect(port, &QComboBox::currentIndexChanged, this, &MainDialog::ShowPortTarget);
+    connect(speedCombo, &QComboBox::currentIndexChanged, this, &MainDialog::SpeedChosen);
+    connect(pauseButton, &QPushButton::clicked, this, &MainDialog::PauseClicked);
 }
 
 }  // namespace sondrel

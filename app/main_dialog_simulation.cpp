@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/main_dialog.h"
+#include "app/status_view.h"
 #include "session/message_texts.h"
 #include "session/selection_check.h"
 
@@ -22,6 +23,11 @@ void MainDialog::StartSimulation() {
         DialogMessageBox(*problem);
         return;
     }
+    std::optional<std::int64_t> startAtMs;
+    if (!ReadStartAt(startAtMs)) return;
+    session_->SetStartAt(startAtMs);
+    // A fresh run plays, whatever an earlier one was doing.
+    session_->Resume();
 
     EnterRunningState();
 
@@ -33,6 +39,7 @@ void MainDialog::StartSimulation() {
             if (exiting_) return;
             if (answer != IDOK) {
                 session_->StopCurrent();
+                ShowPauseState();
                 EnterIdleState(true);
                 return;
             }
@@ -54,19 +61,30 @@ void MainDialog::StartSimulation() {
         session_->StopCurrent();
     }
     if (portIndex < 0 || session_->Start(selection) != StartResult::kStarted) {
+        ShowPauseState();
         DialogMessageBox(PortOpenFailureText(selection.port));
         return;  // the controls stay running until Stop
     }
+    ShowPauseState();
+    statusView_->Follow();
 }
 
 void MainDialog::StopSimulation() {
-    if (session_) session_->Stop();
+    if (session_) {
+        statusView_->Refresh();  // where each feed stood
+        session_->Stop();
+        session_->Resume();  // the pause ends with its run
+    }
+    statusView_->ShowStopped();
+    ShowPauseState();
     EnterIdleState(false);
 }
 
 void MainDialog::Exit() {
     exiting_ = true;
+    statusView_->ShowStopped();
     if (session_) session_->Exit();
+    ShowPauseState();
     QDialog::reject();
 }
 
@@ -93,6 +111,8 @@ void MainDialog::EnterRunningState() {
     currentDataList.ResetContent();
     pollIntervalEdit.SetReadOnly(true);
     overridePollCheck.Widget()->setEnabled(false);
+    startAtEdit.SetReadOnly(true);  // read at Start only
+    statusView_->Clear();
 }
 
 void MainDialog::EnterIdleState(bool emptyCurrentData) {
@@ -101,6 +121,7 @@ void MainDialog::EnterIdleState(bool emptyCurrentData) {
     if (emptyCurrentData) currentDataList.ResetContent();
     pollIntervalEdit.SetReadOnly(false);
     overridePollCheck.Widget()->setEnabled(true);
+    startAtEdit.SetReadOnly(false);
 }
 
 }  // namespace sondrel

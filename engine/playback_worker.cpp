@@ -87,6 +87,11 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
 
     while (!stop.Raised()) {
         const std::string fileName = FileAt(context.files, chain[link]);
+        status.Update([&](FeedStatus& s) {
+            s.file = fileName;
+            s.position = 0;
+            s.size = 0;
+        });
         const RawFileOpen opened =
             reader.Open(fileName.empty() ? std::string() : context.dataDirectory + fileName);
         if (opened != RawFileOpen::kOpened) {
@@ -96,11 +101,7 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
                                             fileName);
             return;
         }
-        status.Update([&](FeedStatus& s) {
-            s.file = fileName;
-            s.position = 0;
-            s.size = reader.Size();
-        });
+        status.Update([&](FeedStatus& s) { s.size = reader.Size(); });
 
         bool firstOfFile = true;
         while (auto record = reader.Next()) {

@@ -51,10 +51,11 @@ std::string FormatLaunchArgument(const LaunchSelection& selection) {
     return argument;
 }
 
-std::string FormatBatchLine(std::string_view executableDirectory,
-                            const LaunchSelection& selection) {
-    const std::string executable = std::string(executableDirectory) + "Sondrel";
-    return ShellWord(executable) + " " + ShellWord(FormatLaunchArgument(selection));
+std::string FormatBatchLine(std::string_view executableDirectory, const LaunchSelection& selection,
+                            const std::vector<std::string>& switches) {
+    std::string line = ShellWord(std::string(executableDirectory) + "Sondrel");
+    for (const std::string& word : switches) line += " " + ShellWord(word);
+    return line + " " + ShellWord(FormatLaunchArgument(selection));
 }
 
 std::string BatchFilePath(std::string_view dataRoot, std::string_view port) {

@@ -1,9 +1,9 @@
 // The batch launch line that Save Selections writes, and the path of its batch file.
 //
-// A saved line is "<executable directory>Sondrel <port>@,<poll>,<cat>_<stamp>.raw,...," and
-// the whole content of Batch_<port>.bat in the data directory. The file is run by a shell, and
+// A saved line is "<executable directory>Sondrel [switches] <port>@,<poll>,<cat>_<stamp>.raw,...,"
+// and the whole content of Batch_<port>.bat in the data directory. The file is run by a shell, and
 // the categories, the time stamp and the executable directory come from file names and site
-// settings that anyone who can write those places controls, so each of the line's two words is
+// settings that anyone who can write those places controls, so each word of the line is
 // written for the shell: bare when a shell leaves every character of it alone, otherwise
 // single-quoted. Ordinary lines are thus byte for byte the classic format, and a word holding
 // a blank or a shell character reaches the program whole and is never run as a command.
@@ -33,9 +33,12 @@ std::string ShellWord(std::string_view word);
 // The launch argument: "<port>@,<poll>," then "<category>_<time stamp>.raw," for each category.
 std::string FormatLaunchArgument(const LaunchSelection& selection);
 
-// The whole batch line: the executable path (`executableDirectory` + "Sondrel"), one blank and
-// the launch argument, each word made safe with ShellWord. No line end.
-std::string FormatBatchLine(std::string_view executableDirectory, const LaunchSelection& selection);
+// The whole batch line: the executable path (`executableDirectory` + "Sondrel"), the
+// `switches` ("--speed=2", each beginning with "-" so that no copy takes one for the launch
+// argument), then the launch argument; one blank between words, each made safe with ShellWord.
+// No line end.
+std::string FormatBatchLine(std::string_view executableDirectory, const LaunchSelection& selection,
+                            const std::vector<std::string>& switches = {});
 
 // "<data root>SondrelData/Batch_<port>.bat". The data root ends with "/" and is used as it is.
 std::string BatchFilePath(std::string_view dataRoot, std::string_view port);

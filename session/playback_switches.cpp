@@ -67,6 +67,14 @@ std::string FormatTimeOfDay(std::int64_t milliseconds) {
     return text;
 }
 
+std::string InvalidSpeedText(std::string_view value) {
+    return "Invalid speed \"" + std::string(value) + "\": give a number from 0.1 to 100, or max.";
+}
+
+std::string InvalidStartTimeText(std::string_view value) {
+    return "Invalid start time \"" + std::string(value) + "\": give a time of day as HH:MM:SS.";
+}
+
 SwitchesRead ReadPlaybackSwitches(const std::vector<std::string>& arguments) {
     SwitchesRead read;
     for (const std::string& argument : arguments) {
@@ -74,17 +82,14 @@ SwitchesRead ReadPlaybackSwitches(const std::vector<std::string>& arguments) {
         if (text.starts_with(kSpeedSwitch)) {
             const auto speed = ParseSpeed(text.substr(kSpeedSwitch.size()));
             if (!speed) {
-                read.error = "Invalid speed \"" + std::string(text.substr(kSpeedSwitch.size())) +
-                             "\": give a number from 0.1 to 100, or max.";
+                read.error = InvalidSpeedText(text.substr(kSpeedSwitch.size()));
                 return read;
             }
             read.switches.speed = *speed;
         } else if (text.starts_with(kStartAtSwitch)) {
             const auto start = ParseTimeOfDay(text.substr(kStartAtSwitch.size()));
             if (!start) {
-                read.error = "Invalid start time \"" +
-                             std::string(text.substr(kStartAtSwitch.size())) +
-                             "\": give a time of day as HH:MM:SS.";
+                read.error = InvalidStartTimeText(text.substr(kStartAtSwitch.size()));
                 return read;
             }
             read.switches.startAtMs = start;

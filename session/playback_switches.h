@@ -25,6 +25,11 @@ std::string FormatSpeed(double speed);
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text);
 std::string FormatTimeOfDay(std::int64_t milliseconds);
 
+// The sentences that refuse a value, naming it: for a switch, and for the same entry typed into
+// the dialog.
+std::string InvalidSpeedText(std::string_view value);
+std::string InvalidStartTimeText(std::string_view value);
+
 struct PlaybackSwitches {
     double speed = 1.0;
     std::optional<std::int64_t> startAtMs;

@@ -102,22 +102,31 @@ TEST_F(BatchDialogTest, SavedBatchFileRunByShellPlaysUnattended) {
 
 TEST_F(BatchDialogTest, RejectedLaunchArgumentEndsTheProgramWithStatusZero) {
     // ZYLSHIP and the RAW files come from the fixture, so the real catalogue lists GYRO and T0115.
+    const std::string launch = "COM3@,0,GYRO_T0115.raw,";
     const struct {
-        std::string argument;
+        std::vector<std::string> arguments;
         std::string line;
     } cases[] = {
-        {"GYRO_T0115.raw,",
+        {{"GYRO_T0115.raw,"},
          "Sondrel: Cannot find the serial port setting.  Please check the batch file format."},
-        {"@,0,GYRO_T0115.raw,",
+        {{"@,0,GYRO_T0115.raw,"},
          "Sondrel: Cannot find the serial port setting.  Please check the batch file format."},
-        {"COM3@,0,NOPE_T0115.raw,", "Sondrel: Cannot find the category name:NOPE."},
-        {"COM3@,0,GYRO_T9.raw,", "Sondrel: The timestamp (T9) does not exist on the list."},
+        {{"COM3@,0,NOPE_T0115.raw,"}, "Sondrel: Cannot find the category name:NOPE."},
+        {{"COM3@,0,GYRO_T9.raw,"}, "Sondrel: The timestamp (T9) does not exist on the list."},
+        // A playback switch with a bad value, named.
+        {{"--speed=0", launch},
+         "Sondrel: Invalid speed \"0\": give a number from 0.1 to 100, or max."},
+        {{"--speed=max", "--start-at=7:30", launch},
+         "Sondrel: Invalid start time \"7:30\": give a time of day as HH:MM:SS."},
+        {{"--speed=fast"},
+         "Sondrel: Invalid speed \"fast\": give a number from 0.1 to 100, or max."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.argument);
+        SCOPED_TRACE(c.arguments.front());
         // The toolkit's own options come first and are never taken for the launch argument.
-        ChildProcess sondrel({kSondrel, "-platform", "offscreen", c.argument},
-                             UnattendedEnvironment(), root_.Path().string());
+        std::vector<std::string> command = {kSondrel, "-platform", "offscreen"};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        ChildProcess sondrel(command, UnattendedEnvironment(), root_.Path().string());
         EXPECT_EQ(sondrel.WaitForExit(kDeadline), std::optional<int>(0));
         EXPECT_TRUE(HasLine(sondrel.Errors(), c.line)) << sondrel.Errors();
     }

@@ -2,9 +2,12 @@
 // it shows, and whether start-up may go on.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 
+#include "engine/playback_control.h"
 #include "session/message_texts.h"
+#include "session/playback_switches.h"
 #include "tests/app/batch_dialog_fixture.h"
 #include "tests/support/wait_until.h"
 
@@ -295,6 +298,67 @@ TEST_F(BatchDialogTest, ReplayedEmptyCategorySelectsTheEmptyItemOnly) {
         return received.size() >= 9;
     }));
     EXPECT_EQ(received.substr(0, 9), "$EMPTY,1\n");
+}
+
+// The switches before the launch argument are applied before the replay presses Start.
+TEST_F(BatchDialogTest, ReplayAppliesThePlaybackSwitchesBeforeItsStart) {
+    const std::string launch = "COM3@,0,GYRO_T0116.raw,";
+    const double kMax = PlaybackControl::kMaxSpeed;
+    const struct {
+        std::vector<std::string> arguments;
+        double speed;
+        std::string speedShown;
+        std::string startAtShown;
+        std::optional<std::int64_t> startAt;  // the session's, once Start has read the field
+        bool started;
+    } cases[] = {
+        {{launch}, 1.0, "1\u00D7", "", std::nullopt, true},
+        {{"--speed=2.5", launch}, 2.5, "2.5\u00D7", "", std::nullopt, true},
+        {{"--start-at=10:00:00", "--speed=max", launch}, kMax, "max", "10:00:00", 36000000, true},
+        {{"--speed=2", "--speed=0.5", launch}, 0.5, "0.5\u00D7", "", std::nullopt, true},
+        {{"--start-at=23:59:59", launch}, 1.0, "1\u00D7", "23:59:59", 86399000, true},
+        // Without a launch argument the operator starts: the switches are applied all the same.
+        {{"--speed=10", "--start-at=00:00:01"}, 10, "10\u00D7", "00:00:01", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        boxes_->Clear();
+        auto dialog = MakeDialog(c.arguments);
+        EXPECT_TRUE(dialog->ReplayLaunchArgument());
+        EXPECT_EQ(dialog->PlaybackSpeed(), c.speed);
+        EXPECT_EQ(dialog->Session().Speed(), c.speed);
+        EXPECT_EQ(dialog->speedCombo->currentText().toStdString(), c.speedShown);
+        EXPECT_EQ(dialog->startAtEdit.GetText(), c.startAtShown);
+        EXPECT_EQ(dialog->Session().StartAt(), c.startAt);
+        EXPECT_EQ(dialog->PortOpen(), c.started);
+        EXPECT_TRUE(DialogBoxes().empty());
+    }
+}
+
+TEST_F(BatchDialogTest, ASwitchWithABadValueEndsStartUpWithABoxThatNamesIt) {
+    const struct {
+        std::string argument;
+        std::string box;
+    } cases[] = {
+        {"--speed=0", InvalidSpeedText("0")},
+        {"--speed=fast", InvalidSpeedText("fast")},
+        {"--speed=101", InvalidSpeedText("101")},
+        {"--speed=2x", InvalidSpeedText("2x")},
+        {"--speed=", InvalidSpeedText("")},
+        {"--start-at=25:00:00", InvalidStartTimeText("25:00:00")},
+        {"--start-at=10:00", InvalidStartTimeText("10:00")},
+        {"--start-at=", InvalidStartTimeText("")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        boxes_->Clear();
+        auto dialog = MakeDialog({c.argument, "COM3@,0,GYRO_T0116.raw,"});
+        EXPECT_FALSE(dialog->ReplayLaunchArgument());
+        EXPECT_EQ(DialogBoxes(), std::vector<std::string>{c.box});
+        EXPECT_TRUE(SelectedCategories(*dialog).empty());
+        EXPECT_FALSE(dialog->PortOpen());
+        EXPECT_EQ(dialog->PlaybackSpeed(), 1.0);
+    }
 }
 
 }  // namespace

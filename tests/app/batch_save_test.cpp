@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "engine/playback_control.h"
 #include "session/launch_line.h"
+#include "session/playback_switches.h"
 #include "tests/app/batch_dialog_fixture.h"
 #include "tests/support/argument_recorder.h"
 
@@ -249,6 +251,71 @@ TEST_F(SaveSelectionsTest, ASaveRunByTheShellReplaysTheSameSelection) {
         EXPECT_TRUE(boxes_->Shown().empty());
         EXPECT_TRUE(replayer->PortOpen());
     }
+}
+
+// A speed or start time other than the defaults goes into the line as a switch before the
+// launch argument; the shell passes each as a word of its own, and the replay applies them.
+TEST_F(SaveSelectionsTest, SpeedAndStartTimeMakeTheRoundTripAsSwitches) {
+    const struct {
+        double speed;
+        std::string startAtEntry;
+        std::vector<std::string> switches;
+        std::string startAtShown;  // by the replaying dialog
+    } cases[] = {
+        {1.0, "", {}, ""},
+        {2.5, "", {"--speed=2.5"}, ""},
+        {PlaybackControl::kMaxSpeed,
+         "10:00:00",
+         {"--speed=max", "--start-at=10:00:00"},
+         "10:00:00"},
+        {1.0, " 09:30:05 ", {"--start-at=09:30:05"}, "09:30:05"},
+        {0.1, "", {"--speed=0.1"}, ""},
+    };
+    const ArgumentRecorder recorder(root_.Root() + "bin dir/");
+    SetEnv("ZYLExe", recorder.Directory());
+    const std::string launch = "COM3@,0,GYRO_T0115.raw,";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        boxes_->Clear();
+        std::vector<std::string> arguments;
+        {
+            auto saver = MakeDialog();
+            saver->portCombo.SetCurSel(2);
+            ASSERT_TRUE(saver->SetPlaybackSpeed(c.speed));
+            saver->startAtEdit.SetText(c.startAtEntry);
+            Select(*saver, {"GYRO"}, "T0115");
+            saver->SaveSelections();
+            std::string line = batch::ShellWord(recorder.Directory() + "Sondrel");
+            for (const auto& word : c.switches) line += " '" + word + "'";
+            EXPECT_EQ(ReadFile(BatchFile("COM3")), line + " " + launch);
+            ASSERT_EQ(ArgumentRecorder::RunShell(root_.Path(), BatchFile("COM3")), 0);
+            arguments = recorder.Arguments();
+        }
+        std::vector<std::string> expected = c.switches;
+        expected.push_back(launch);
+        EXPECT_EQ(arguments, expected);
+
+        auto replayer = MakeDialog(arguments);
+        ASSERT_TRUE(replayer->ReplayLaunchArgument());
+        EXPECT_EQ(replayer->PlaybackSpeed(), c.speed);
+        EXPECT_EQ(replayer->startAtEdit.GetText(), c.startAtShown);
+        EXPECT_EQ(replayer->Session().StartAt(), ParseTimeOfDay(c.startAtShown));
+        EXPECT_EQ(SelectedCategories(*replayer), std::vector<std::string>{"GYRO"});
+        EXPECT_TRUE(replayer->PortOpen());
+        EXPECT_TRUE(boxes_->Shown().empty());
+    }
+}
+
+TEST_F(SaveSelectionsTest, RefusesAMalformedStartTimeAndChangesNothing) {
+    SetEnv("ZYLExe", kBinDirectory);
+    auto dialog = MakeDialog();
+    dialog->portCombo.SetCurSel(2);
+    dialog->startAtEdit.SetText("10h");
+    Select(*dialog, {"GYRO"}, "T0115");
+    dialog->SaveSelections();
+    EXPECT_EQ(DialogBoxes(), std::vector<std::string>{InvalidStartTimeText("10h")});
+    EXPECT_EQ(SelectedCategories(*dialog), std::vector<std::string>{"GYRO"});
+    EXPECT_TRUE(BatchFiles().empty());
 }
 
 }  // namespace

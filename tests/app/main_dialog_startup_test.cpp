@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "session/message_texts.h"
@@ -61,19 +62,26 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
     auto dialog = StartDialog();
     std::vector<std::string> labels;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-        // The port's target and the line's status show what is, not a caption.
-        if (label == dialog->portTarget || label == dialog->lineStatus) continue;
+        // The port's target and the line's status and load show what is, not a caption.
+        if (label == dialog->portTarget || label == dialog->lineStatus ||
+            label == dialog->lineLoad) {
+            continue;
+        }
         labels.push_back(label->text().toStdString());
     }
     EXPECT_EQ(dialog->portTarget->text().toStdString(),
               "\u2192 " + dialog->Session().PortTarget("COM1"));
     EXPECT_TRUE(dialog->lineStatus->text().isEmpty());
+    EXPECT_TRUE(dialog->lineLoad->text().isEmpty());
     EXPECT_EQ(labels, (std::vector<std::string>{
                           "Select a serial port here :",
                           "RAW Record Category List : (Multiple selections)",
                           "Time Stamp List : (Single selection)",
                           "Current RAW Data In Simulator Processing :",
                           "Poll Interval in Seconds:",
+                          "Speed:",
+                          "Start at (HH:MM:SS):",
+                          "Feeds Playing :",
                       }));
     EXPECT_EQ(dialog->startButton->text(), "Start Simulation");
     EXPECT_EQ(dialog->stopButton->text(), "Stop Simulation");
@@ -92,6 +100,10 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
         dialog->saveButton,
         dialog->overridePollCheck.Widget(),
         dialog->pollIntervalEdit.Widget(),
+        dialog->speedCombo,
+        dialog->pauseButton,
+        dialog->startAtEdit.Widget(),
+        dialog->feedTable,
     };
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();

@@ -48,8 +48,9 @@ class RecordingEvents : public PlaybackEvents {
     std::vector<Problem> problems_;
 };
 
-// Time stands still except that each sleep moves it to the moment slept until. After `budget`
-// sleeps the worker is parked: its next sleep lasts until the run is stopped.
+// Time stands still except that each sleep moves it to the moment slept until, and a test may
+// move it on itself (as a pause that lasts past a record's moment needs). After `budget` sleeps
+// the worker is parked: its next sleep lasts until the run is stopped.
 class FakeClock : public PacingClock {
   public:
     explicit FakeClock(int budget) : budget_(budget) {}
@@ -68,7 +69,7 @@ class FakeClock : public PacingClock {
                 dues_.push_back(due);
                 if (due > now_) now_ = due;
                 const std::size_t index = dues_.size() - 1;
-                if (onSleep_) onSleep_(index);
+                if (onSleep_) onSleep_(index, due);
                 return !stop.Raised();
             }
             parked_ = true;
@@ -77,8 +78,18 @@ class FakeClock : public PacingClock {
         return false;
     }
 
-    // Called (under the clock's lock) at each counted sleep with its 0-based number.
-    void OnSleep(std::function<void(std::size_t)> hook) { onSleep_ = std::move(hook); }
+    // Called (under the clock's lock, so it must not call the clock) at each counted sleep with
+    // its 0-based number and the moment it slept until, which is now.
+    void OnSleep(std::function<void(std::size_t, Clock::time_point)> hook) {
+        onSleep_ = std::move(hook);
+    }
+    // The moment the clock starts at.
+    Clock::time_point Start() const { return start_; }
+    // Moves time on to `when` (never back).
+    void AdvanceTo(Clock::time_point when) {
+        std::lock_guard guard(lock_);
+        if (when > now_) now_ = when;
+    }
     bool Parked() const {
         std::lock_guard guard(lock_);
         return parked_;
@@ -95,7 +106,7 @@ class FakeClock : public PacingClock {
     Clock::time_point now_ = start_;
     std::vector<Clock::time_point> dues_;
     std::vector<std::chrono::milliseconds> waits_;
-    std::function<void(std::size_t)> onSleep_;
+    std::function<void(std::size_t, Clock::time_point)> onSleep_;
     int budget_;
     bool parked_ = false;
 };

@@ -5,70 +5,16 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/playback_run.h"
-#include "tests/engine/playback_fakes.h"
-#include "tests/support/pseudo_terminal.h"
-#include "tests/support/serial_output.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/wait_until.h"
+#include "tests/engine/worker_harness.h"
 
 namespace sondrel {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeClock;
 using test::RecordingEvents;
 using test::RecordLine;
 
-// One worker on a real pseudo-terminal, paced by a fake clock that allows `budget` sleeps.
-class Playback {
-  public:
-    explicit Playback(int budget) : clock_(budget) {}
-
-    void AddFile(std::int32_t key, const std::string& name, const std::string& bytes) {
-        files_[key] = name;
-        dir_.Write("SondrelData/" + name, bytes);
-    }
-    void AddName(std::int32_t key, const std::string& name) { files_[key] = name; }
-    // Puts new contents under `name` by renaming over it: a worker reading the old file goes on
-    // reading it, the next open finds the new one.
-    void ReplaceFile(const std::string& name, const std::string& bytes) {
-        const auto fresh = dir_.Write("SondrelData/" + name + ".new", bytes);
-        std::filesystem::rename(fresh, dir_.Path() / "SondrelData" / name);
-    }
-
-    // Plays the chain from `startKey` until the clock's budget is spent or the worker ends.
-    void Play(std::int32_t startKey) {
-        auto port = test::OpenSerialOutput(pty_.SlavePath());
-        ASSERT_NE(port, nullptr);
-        PlaybackRun run(port, PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_,
-                                              lock_, clock_, control_});
-        run.StartWorker(startKey);
-        ASSERT_TRUE(test::WaitUntil([&] { return clock_.Parked() || run.RunningWorkers() == 0; }));
-        ended_ = run.RunningWorkers() == 0;
-        run.Stop();
-        run.Join();
-        sent_ = pty_.ReadAvailable();
-    }
-
-    std::atomic<std::int32_t>& Poll() { return poll_; }
-    FakeClock& Clock() { return clock_; }
-    RecordingEvents& Events() { return events_; }
-    const std::string& Sent() const { return sent_; }
-    bool EndedByItself() const { return ended_; }
-
-  private:
-    test::TempDir dir_;
-    test::PseudoTerminal pty_;
-    RawFileIndex files_;
-    std::atomic<std::int32_t> poll_{0};
-    RecordingEvents events_;
-    WriteLock lock_{(dir_.Path() / "Sondrel.lock").string()};
-    PlaybackControl control_;
-    FakeClock clock_;
-    std::string sent_;
-    bool ended_ = false;
-};
+using Playback = test::WorkerHarness;
 
 std::string Joined(const std::vector<std::string>& parts) {
     std::string all;
@@ -169,7 +115,7 @@ TEST(PlaybackWorker, PollIntervalIsReadBeforeEveryRecord) {
     playback.AddFile(0, "P_1.raw", file);
     playback.Poll() = 2;
     // While the fourth record waits, the interval is set back to 0 (as Stop does).
-    playback.Clock().OnSleep([&](std::size_t index) {
+    playback.Clock().OnSleep([&](std::size_t index, auto) {
         if (index == 3) playback.Poll() = 0;
     });
     playback.Play(0);

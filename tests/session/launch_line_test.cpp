@@ -59,6 +59,14 @@ TEST(FormatBatchLineTest, QuotesEachWordThatAShellWouldChange) {
               "/bin/Sondrel 'COM3@,2,GYRO_T 1.raw,$(x)_T 1.raw,'");
 }
 
+TEST(FormatBatchLineTest, WritesTheSwitchesBeforeTheLaunchArgument) {
+    EXPECT_EQ(
+        FormatBatchLine("/bin/", {"COM3", 0, {"GPS"}, "1"}, {"--speed=2.5", "--start-at=10:00:00"}),
+        "/bin/Sondrel '--speed=2.5' '--start-at=10:00:00' COM3@,0,GPS_1.raw,");
+    EXPECT_EQ(FormatBatchLine("/bin/", {"COM3", 0, {"GPS"}, "1"}, {"--speed=max"}),
+              "/bin/Sondrel '--speed=max' COM3@,0,GPS_1.raw,");
+}
+
 TEST(BatchFilePathTest, PutsTheFileInTheDataDirectoryNamedAfterThePort) {
     EXPECT_EQ(BatchFilePath("/srv/ship/", "COM3"), "/srv/ship/SondrelData/Batch_COM3.bat");
     EXPECT_EQ(BatchFilePath("/srv/ship", "COM12"), "/srv/shipSondrelData/Batch_COM12.bat");

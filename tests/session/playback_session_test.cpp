@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <sstream>
 
@@ -140,6 +141,35 @@ TEST_F(PlaybackSessionTest, FileProblemsReachTheEvents) {
     ASSERT_EQ(session.Start({"COM1", {"EMPTY"}, "T1"}), StartResult::kStarted);
     ASSERT_TRUE(test::WaitUntil([&] { return !events_.Problems().empty(); }));
     EXPECT_EQ(events_.Problems(), std::vector<std::string>{"EMPTY_T1.raw"});
+}
+
+// Records of 200 bytes every 10 ms want about 20000 bytes/s of a line that carries 960.
+TEST_F(PlaybackSessionTest, AnOverloadIsToldInTheStatusAndOnceInTheDiagnostics) {
+    std::string flood;
+    for (int i = 0; i < 1000; ++i) flood += test::RawRecord(i * 10, std::string(200, 'F'));
+    root_.Write("SondrelData/FLOOD_T1.raw", flood);
+    PlaybackSession session(settings_, events_, clock_, diagnostics_);
+    session.LoadCatalogue();
+    ASSERT_EQ(session.Start({"COM1", {"FLOOD"}, "T1"}), StartResult::kStarted);
+    SessionStatus status;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        com1_.ReadAvailable();
+        status = session.Status();
+        return !status.overload.empty();
+    }));
+    EXPECT_EQ(status.capacity, std::optional<double>(960));
+    EXPECT_GT(status.load.wantedPerSecond, 960);
+    EXPECT_TRUE(status.overload.starts_with("The recordings need ")) << status.overload;
+    EXPECT_TRUE(status.overload.ends_with(
+        " bytes/s, more than the line carries (960 bytes/s): the feeds fall behind."))
+        << status.overload;
+    session.Status();
+    const std::string told = diagnostics_.str();
+    const std::string start = "Sondrel: COM1 (" + com1_.SlavePath() + "): the recordings need ";
+    EXPECT_TRUE(told.starts_with(start)) << told;
+    EXPECT_TRUE(told.ends_with(" bytes/s, the line carries 960 bytes/s\n")) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    session.Exit();
 }
 
 }  // namespace

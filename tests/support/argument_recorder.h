@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "session/launch_line.h"
 #include "tests/support/temp_dir.h"
@@ -23,7 +24,8 @@ class ArgumentRecorder {
         const std::string script =
             "#!/bin/sh\n"
             "printf '%s' \"$#\" > \"$(dirname \"$0\")/count\"\n"
-            "printf '%s' \"$1\" > \"$(dirname \"$0\")/argument\"\n";
+            "printf '%s' \"$1\" > \"$(dirname \"$0\")/argument\"\n"
+            "printf '%s\\0' \"$@\" > \"$(dirname \"$0\")/arguments\"\n";
         std::FILE* out = std::fopen(program.c_str(), "wb");
         if (out != nullptr) {
             std::fwrite(script.data(), 1, script.size(), out);
@@ -50,6 +52,18 @@ class ArgumentRecorder {
     }
     std::string Argument() const {
         return ReadFile(std::filesystem::path(directory_) / "argument");
+    }
+    // Every argument, in order.
+    std::vector<std::string> Arguments() const {
+        const std::string all = ReadFile(std::filesystem::path(directory_) / "arguments");
+        std::vector<std::string> arguments;
+        for (std::size_t begin = 0; begin < all.size();) {
+            const std::size_t end = all.find('\0', begin);
+            if (end == std::string::npos) break;
+            arguments.push_back(all.substr(begin, end - begin));
+            begin = end + 1;
+        }
+        return arguments;
     }
 
   private:

@@ -1,0 +1,117 @@
+// Speed, Pause/Resume and the start time.
+//
+// The speed list offers the usual factors; a factor set from elsewhere (a batch line, the remote
+// control) that the list lacks gets an item of its own, so the list always shows the speed in
+// force. A speed picked applies at once, to a run that plays too. Pause holds the feeds of the
+// run that plays, and a Stop ends the pause with its run, so the next Start plays. The start
+// time is read at Start, and a malformed one refuses the Start with a box that names it.
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "app/main_dialog.h"
+#include "app/status_view.h"
+#include "engine/playback_control.h"
+#include "session/playback_switches.h"
+#include "session/status_text.h"
+
+namespace sondrel {
+
+namespace {
+
+// The factors the list offers; kMaxSpeed stands last.
+constexpr double kSpeedFactors[] = {0.1, 0.25, 0.5, 1, 2, 5, 10, 20, 50, 100};
+
+// The list's order: by factor, with max after every factor.
+double SortKey(double factor) {
+    return factor == PlaybackControl::kMaxSpeed ? PlaybackControl::kFastest + 1 : factor;
+}
+
+// `text` without blanks around it.
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+void MainDialog::AddSpeedItems() {
+    for (const double factor : kSpeedFactors) {
+        speedCombo->addItem(QString::fromStdString(SpeedText(factor)), factor);
+    }
+    speedCombo->addItem(QString::fromStdString(SpeedText(PlaybackControl::kMaxSpeed)),
+                        PlaybackControl::kMaxSpeed);
+    SelectSpeedItem(1.0);
+}
+
+void MainDialog::SelectSpeedItem(double factor) {
+    const QSignalBlocker quiet(speedCombo);
+    // Matched by text: a factor that differs from an item only beyond the digits shown is that
+    // item, not a second one that reads the same.
+    const QString text = QString::fromStdString(SpeedText(factor));
+    int index = 0;
+    for (; index < speedCombo->count(); ++index) {
+        if (speedCombo->itemText(index) == text) {
+            speedCombo->setCurrentIndex(index);
+            return;
+        }
+        if (SortKey(speedCombo->itemData(index).toDouble()) > SortKey(factor)) break;
+    }
+    speedCombo->insertItem(index, text, factor);
+    speedCombo->setCurrentIndex(index);
+}
+
+void MainDialog::SpeedChosen(int index) {
+    if (index < 0 || !session_) return;
+    session_->SetSpeed(speedCombo->itemData(index).toDouble());
+}
+
+bool MainDialog::SetPlaybackSpeed(double factor) {
+    if (!session_ || !session_->SetSpeed(factor)) return false;
+    SelectSpeedItem(factor);
+    return true;
+}
+
+double MainDialog::PlaybackSpeed() const {
+    return session_ ? session_->Speed() : 1.0;
+}
+
+void MainDialog::PauseSimulation() {
+    if (!session_ || !session_->Playing() || session_->Paused()) return;
+    session_->Pause();
+    ShowPauseState();
+    statusView_->Refresh();
+}
+
+void MainDialog::ResumeSimulation() {
+    if (!session_ || !session_->Paused()) return;
+    session_->Resume();
+    ShowPauseState();
+    statusView_->Refresh();
+}
+
+void MainDialog::PauseClicked() {
+    if (SimulationPaused()) {
+        ResumeSimulation();
+    } else {
+        PauseSimulation();
+    }
+}
+
+void MainDialog::ShowPauseState() {
+    pauseButton->setEnabled(session_ && session_->Playing());
+    pauseButton->setText(SimulationPaused() ? "Resume" : "Pause");
+}
+
+bool MainDialog::ReadStartAt(std::optional<std::int64_t>& startAtMs) {
+    const std::string entry = Trimmed(startAtEdit.GetText());
+    startAtMs.reset();
+    if (entry.empty()) return true;
+    startAtMs = ParseTimeOfDay(entry);
+    if (startAtMs) return true;
+    DialogMessageBox(InvalidStartTimeText(startAtEdit.GetText()));
+    return false;
+}
+
+}  // namespace sondrel
