@@ -221,8 +221,14 @@ TEST_F(SimulationTest, RecordsLeaveWhileTheUserInterfaceIsStuck) {
     EXPECT_NE(wire.find("$R,0\n$R,1\n"), std::string::npos) << wire;
     EXPECT_NE(wire.find("$R,29\n"), std::string::npos) << wire;
     EXPECT_EQ(dialog->currentDataList.GetCount(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 14; }, 10000));
-    EXPECT_EQ(dialog->currentDataList.GetText(13), "$R,29");
+    // The last record is posted just after its write, so the list may see it a moment later.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int count = dialog->currentDataList.GetCount();
+            return count > 0 && dialog->currentDataList.GetText(count - 1) == "$R,29";
+        },
+        10000));
+    EXPECT_EQ(dialog->currentDataList.GetCount(), 14);
 }
 
 // The line's own thread (it reopens a lost line) is part of opening the port, so a system that

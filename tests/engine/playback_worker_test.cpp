@@ -147,7 +147,7 @@ TEST(PlaybackWorker, PassWithoutRecordsPausesOneSecond) {
         Playback playback(3);
         playback.AddFile(0, "Z_1.raw", c.first);
         playback.AddFile(1, "Z_2.raw", "\x1A trailing bytes never read\n");
-        playback.Clock().OnSleep([&](std::size_t index) {
+        playback.Clock().OnSleep([&](std::size_t index, auto) {
             if (index == 0) playback.ReplaceFile("Z_1.raw", c.later);
         });
         playback.Play(0);

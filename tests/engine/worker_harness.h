@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ class WorkerHarness {
         dir_.Write("SondrelData/" + name, bytes);
     }
     void AddName(std::int32_t key, const std::string& name) { files_[key] = name; }
+    // Puts new contents in place whole (a rename), as a recorder's new file would arrive.
+    void ReplaceFile(const std::string& name, const std::string& bytes) {
+        const auto fresh = dir_.Write("SondrelData/" + name + ".new", bytes);
+        std::filesystem::rename(fresh, dir_.Path() / "SondrelData" / name);
+    }
     void SetStartAt(std::optional<std::int64_t> timeOfDayMs) { startAtMs_ = timeOfDayMs; }
     void SetOnce(bool once) { once_ = once; }
 
