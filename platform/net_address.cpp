@@ -1,6 +1,8 @@
 #include "platform/net_address.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 
 #include <cerrno>
 #include <cstring>
@@ -138,6 +140,18 @@ Outcome<std::vector<SocketAddress>> ResolveNetAddress(const NetAddress& address,
         return Failure{EADDRNOTAVAIL, "cannot resolve " + Quoted(address.host) + ": no address"};
     }
     return addresses;
+}
+
+bool IsMulticast(const SocketAddress& address) {
+    if (address.Family() == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address.storage);
+        return IN_MULTICAST(ntohl(v4->sin_addr.s_addr));
+    }
+    if (address.Family() == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address.storage);
+        return IN6_IS_ADDR_MULTICAST(&v6->sin6_addr);
+    }
+    return false;
 }
 
 }  // namespace sondrel

@@ -52,6 +52,9 @@ enum class Purpose { kConnect, kListen };
 // Every socket address `address` stands for, for sockets of `socketType` (SOCK_STREAM,
 // SOCK_DGRAM), in the resolver's order of preference. Fails with the resolver's reason, naming
 // the host, when there is none.
+// True for an IPv4 or IPv6 multicast group.
+bool IsMulticast(const SocketAddress& address);
+
 Outcome<std::vector<SocketAddress>> ResolveNetAddress(const NetAddress& address, int socketType,
                                                       Purpose purpose);
 

@@ -16,18 +16,6 @@ constexpr std::size_t kBatch = 16;
 // Room for a burst while the disk is slow; the kernel may grant less.
 constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 
-bool IsMulticast(const SocketAddress& address) {
-    if (address.Family() == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address.storage);
-        return IN_MULTICAST(ntohl(v4->sin_addr.s_addr));
-    }
-    if (address.Family() == AF_INET6) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address.storage);
-        return IN6_IS_ADDR_MULTICAST(&v6->sin6_addr);
-    }
-    return false;
-}
-
 int JoinGroup(int socket, const SocketAddress& group) {
     if (group.Family() == AF_INET) {
         ip_mreq request{};

@@ -13,18 +13,6 @@ namespace sondrel {
 
 namespace {
 
-bool IsMulticast(const SocketAddress& address) {
-    if (address.Family() == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address.storage);
-        return IN_MULTICAST(ntohl(v4->sin_addr.s_addr));
-    }
-    if (address.Family() == AF_INET6) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address.storage);
-        return IN6_IS_ADDR_MULTICAST(&v6->sin6_addr);
-    }
-    return false;
-}
-
 Outcome<UniqueFd> MakeSocket(const SocketAddress& destination) {
     const std::string what = "cannot send to " + destination.Text();
     UniqueFd socket(::socket(destination.Family(), SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
