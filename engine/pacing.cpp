@@ -27,6 +27,10 @@ DueTimeSchedule::Clock::time_point DueTimeSchedule::Next(Clock::time_point now,
     return due;
 }
 
+void DueTimeSchedule::FirstLeftAt(Clock::time_point began) {
+    if (previousDue_ && began > *previousDue_) previousDue_ = began;
+}
+
 void DueTimeSchedule::Shift(Clock::duration by) {
     if (previousDue_) *previousDue_ += by;
 }

@@ -47,6 +47,10 @@ class DueTimeSchedule {
     // Moves the last due moment (and with it every later one) by `by`: the part of a pause that
     // fell into a wait.
     void Shift(Clock::duration by);
+    // The first record actually began to leave at `began`: when that is after its due moment
+    // (a thread that just started is often scheduled late), the later records count from
+    // there, so one late start does not pull every later record early against the first.
+    void FirstLeftAt(Clock::time_point began);
 
   private:
     std::optional<Clock::time_point> previousDue_;

@@ -84,6 +84,7 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
         }
     }
     bool playedThisPass = false;
+    bool anySent = false;
 
     while (!stop.Raised()) {
         const std::string fileName = FileAt(context.files, chain[link]);
@@ -155,6 +156,8 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
                 status.Update([&](FeedStatus& s) { s.position = position; });
                 continue;
             }
+            if (!anySent) schedule.FirstLeftAt(sent.began);
+            anySent = true;
             load.Sent(record->payload.size(), sent.began);
             const auto lateness = std::chrono::duration_cast<std::chrono::microseconds>(
                 std::max(Clock::duration::zero(), sent.began - due));

@@ -36,21 +36,42 @@ UniqueFd OpenLockFile(const std::string& path) {
 WriteLock::WriteLock(const std::string& lockFilePath) : file_(OpenLockFile(lockFilePath)) {}
 
 bool WriteLock::EnterGate(const StopSignal& stop) {
-    std::unique_lock guard(gateLock_);
-    // Unlock wakes the next waiter at once; the slices only bound how long a raised stop goes
-    // unnoticed, since the stop signal cannot wake this condition itself.
-    while (held_ && !stop.Raised()) gateOpened_.wait_for(guard, kStopCheck);
     if (stop.Raised()) return false;
-    held_ = true;
-    return true;
+    std::unique_lock guard(gateLock_);
+    if (!held_ && waiting_.empty()) {
+        held_ = true;
+        return true;
+    }
+    const std::uint64_t ticket = nextTicket_++;
+    waiting_.push_back(ticket);
+    // LeaveGate wakes the waiters at once; the slices only bound how long a raised stop goes
+    // unnoticed, since the stop signal cannot wake this condition itself.
+    while (handedTo_ != ticket && !stop.Raised()) gateOpened_.wait_for(guard, kStopCheck);
+    if (handedTo_ == ticket) {  // handed over: held, even if a stop came meanwhile
+        handedTo_ = 0;
+        return true;
+    }
+    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), ticket));
+    return false;
 }
 
 void WriteLock::LeaveGate() {
     {
         std::lock_guard guard(gateLock_);
-        held_ = false;
+        if (waiting_.empty()) {
+            held_ = false;
+            return;
+        }
+        // The gate stays held and passes to the longest waiter.
+        handedTo_ = waiting_.front();
+        waiting_.pop_front();
     }
-    gateOpened_.notify_one();
+    gateOpened_.notify_all();
+}
+
+std::size_t WriteLock::Waiters() const {
+    std::lock_guard guard(gateLock_);
+    return waiting_.size();
 }
 
 bool WriteLock::LockUnlessStopped(const StopSignal& stop) {

@@ -4,10 +4,17 @@
 // processes (flock alone would let two threads of one process in at once, since they share the
 // open file). The site settings name the lock file; a holder that dies releases it.
 //
+// The gate is handed over in the order the threads asked for it: a feed that floods the line
+// (records 0 ms apart) would otherwise take it back each time it lets go, before the woken
+// waiter runs, and a paced feed would leave late behind it.
+//
 // Held for exactly one payload's write: LockUnlessStopped, the write, unlock.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -29,13 +36,19 @@ class WriteLock {
     bool LockUnlessStopped(const StopSignal& stop);
     void unlock();
 
+    // Threads of this process waiting for the lock now.
+    std::size_t Waiters() const;
+
   private:
     bool EnterGate(const StopSignal& stop);
     void LeaveGate();
 
-    std::mutex gateLock_;
+    mutable std::mutex gateLock_;
     std::condition_variable gateOpened_;
-    bool held_ = false;  // a thread of this process holds the lock
+    bool held_ = false;                  // a thread of this process holds the lock
+    std::deque<std::uint64_t> waiting_;  // tickets of the threads waiting, first come first
+    std::uint64_t nextTicket_ = 1;
+    std::uint64_t handedTo_ = 0;  // the ticket the last holder gave the gate to (0: none)
     UniqueFd file_;
 };
 

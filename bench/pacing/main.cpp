@@ -12,16 +12,23 @@
 // For information, the p99 against the schedule fitted to every record: a first record that
 // left late moves every error alike; this figure does not see that, only records that wander.
 // Goals: median <= 0.5 ms, p99 <= 2 ms, drift within 2 ms. The paced records must all arrive,
-// in order, and the program must end with status 0.
+// in order, and the program must end with status 0. The case "speed10" plays records recorded
+// 100 ms apart at --speed=10, so they leave 10 ms apart, under the same goals.
 //
-//   bench_pacing [CASE...]      cases: alone, flood (default: both)
+// The case "max" plays at --speed=max through the real dialog in this process (max_speed.h):
+// records per second to the drained pseudo-terminal, and the event loop's lateness meanwhile,
+// goal p99 <= 50 ms.
+//
+//   bench_pacing [CASE...]      cases: alone, flood, speed10, max (default: all)
 //
 // Exit status 0 when every goal of every case run was met.
+#include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/pacing/max_speed.h"
 #include "bench/pacing/paced_lines.h"
 #include "bench/support/interruption.h"
 #include "bench/support/machine_load.h"
@@ -46,16 +53,15 @@ struct PacingCase {
     int recordedGapMs;  // between its recorded times
     int wireGapMs;      // between its records on the wire
     int floodFeeds;     // other feeds on the same port, sending with no gap between records
-    // Placed before the launch argument. Speed cases go here once the program takes a speed:
-    // {"speed10", ..., 400, 100, 10, 0, {"--speed=10"}} keeps the same goals; the maximum speed
-    // measures records per second and the dialog's event loop instead, in a function of its own.
-    std::vector<std::string> switches;
+    std::vector<std::string> switches;  // placed before the launch argument
 };
 
 const std::vector<PacingCase> kCases = {
     {"alone", "one feed", 400, 25, 25, 0, {}},
     {"flood", "beside four feeds sending without pause", 400, 25, 25, 4, {}},
+    {"speed10", "recorded 100 ms apart, played at --speed=10", 400, 100, 10, 0, {"--speed=10"}},
 };
+constexpr char kMaxSpeedCase[] = "max";
 
 // The flooding feeds: long enough that a feed reopens its file a few times a second, not more.
 const std::vector<std::string> kFloodCategories = {"GPS", "GYRO", "DEPTH", "WIND"};
@@ -152,20 +158,26 @@ bool RunCase(const PacingCase& pacing, const Interruption& interruption) {
 int main(int argc, char** argv) {
     using namespace sondrel::bench;
     std::vector<const PacingCase*> chosen;
+    bool maxSpeed = argc == 1;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == kMaxSpeedCase) {
+            maxSpeed = true;
+            continue;
+        }
         const PacingCase* found = nullptr;
         for (const PacingCase& pacing : kCases) {
             if (name == pacing.name) found = &pacing;
         }
         if (found == nullptr) {
-            std::fprintf(stderr, "bench_pacing: no case \"%s\" (cases: alone, flood)\n",
+            std::fprintf(stderr,
+                         "bench_pacing: no case \"%s\" (cases: alone, flood, speed10, max)\n",
                          name.c_str());
             return 2;
         }
         chosen.push_back(found);
     }
-    if (chosen.empty()) {
+    if (argc == 1) {
         for (const PacingCase& pacing : kCases) chosen.push_back(&pacing);
     }
     if (const std::string cfg = SiteConfigurationInTheWay(); !cfg.empty()) {
@@ -182,6 +194,11 @@ int main(int argc, char** argv) {
             break;
         }
         met = RunCase(*pacing, interruption) && met;
+    }
+    if (maxSpeed && !interruption.Raised()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        met = RunMaxSpeedCase(interruption) && met;
     }
     std::printf("%s\n", MachineLoad().c_str());
     std::printf("bench_pacing: %s\n", met ? "every goal met" : "goals MISSED");

@@ -88,5 +88,26 @@ TEST(DueTimeSchedule, CountsFromThePreviousDueMoment) {
     EXPECT_EQ(schedule.Next(t0 + 1126ms, 300000ms), t0 + 1125ms + 300000ms);
 }
 
+TEST(DueTimeSchedule, FirstRecordLeftLateMovesTheRest) {
+    using Clock = DueTimeSchedule::Clock;
+    const Clock::time_point t0{std::chrono::hours(1)};
+    const struct {
+        const char* what;
+        Clock::duration leftAfterDue;
+        Clock::time_point secondDue;
+    } cases[] = {
+        {"on time", 0ms, t0 + 25ms},
+        {"late: counted from when it left", 4ms, t0 + 29ms},
+        {"early (a coarse clock): the due moment stays", -1ms, t0 + 25ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DueTimeSchedule schedule;
+        ASSERT_EQ(schedule.Next(t0, 0ms), t0);
+        schedule.FirstLeftAt(t0 + c.leftAfterDue);
+        EXPECT_EQ(schedule.Next(t0 + 1ms, 25ms), c.secondDue);
+    }
+}
+
 }  // namespace
 }  // namespace sondrel

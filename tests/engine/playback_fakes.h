@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,8 +68,10 @@ class FakeClock : public PacingClock {
                 waits_.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
                     due - (dues_.empty() ? start_ : dues_.back())));
                 dues_.push_back(due);
-                if (due > now_) now_ = due;
                 const std::size_t index = dues_.size() - 1;
+                const auto late = lateWakes_.find(index);
+                const Clock::time_point woke = late == lateWakes_.end() ? due : due + late->second;
+                if (woke > now_) now_ = woke;
                 if (onSleep_) onSleep_(index, due);
                 return !stop.Raised();
             }
@@ -82,6 +85,12 @@ class FakeClock : public PacingClock {
     // its 0-based number and the moment it slept until, which is now.
     void OnSleep(std::function<void(std::size_t, Clock::time_point)> hook) {
         onSleep_ = std::move(hook);
+    }
+    // Sleep number `index` (0-based) wakes `by` after the moment it slept until, as a thread
+    // the system schedules late does.
+    void WakeLate(std::size_t index, Clock::duration by) {
+        std::lock_guard guard(lock_);
+        lateWakes_[index] = by;
     }
     // The moment the clock starts at.
     Clock::time_point Start() const { return start_; }
@@ -107,6 +116,7 @@ class FakeClock : public PacingClock {
     std::vector<Clock::time_point> dues_;
     std::vector<std::chrono::milliseconds> waits_;
     std::function<void(std::size_t, Clock::time_point)> onSleep_;
+    std::map<std::size_t, Clock::duration> lateWakes_;
     int budget_;
     bool parked_ = false;
 };

@@ -106,6 +106,23 @@ TEST(PlaybackWorker, PacesByTimeStampsWithCapAndYearWrap) {
     EXPECT_EQ(playback.Sent(), "a\nb\nc\nd\ne\nf\ng\na\nb\n");
 }
 
+// A worker that wakes late for its very first record (a thread just started, a busy machine)
+// times the others from when that record left, not from when it was due: every later record
+// keeps its recorded distance from the first. Later late wakes change nothing that follows.
+TEST(PlaybackWorker, RecordsCountFromWhenTheFirstOneLeft) {
+    std::string file;
+    for (const char* time : {"12:00:00.000", "12:00:00.025", "12:00:00.050", "12:00:00.075"}) {
+        file += RecordLine("01/05/2003", time, "r");
+    }
+    Playback playback(4);
+    playback.AddFile(0, "R_1.raw", file);
+    playback.Clock().WakeLate(0, 4ms);
+    playback.Clock().WakeLate(2, 3ms);
+    playback.Play(0);
+    const std::vector<std::chrono::milliseconds> expected = {0ms, 29ms, 25ms, 25ms};
+    EXPECT_EQ(playback.Clock().Waits(), expected);
+}
+
 TEST(PlaybackWorker, PollIntervalIsReadBeforeEveryRecord) {
     std::string file;
     for (int i = 0; i < 3; ++i) {

@@ -123,6 +123,7 @@ TEST(WriteLock, WaitForAnotherThreadEndsAtStop) {
     ASSERT_TRUE(lock.LockUnlessStopped(holderStop));
 
     EXPECT_TRUE(StoppedWhileWaiting(lock));
+    EXPECT_EQ(lock.Waiters(), 0u);  // the stopped waiter left the queue
 
     StopSignal fresh;
     std::atomic<bool> calling{false};
@@ -135,6 +136,28 @@ TEST(WriteLock, WaitForAnotherThreadEndsAtStop) {
     ASSERT_EQ(next.wait_for(10s), std::future_status::ready);
     EXPECT_TRUE(next.get());
     lock.unlock();
+}
+
+// A writer that lets go and asks again at once (a feed flooding the line) queues behind a
+// thread that was already waiting, instead of taking the lock back before that thread runs.
+TEST(WriteLock, HandedToTheLongestWaiter) {
+    TempDir dir;
+    WriteLock lock((dir.Path() / "Sondrel.lock").string());
+    StopSignal stop;
+    ASSERT_TRUE(lock.LockUnlessStopped(stop));
+    std::atomic<bool> waiterHadIt{false};
+    auto waiter = std::async(std::launch::async, [&] {
+        if (!lock.LockUnlessStopped(stop)) return;
+        waiterHadIt = true;
+        lock.unlock();
+    });
+    ASSERT_TRUE(test::WaitUntil([&] { return lock.Waiters() == 1; }));
+    lock.unlock();
+    ASSERT_TRUE(lock.LockUnlessStopped(stop));
+    EXPECT_TRUE(waiterHadIt.load());
+    lock.unlock();
+    waiter.get();
+    EXPECT_EQ(lock.Waiters(), 0u);
 }
 
 TEST(WriteLock, RaisedStopTakesNothing) {
