@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace sondrel {
@@ -9,6 +10,12 @@ namespace {
 
 constexpr int kEndOfFileMark = 0x1A;
 constexpr std::size_t kChunk = 64 * 1024;
+
+// The line end, the carriage return the text mode may drop, the zero byte that ends what a piece
+// delivers, and the end-of-file mark.
+bool TreatedApart(char c) {
+    return c == '\n' || c == '\r' || c == '\0' || c == static_cast<char>(kEndOfFileMark);
+}
 
 }  // namespace
 
@@ -53,9 +60,24 @@ bool RawTextStream::ReadPiece(std::size_t limit, std::string& piece) {
     bool cut = false;  // a zero byte was met: the rest of the piece is read but delivers nothing
     bool any = false;
     // The limit counts every character read, the ones after a zero byte too, as fgets() does.
-    for (std::size_t taken = 0; taken < limit; ++taken) {
+    for (std::size_t taken = 0; taken < limit;) {
+        if (PeekByte() < 0) break;
+        // A run of plain bytes already in the buffer goes in one step; only the bytes the text
+        // mode treats apart are taken one at a time.
+        const char* run = buffer_.data() + position_;
+        const std::size_t available = std::min(buffer_.size() - position_, limit - taken);
+        std::size_t plain = 0;
+        while (plain < available && !TreatedApart(run[plain])) ++plain;
+        if (plain > 0) {
+            if (!cut) piece.append(run, plain);
+            position_ += plain;
+            taken += plain;
+            any = true;
+            continue;
+        }
         const int c = Next();
         if (c < 0) break;
+        ++taken;
         any = true;
         if (c == 0) cut = true;
         if (!cut) piece.push_back(static_cast<char>(c));

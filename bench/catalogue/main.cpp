@@ -21,7 +21,7 @@
 
 #include "bench/catalogue/bench_data.h"
 #include "bench/catalogue/fill_child.h"
-#include "bench/catalogue/timed_process.h"
+#include "bench/timing/timed_process.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bench/catalogue/timed_process.h"
+#include "bench/timing/timed_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
