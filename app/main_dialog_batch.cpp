@@ -56,12 +56,15 @@ void MainDialog::SaveSelections() {
     selection.pollInterval =
         batch::SavedPollInterval(overridePollCheck.GetCheck() != 0, pollIntervalEdit.GetInt());
     selection.timeStamp = chosenTimeStamp;
+    const std::vector<int> chosen = categoryList.GetSelItems();
+    for (const int index : chosen) selection.categories.push_back(categoryList.GetText(index));
+    if (const auto name = batch::NameTheLineCannotCarry(selection)) {
+        DialogMessageBox(batch::NameTheLineCannotCarryText(*name));
+        return;
+    }
     // Every category written is deselected before the file is written, so the list is empty
     // afterwards whether or not the file could be written.
-    for (const int index : categoryList.GetSelItems()) {
-        selection.categories.push_back(categoryList.GetText(index));
-        categoryList.SetSel(index, false);
-    }
+    for (const int index : chosen) categoryList.SetSel(index, false);
 
     // Without a data root the path would be relative to wherever the program was started; it
     // is reported instead of written there.

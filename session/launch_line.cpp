@@ -51,6 +51,20 @@ std::string FormatLaunchArgument(const LaunchSelection& selection) {
     return argument;
 }
 
+std::optional<std::string> NameTheLineCannotCarry(const LaunchSelection& selection) {
+    for (const std::string& category : selection.categories) {
+        std::string name = RawFileName(category, selection.timeStamp);
+        if (name.find(',') != std::string::npos) return name;
+    }
+    return std::nullopt;
+}
+
+std::string NameTheLineCannotCarryText(std::string_view fileName) {
+    return "Cannot save " + std::string(fileName) +
+           ": a batch line separates its file names with \",\", so a name holding one cannot "
+           "be saved.\r\nRename the file to save this selection.";
+}
+
 std::string FormatBatchLine(std::string_view executableDirectory, const LaunchSelection& selection,
                             const std::vector<std::string>& switches) {
     std::string line = ShellWord(std::string(executableDirectory) + "Sondrel");

@@ -33,6 +33,14 @@ std::string ShellWord(std::string_view word);
 // The launch argument: "<port>@,<poll>," then "<category>_<time stamp>.raw," for each category.
 std::string FormatLaunchArgument(const LaunchSelection& selection);
 
+// The first file name of the selection that a launch argument cannot carry, or none. The
+// argument separates its file names with ",", so a name holding one would replay as other
+// files than the ones saved.
+std::optional<std::string> NameTheLineCannotCarry(const LaunchSelection& selection);
+
+// The box that refuses to save such a name.
+std::string NameTheLineCannotCarryText(std::string_view fileName);
+
 // The whole batch line: the executable path (`executableDirectory` + "Sondrel"), the
 // `switches` ("--speed=2", each beginning with "-" so that no copy takes one for the launch
 // argument), then the launch argument; one blank between words, each made safe with ShellWord.

@@ -306,6 +306,33 @@ TEST_F(SaveSelectionsTest, SpeedAndStartTimeMakeTheRoundTripAsSwitches) {
     }
 }
 
+// The launch argument separates its file names with ",": a category or time stamp holding one
+// would replay as other files, so the save is refused, naming the file, and nothing changes.
+TEST_F(SaveSelectionsTest, RefusesANameTheLineCannotCarry) {
+    const struct {
+        std::vector<std::string> categories;
+        std::string stamp;
+        std::string named;
+    } cases[] = {
+        {{"GYRO", "WIND,2"}, "T0115", "WIND,2_T0115.raw"},
+        {{"GYRO"}, "T1,5", "GYRO_T1,5.raw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        boxes_->Clear();
+        auto dialog = MakeDialog();
+        dialog->categoryList.AddString("WIND,2");
+        dialog->timeStampList.AddString("T1,5");
+        dialog->portCombo.SetCurSel(2);
+        Select(*dialog, c.categories, c.stamp);
+        dialog->SaveSelections();
+        EXPECT_EQ(DialogBoxes(),
+                  std::vector<std::string>{batch::NameTheLineCannotCarryText(c.named)});
+        EXPECT_EQ(SelectedCategories(*dialog), c.categories);
+        EXPECT_TRUE(BatchFiles().empty());
+    }
+}
+
 TEST_F(SaveSelectionsTest, RefusesAMalformedStartTimeAndChangesNothing) {
     SetEnv("ZYLExe", kBinDirectory);
     auto dialog = MakeDialog();
