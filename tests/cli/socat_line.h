@@ -1,6 +1,8 @@
 // A socat pseudo-terminal pair standing in for a serial line: the recorder opens one end as its
-// serial device, the test plays the instrument on the other. Cut stands for an unplugged
-// adapter, Mend for it plugged in again (the same paths, new pseudo-terminals behind them).
+// serial device, the test plays the instrument on the other, or hands that end to a program that
+// does (sondrel-play). The test keeps its own descriptor of the instrument end open throughout, so
+// such a program closing it is no hang-up of the line. Cut stands for an unplugged adapter, Mend
+// for it plugged in again (the same paths, new pseudo-terminals behind them).
 #pragma once
 
 #include <atomic>
@@ -20,6 +22,7 @@ class SocatLine {
     explicit SocatLine(const std::filesystem::path& directory);
 
     const std::string& RecorderEnd() const { return recorderPath_; }
+    const std::string& InstrumentEnd() const { return instrumentPath_; }
 
     void Cut();
     void Mend();
