@@ -4,9 +4,11 @@
 // run, Quit ends the program; one pause reaches every copy; and without a bus nothing changes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/app/remote/bus_client.h"
 #include "tests/app/remote/private_bus.h"
