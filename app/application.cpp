@@ -6,6 +6,7 @@
 #include "app/exit_signals.h"
 #include "app/main_dialog.h"
 #include "app/qt_message_box_service.h"
+#include "app/remote/mpris_remote.h"
 #include "routines/environment.h"
 #include "routines/message_box.h"
 
@@ -29,7 +30,12 @@ int Application::Run() {
     QObject::connect(&exitSignals, &ExitSignals::requested, &dialog, &MainDialog::ExitOnRequest);
 
     // A failed start-up ends the program with status 0 after its message; no dialog is shown.
-    if (dialog.StartUp()) dialog.exec();
+    if (dialog.StartUp()) {
+        // Remote control once the dialog stands (a launch argument may already have started
+        // it); none without a session bus. It leaves the bus before the dialog goes.
+        const auto remote = remote::MprisRemote::OfferOnSessionBus(dialog);
+        dialog.exec();
+    }
     // Boxes asked for from here on have no dialog to belong to.
     InstallMessageBoxService(nullptr);
     return 0;

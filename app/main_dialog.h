@@ -120,6 +120,12 @@ class MainDialog : public QDialog {
     QTableWidget* feedTable = nullptr;   // one row per feed of the current run
     QLabel* lineLoad = nullptr;          // the line's load, and when the recordings need more
 
+  signals:
+    // Whether a run plays, its pause, its speed or what it plays may have changed, whoever
+    // changed it (a button, the launch-argument replay, the remote control): listeners read the
+    // state again and announce what differs.
+    void PlaybackChanged();
+
   public slots:
     void accept() override;  // the default button's work is Start; the dialog never accepts
     void reject() override;  // Escape and the close box: Exit
@@ -133,6 +139,8 @@ class MainDialog : public QDialog {
     void SpeedChosen(int index);
     void SelectSpeedItem(double factor);  // adds an item for a factor the list lacks
     void PauseClicked();
+    // Shows whether a run plays and is paused, and tells PlaybackChanged: every Start, Stop,
+    // Pause, Resume and Exit ends here.
     void ShowPauseState();
     // The start time entered: true with nothing for an empty field; false, after a box that
     // names the entry, for one that is no HH:MM:SS.

@@ -65,11 +65,13 @@ void MainDialog::SelectSpeedItem(double factor) {
 void MainDialog::SpeedChosen(int index) {
     if (index < 0 || !session_) return;
     session_->SetSpeed(speedCombo->itemData(index).toDouble());
+    emit PlaybackChanged();
 }
 
 bool MainDialog::SetPlaybackSpeed(double factor) {
     if (!session_ || !session_->SetSpeed(factor)) return false;
     SelectSpeedItem(factor);
+    emit PlaybackChanged();
     return true;
 }
 
@@ -102,6 +104,7 @@ void MainDialog::PauseClicked() {
 void MainDialog::ShowPauseState() {
     pauseButton->setEnabled(session_ && session_->Playing());
     pauseButton->setText(SimulationPaused() ? "Resume" : "Pause");
+    emit PlaybackChanged();
 }
 
 bool MainDialog::ReadStartAt(std::optional<std::int64_t>& startAtMs) {

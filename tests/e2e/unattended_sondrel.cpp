@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -11,20 +12,43 @@ namespace sondrel::test {
 
 namespace {
 
-std::map<std::string, std::string> RigEnvironment(const TempDir& root, const std::string& com1) {
-    return {{"ZYLSHIP", root.Root()},
-            {"SONDREL_COM1", com1},
-            {"SONDREL_LOCK", root.Root() + "Sondrel.lock"},
-            {"SONDREL_UNATTENDED", "1"},
-            {"QT_QPA_PLATFORM", "offscreen"}};
+std::map<std::string, std::string> RigEnvironment(
+    const TempDir& root, const std::string& com1,
+    const std::map<std::string, std::string>& environment) {
+    // A private runtime directory, as the toolkit wants one (mode 0700).
+    const std::filesystem::path runtime = root.Path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    std::map<std::string, std::string> rig = environment;
+    rig.insert({{"ZYLSHIP", root.Root()},
+                {"XDG_RUNTIME_DIR", runtime.string()},
+                {"SONDREL_COM1", com1},
+                {"SONDREL_LOCK", root.Root() + "Sondrel.lock"},
+                {"SONDREL_UNATTENDED", "1"},
+                {"QT_QPA_PLATFORM", "offscreen"}});
+    return rig;
+}
+
+std::string Executable(const TempDir& root, bool siteConfiguration) {
+    const std::filesystem::path built = SONDREL_TEST_BINARY_DIR "/app/Sondrel";
+    if (!siteConfiguration) return built.string();
+    root.Write("ZYL40.CFG", "ZYLSHIP=" + root.Root() + "\n");
+    const std::filesystem::path installed = root.Path() / "Sondrel";
+    std::error_code linkFailed;
+    std::filesystem::create_hard_link(built, installed, linkFailed);
+    if (linkFailed) std::filesystem::copy_file(built, installed);
+    return installed.string();
 }
 
 }  // namespace
 
 UnattendedSondrel::UnattendedSondrel(const TempDir& root, const std::string& com1,
-                                     const std::string& launchArgument)
-    : process_({SONDREL_TEST_BINARY_DIR "/app/Sondrel", "-platform", "offscreen", launchArgument},
-               RigEnvironment(root, com1), root.Path().string()) {}
+                                     const std::string& launchArgument,
+                                     const std::map<std::string, std::string>& environment,
+                                     bool siteConfiguration)
+    : process_({Executable(root, siteConfiguration), "-platform", "offscreen", launchArgument},
+               RigEnvironment(root, com1, environment), root.Path().string()) {}
 
 std::size_t UnattendedSondrel::ErrorLinesStartingWith(const std::string& prefix) {
     std::istringstream text(process_.Errors());

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -21,9 +22,17 @@ inline constexpr std::chrono::milliseconds kDeadline{60000};
 
 class UnattendedSondrel {
   public:
-    // `root` is the data root (ZYLSHIP) and the working directory.
+    // `root` is the data root (ZYLSHIP) and the working directory; `environment` adds to (or
+    // overrides) the rig's own variables. With `siteConfiguration` the program runs as
+    // installed on a rig: from `root`, where a ZYL40.CFG beside it names the data root, so
+    // start-up has nothing to warn about (the executable is linked there, since the file is
+    // looked for beside the running executable).
     UnattendedSondrel(const TempDir& root, const std::string& com1,
-                      const std::string& launchArgument);
+                      const std::string& launchArgument,
+                      const std::map<std::string, std::string>& environment = {},
+                      bool siteConfiguration = false);
+
+    int Pid() const { return process_.Pid(); }
 
     // Everything written to standard error so far.
     const std::string& Errors() { return process_.Errors(); }
@@ -33,6 +42,10 @@ class UnattendedSondrel {
     bool WaitForErrorLines(const std::string& prefix, std::size_t count = 1,
                            std::chrono::milliseconds timeout = kDeadline);
 
+    // Waits for the program to end by itself; its exit status, or nothing after `timeout`.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kDeadline) {
+        return process_.WaitForExit(timeout);
+    }
     // Sends SIGTERM; the exit status, or nothing when it has not ended within `timeout`.
     std::optional<int> Terminate(std::chrono::milliseconds timeout = kDeadline);
 
