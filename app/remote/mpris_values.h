@@ -4,7 +4,7 @@
 //
 // Rates: the Rate property is the speed factor, PlaybackControl::kSlowest .. kFastest. The speed
 // "max" (no waits) has no factor, and a rate must lie between MinimumRate and MaximumRate, so it
-// reads as the fastest rate, kFastest. Written rates follow the specification's advice for
+// reads as the fastest rate, kFastest. Written rates follow the MPRIS interface's advice for
 // values a player cannot use: 0.0 acts as Pause (the speed stays), a rate below the slowest or
 // above the fastest is taken as the nearest one the player has (its "best fit"), and a rate
 // with no sense here (negative: backwards; not a number) is ignored.

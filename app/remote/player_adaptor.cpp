@@ -91,7 +91,7 @@ std::string PlayerAdaptor::Title() const {
 }
 
 QDBusObjectPath PlayerAdaptor::TrackId() const {
-    // Paths under /org/mpris are the specification's own.
+    // Paths under /org/mpris belong to the MPRIS interface itself.
     return QDBusObjectPath(QStringLiteral("/org/sondrel/Run%1").arg(track_));
 }
 

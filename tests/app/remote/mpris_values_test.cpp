@@ -1,5 +1,5 @@
 // The MPRIS values of the dialog's state: status names, what Rate reads, what a written rate
-// does (including the specification's 0.0 and the values the player cannot use), the title.
+// does (including the interface's 0.0 and the values the player cannot use), the title.
 #include "app/remote/mpris_values.h"
 
 #include <gtest/gtest.h>
