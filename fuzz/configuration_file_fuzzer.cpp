@@ -13,27 +13,13 @@
 #include <string_view>
 
 #include "fuzz/support/environment_model.h"
-#include "fuzz/support/environment_snapshot.h"
 #include "fuzz/support/fuzz_check.h"
-#include "fuzz/support/scratch_directory.h"
+#include "fuzz/support/loader_harness.h"
 #include "routines/configuration_file.h"
 #include "routines/message_box.h"
 
 namespace sondrel::fuzz {
 namespace {
-
-struct Harness {
-    ScratchDirectory directory;
-    EnvironmentSnapshot environment;
-    std::shared_ptr<ScriptedMessageBoxService> boxes =
-        std::make_shared<ScriptedMessageBoxService>();
-    Harness() { InstallMessageBoxService(boxes); }
-};
-
-Harness& TheHarness() {
-    static Harness harness;
-    return harness;
-}
 
 bool HasZero(std::string_view text) {
     return text.find('\0') != std::string_view::npos;
@@ -78,7 +64,7 @@ bool ReferenceLoad(std::string_view file, EnvironmentModel& model) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace sondrel;
     using namespace sondrel::fuzz;
-    Harness& harness = TheHarness();
+    LoaderHarness& harness = TheLoaderHarness();
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     const std::string path = harness.directory.Write("settings.cfg", file);
     harness.boxes->Clear();

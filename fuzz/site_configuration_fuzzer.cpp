@@ -15,27 +15,13 @@
 #include <string_view>
 
 #include "fuzz/support/environment_model.h"
-#include "fuzz/support/environment_snapshot.h"
 #include "fuzz/support/fuzz_check.h"
-#include "fuzz/support/scratch_directory.h"
+#include "fuzz/support/loader_harness.h"
 #include "routines/message_box.h"
 #include "routines/site_configuration.h"
 
 namespace sondrel::fuzz {
 namespace {
-
-struct Harness {
-    ScratchDirectory directory;
-    EnvironmentSnapshot environment;
-    std::shared_ptr<ScriptedMessageBoxService> boxes =
-        std::make_shared<ScriptedMessageBoxService>();
-    Harness() { InstallMessageBoxService(boxes); }
-};
-
-Harness& TheHarness() {
-    static Harness harness;
-    return harness;
-}
 
 std::optional<SiteAssignment> ReferenceParse(std::string_view line) {
     std::string text(line);
@@ -86,7 +72,7 @@ int ReferenceLoad(std::string_view file, EnvironmentModel& model) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace sondrel;
     using namespace sondrel::fuzz;
-    Harness& harness = TheHarness();
+    LoaderHarness& harness = TheLoaderHarness();
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     harness.directory.Write(kSiteConfigurationFileName, file);
     harness.boxes->Clear();
