@@ -10,6 +10,7 @@
 #include "engine/playback_control.h"
 #include "engine/playback_events.h"
 #include "engine/raw_file_index.h"
+#include "platform/thread_scheduling.h"
 #include "platform/write_lock.h"
 
 namespace sondrel {
@@ -28,6 +29,9 @@ struct PlaybackContext {
     // none: from the beginning.
     std::optional<std::int64_t> startAtMs = std::nullopt;
     bool once = false;  // each feed plays its chain once, then ends
+    // How a worker's thread is scheduled for records that keep a moment and for overdue ones
+    // (record_urgency.h); none: the threads stay as they were made.
+    ThreadScheduling* scheduling = nullptr;
 };
 
 }  // namespace sondrel

@@ -8,6 +8,7 @@
 #include "engine/pacing.h"
 #include "engine/raw_file_name.h"
 #include "engine/raw_record_reader.h"
+#include "engine/record_urgency.h"
 #include "engine/start_point.h"
 
 namespace sondrel {
@@ -43,8 +44,8 @@ struct Sent {
 
 // One payload under the lock shared by every copy of the program, held for this send only.
 Sent GuardedSend(WriteLock& lock, Output& output, PacingClock& clock, const std::string& payload,
-                 const StopSignal& stop) {
-    if (!lock.LockUnlessStopped(stop)) return {SendResult::kStopped, {}};
+                 const StopSignal& stop, bool keepsMoment) {
+    if (!lock.LockUnlessStopped(stop, keepsMoment)) return {SendResult::kStopped, {}};
     const Clock::time_point began = clock.Now();
     const SendResult result = output.Send(payload, stop);
     lock.unlock();
@@ -58,6 +59,7 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
     RawRecordReader reader;
     RecordPacer pacer;
     DueTimeSchedule schedule;
+    RecordUrgency urgency(context.scheduling);
     PacingClock& clock = context.clock;
     PlaybackControl& control = context.control;
     const auto end = [&status](std::string reason) {
@@ -119,7 +121,10 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
             // A poll interval is taken as written; recorded gaps go at the chosen speed.
             const Clock::duration scaled = poll > 0 ? Clock::duration(wait) : control.Scaled(wait);
             Clock::duration pausedBefore = control.PausedTotal(clock.Now());
-            Clock::time_point due = schedule.Next(clock.Now(), scaled);
+            const Clock::time_point now = clock.Now();
+            Clock::time_point due = schedule.Next(now, scaled);
+            const bool keepsMoment = urgency.ForRecord(
+                due, now, poll <= 0 && control.Speed() == PlaybackControl::kMaxSpeed);
             load.Wanted(record->payload.size(), due);
             status.Update([&](FeedStatus& s) {
                 s.state = FeedState::kWaiting;
@@ -146,7 +151,8 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
             }
 
             if (output == nullptr) return end("no output");
-            const Sent sent = GuardedSend(context.writeLock, *output, clock, record->payload, stop);
+            const Sent sent =
+                GuardedSend(context.writeLock, *output, clock, record->payload, stop, keepsMoment);
             if (sent.result == SendResult::kStopped) return end("stopped");
             // A record dropped while the line is down still had its moment: the schedule goes
             // on as if it had been sent, and the pass is no idle one.

@@ -35,15 +35,16 @@ UniqueFd OpenLockFile(const std::string& path) {
 
 WriteLock::WriteLock(const std::string& lockFilePath) : file_(OpenLockFile(lockFilePath)) {}
 
-bool WriteLock::EnterGate(const StopSignal& stop) {
+bool WriteLock::EnterGate(const StopSignal& stop, bool keepsMoment) {
     if (stop.Raised()) return false;
     std::unique_lock guard(gateLock_);
-    if (!held_ && waiting_.empty()) {
+    if (!held_ && momentWaiting_.empty() && overdueWaiting_.empty()) {
         held_ = true;
         return true;
     }
     const std::uint64_t ticket = nextTicket_++;
-    waiting_.push_back(ticket);
+    std::deque<std::uint64_t>& queue = keepsMoment ? momentWaiting_ : overdueWaiting_;
+    queue.push_back(ticket);
     // LeaveGate wakes the waiters at once; the slices only bound how long a raised stop goes
     // unnoticed, since the stop signal cannot wake this condition itself.
     while (handedTo_ != ticket && !stop.Raised()) gateOpened_.wait_for(guard, kStopCheck);
@@ -51,31 +52,33 @@ bool WriteLock::EnterGate(const StopSignal& stop) {
         handedTo_ = 0;
         return true;
     }
-    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), ticket));
+    queue.erase(std::find(queue.begin(), queue.end(), ticket));
     return false;
 }
 
 void WriteLock::LeaveGate() {
     {
         std::lock_guard guard(gateLock_);
-        if (waiting_.empty()) {
+        std::deque<std::uint64_t>& queue =
+            momentWaiting_.empty() ? overdueWaiting_ : momentWaiting_;
+        if (queue.empty()) {
             held_ = false;
             return;
         }
         // The gate stays held and passes to the longest waiter.
-        handedTo_ = waiting_.front();
-        waiting_.pop_front();
+        handedTo_ = queue.front();
+        queue.pop_front();
     }
     gateOpened_.notify_all();
 }
 
 std::size_t WriteLock::Waiters() const {
     std::lock_guard guard(gateLock_);
-    return waiting_.size();
+    return momentWaiting_.size() + overdueWaiting_.size();
 }
 
-bool WriteLock::LockUnlessStopped(const StopSignal& stop) {
-    if (!EnterGate(stop)) return false;
+bool WriteLock::LockUnlessStopped(const StopSignal& stop, bool keepsMoment) {
+    if (!EnterGate(stop, keepsMoment)) return false;
     if (!file_.Valid()) return true;
     for (auto retry = kFirstRetry;; retry = std::min(retry * 2, kLongestRetry)) {
         if (::flock(file_.Get(), LOCK_EX | LOCK_NB) == 0) return true;

@@ -6,7 +6,10 @@
 //
 // The gate is handed over in the order the threads asked for it: a feed that floods the line
 // (records 0 ms apart) would otherwise take it back each time it lets go, before the woken
-// waiter runs, and a paced feed would leave late behind it.
+// waiter runs, and a paced feed would leave late behind it. A thread whose record has a moment
+// to keep goes ahead of those sending overdue records, in its own first-come order: overdue
+// records have missed their moment already, and records that keep moments are paced, so the
+// overdue ones still get the time between them.
 //
 // Held for exactly one payload's write: LockUnlessStopped, the write, unlock.
 #pragma once
@@ -32,21 +35,23 @@ class WriteLock {
     // Takes the lock, waiting as long as it takes unless `stop` is raised: then the wait ends
     // within milliseconds (false, nothing held). A writer held up by flow control, of another run
     // of this process or of another copy of the program, therefore never keeps a stopped one
-    // waiting.
-    bool LockUnlessStopped(const StopSignal& stop);
+    // waiting. `keepsMoment`: the record to be written is due now or later, not long overdue.
+    bool LockUnlessStopped(const StopSignal& stop, bool keepsMoment = false);
     void unlock();
 
     // Threads of this process waiting for the lock now.
     std::size_t Waiters() const;
 
   private:
-    bool EnterGate(const StopSignal& stop);
+    bool EnterGate(const StopSignal& stop, bool keepsMoment);
     void LeaveGate();
 
     mutable std::mutex gateLock_;
     std::condition_variable gateOpened_;
-    bool held_ = false;                  // a thread of this process holds the lock
-    std::deque<std::uint64_t> waiting_;  // tickets of the threads waiting, first come first
+    bool held_ = false;  // a thread of this process holds the lock
+    // Tickets of the threads waiting, first come first: those keeping a moment, the others.
+    std::deque<std::uint64_t> momentWaiting_;
+    std::deque<std::uint64_t> overdueWaiting_;
     std::uint64_t nextTicket_ = 1;
     std::uint64_t handedTo_ = 0;  // the ticket the last holder gave the gate to (0: none)
     UniqueFd file_;

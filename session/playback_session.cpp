@@ -91,9 +91,9 @@ PlaybackRun& PlaybackSession::BeginRun(const std::string& port, const std::strin
     events_.RunBegins();
     PlaybackRun& run = runs_.Begin(
         std::move(output),
-        PlaybackContext{files_,
-                        filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
-                        pollInterval_, events_, writeLock_, clock_, control_, startAtMs_, once_},
+        PlaybackContext{
+            files_, filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
+            pollInterval_, events_, writeLock_, clock_, control_, startAtMs_, once_, &scheduling_},
         std::move(line));
     currentPort_ = port;
     currentWhere_ = where;

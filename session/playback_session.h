@@ -34,6 +34,7 @@
 #include "engine/playback_control.h"
 #include "engine/playback_events.h"
 #include "engine/raw_file_index.h"
+#include "platform/thread_scheduling.h"
 #include "platform/write_lock.h"
 #include "session/catalogue.h"
 #include "session/playback_runs.h"
@@ -183,6 +184,7 @@ class PlaybackSession {
     std::optional<std::string> filesDirectory_;  // none: the data directory
     std::atomic<std::int32_t> pollInterval_{0};
     PlaybackControl control_;
+    PosixThreadScheduling scheduling_;
     std::optional<std::int64_t> startAtMs_;
     bool once_ = false;
     bool exited_ = false;

@@ -11,8 +11,10 @@
 namespace sondrel::bench {
 
 StampedLineReader::StampedLineReader(LineSink& sink) : sink_(sink), reader_([this] { Drain(); }) {
+    // One step above the lowest real-time priority, which the player's threads take for records
+    // with a moment: the stamps must not wait for the writes they measure.
     sched_param priority{};
-    priority.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
+    priority.sched_priority = ::sched_get_priority_min(SCHED_FIFO) + 1;
     realTime_ = ::pthread_setschedparam(reader_.native_handle(), SCHED_FIFO, &priority) == 0;
 }
 

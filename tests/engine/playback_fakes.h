@@ -12,6 +12,7 @@
 
 #include "engine/pacing_clock.h"
 #include "engine/playback_events.h"
+#include "platform/thread_scheduling.h"
 #include "tests/support/raw_record.h"
 
 namespace sondrel::test {
@@ -47,6 +48,27 @@ class RecordingEvents : public PlaybackEvents {
     mutable std::mutex lock_;
     std::vector<std::string> sent_;
     std::vector<Problem> problems_;
+};
+
+// Records the roles a thread asked for, granting them unless told to refuse real-time priority.
+class RecordingScheduling : public ThreadScheduling {
+  public:
+    explicit RecordingScheduling(bool grantsMoments = true) : grantsMoments_(grantsMoments) {}
+
+    bool Assume(ThreadRole role) override {
+        std::lock_guard guard(lock_);
+        roles_.push_back(role);
+        return role != ThreadRole::kMoment || grantsMoments_;
+    }
+    std::vector<ThreadRole> Roles() const {
+        std::lock_guard guard(lock_);
+        return roles_;
+    }
+
+  private:
+    const bool grantsMoments_;
+    mutable std::mutex lock_;
+    std::vector<ThreadRole> roles_;
 };
 
 // Time stands still except that each sleep moves it to the moment slept until, and a test may

@@ -123,6 +123,26 @@ TEST(PlaybackWorker, RecordsCountFromWhenTheFirstOneLeft) {
     EXPECT_EQ(playback.Clock().Waits(), expected);
 }
 
+// The worker's thread asks for real-time priority for records with a moment, steps down for a
+// record that became due long ago (here the wake before it was 20 ms late), and ends ordinary.
+TEST(PlaybackWorker, ThreadRoleFollowsTheRecords) {
+    std::string file;
+    for (const char* time : {"12:00:00.000", "12:00:00.010", "12:00:00.010"}) {
+        file += RecordLine("01/05/2003", time, "r");
+    }
+    test::RecordingScheduling scheduling;
+    Playback playback(3);
+    playback.SetScheduling(&scheduling);
+    playback.AddFile(0, "R_1.raw", file);
+    playback.Clock().WakeLate(1, 20ms);
+    playback.Play(0);
+    // The next pass's first record is due at the third's moment, still 20 ms ago: no change.
+    const std::vector<ThreadRole> expected = {ThreadRole::kMoment, ThreadRole::kBulk,
+                                              ThreadRole::kOrdinary};
+    EXPECT_EQ(scheduling.Roles(), expected);
+    EXPECT_EQ(playback.Sent(), "r\nr\nr\n");
+}
+
 TEST(PlaybackWorker, PollIntervalIsReadBeforeEveryRecord) {
     std::string file;
     for (int i = 0; i < 3; ++i) {

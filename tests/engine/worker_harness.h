@@ -35,6 +35,7 @@ class WorkerHarness {
     }
     void SetStartAt(std::optional<std::int64_t> timeOfDayMs) { startAtMs_ = timeOfDayMs; }
     void SetOnce(bool once) { once_ = once; }
+    void SetScheduling(ThreadScheduling* scheduling) { scheduling_ = scheduling; }
 
     // Starts the worker on the chain from `startKey`.
     void Start(std::int32_t startKey) {
@@ -42,7 +43,7 @@ class WorkerHarness {
         ASSERT_NE(port, nullptr);
         run_ = std::make_unique<PlaybackRun>(
             port, PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_, lock_,
-                                  clock_, control_, startAtMs_, once_});
+                                  clock_, control_, startAtMs_, once_, scheduling_});
         run_->StartWorker(startKey);
     }
     // Waits until the clock's budget is spent or the worker has ended by itself, then stops the
@@ -91,6 +92,7 @@ class WorkerHarness {
     FakeClock clock_;
     std::optional<std::int64_t> startAtMs_;
     bool once_ = false;
+    ThreadScheduling* scheduling_ = nullptr;
     std::string sent_;
     bool ended_ = false;
     std::unique_ptr<PlaybackRun> run_;  // last: its worker uses everything above

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <sstream>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -157,6 +159,39 @@ TEST(WriteLock, HandedToTheLongestWaiter) {
     EXPECT_TRUE(waiterHadIt.load());
     lock.unlock();
     waiter.get();
+    EXPECT_EQ(lock.Waiters(), 0u);
+}
+
+// A record with a moment to keep goes ahead of an overdue one that asked earlier; overdue ones
+// keep their own order.
+TEST(WriteLock, MomentGoesAheadOfOverdueRecords) {
+    TempDir dir;
+    WriteLock lock((dir.Path() / "Sondrel.lock").string());
+    StopSignal stop;
+    ASSERT_TRUE(lock.LockUnlessStopped(stop));
+    std::mutex orderLock;
+    std::string order;
+    const auto waiter = [&](char name, bool keepsMoment) {
+        return std::async(std::launch::async, [&, name, keepsMoment] {
+            if (!lock.LockUnlessStopped(stop, keepsMoment)) return;
+            {
+                std::lock_guard guard(orderLock);
+                order += name;
+            }
+            lock.unlock();
+        });
+    };
+    auto first = waiter('a', false);
+    ASSERT_TRUE(test::WaitUntil([&] { return lock.Waiters() == 1; }));
+    auto second = waiter('b', false);
+    ASSERT_TRUE(test::WaitUntil([&] { return lock.Waiters() == 2; }));
+    auto moment = waiter('M', true);
+    ASSERT_TRUE(test::WaitUntil([&] { return lock.Waiters() == 3; }));
+    lock.unlock();
+    first.get();
+    second.get();
+    moment.get();
+    EXPECT_EQ(order, "Mab");
     EXPECT_EQ(lock.Waiters(), 0u);
 }
 
