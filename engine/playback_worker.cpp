@@ -153,6 +153,7 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
             if (output == nullptr) return end("no output");
             const Sent sent =
                 GuardedSend(context.writeLock, *output, clock, record->payload, stop, keepsMoment);
+            urgency.Left();
             if (sent.result == SendResult::kStopped) return end("stopped");
             // A record dropped while the line is down still had its moment: the schedule goes
             // on as if it had been sent, and the pass is no idle one.

@@ -10,16 +10,21 @@ bool RecordUrgency::ForRecord(Clock::time_point due, Clock::time_point now, bool
     const bool keepsMoment = !fullSpeed && now - due <= kMomentSlack;
     if (keepsMoment) {
         Take(ThreadRole::kMoment);
-    } else if (role_ == ThreadRole::kMoment) {
+    } else if (granted_) {
         Take(ThreadRole::kBulk);
     }
     return keepsMoment;
+}
+
+void RecordUrgency::Left() {
+    if (role_ == ThreadRole::kMoment) Take(ThreadRole::kOrdinary);
 }
 
 void RecordUrgency::Take(ThreadRole role) {
     if (scheduling_ == nullptr || refused_ || role == role_) return;
     if (scheduling_->Assume(role)) {
         role_ = role;
+        if (role == ThreadRole::kMoment) granted_ = true;
     } else if (role == ThreadRole::kMoment) {
         refused_ = true;
         // A thread stepped down for overdue records (the permission since taken away) goes back.

@@ -123,8 +123,9 @@ TEST(PlaybackWorker, RecordsCountFromWhenTheFirstOneLeft) {
     EXPECT_EQ(playback.Clock().Waits(), expected);
 }
 
-// The worker's thread asks for real-time priority for records with a moment, steps down for a
-// record that became due long ago (here the wake before it was 20 ms late), and ends ordinary.
+// The worker's thread asks for real-time priority for each record with a moment until it has
+// left, steps down for a record that became due long ago (here the wake before it was 20 ms
+// late), and ends ordinary.
 TEST(PlaybackWorker, ThreadRoleFollowsTheRecords) {
     std::string file;
     for (const char* time : {"12:00:00.000", "12:00:00.010", "12:00:00.010"}) {
@@ -137,8 +138,9 @@ TEST(PlaybackWorker, ThreadRoleFollowsTheRecords) {
     playback.Clock().WakeLate(1, 20ms);
     playback.Play(0);
     // The next pass's first record is due at the third's moment, still 20 ms ago: no change.
-    const std::vector<ThreadRole> expected = {ThreadRole::kMoment, ThreadRole::kBulk,
-                                              ThreadRole::kOrdinary};
+    const std::vector<ThreadRole> expected = {ThreadRole::kMoment, ThreadRole::kOrdinary,
+                                              ThreadRole::kMoment, ThreadRole::kOrdinary,
+                                              ThreadRole::kBulk,   ThreadRole::kOrdinary};
     EXPECT_EQ(scheduling.Roles(), expected);
     EXPECT_EQ(playback.Sent(), "r\nr\nr\n");
 }

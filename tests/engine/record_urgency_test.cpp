@@ -39,8 +39,9 @@ TEST_P(RecordUrgencyTable, RolesFollowTheRecords) {
     {
         RecordUrgency urgency(&scheduling);
         const Clock::time_point now = Clock::now();
-        for (const Record& r : c.records) {
+        for (const Record& r : c.records) {  // as the worker does: the role, the send
             answers.push_back(urgency.ForRecord(now - r.overdue, now, r.fullSpeed));
+            urgency.Left();
         }
     }
     EXPECT_EQ(answers, c.keepsMoment);
@@ -50,23 +51,30 @@ TEST_P(RecordUrgencyTable, RolesFollowTheRecords) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordUrgencyTable,
     testing::Values(
-        UrgencyCase{"PacedRecordsAskOnce",
+        // Real-time from before the wait until the record has left, no longer.
+        UrgencyCase{"PacedRecordsEachAsk",
                     true,
                     {{-25ms}, {-25ms}, {0ms}},
                     {true, true, true},
-                    {kMoment, kOrdinary}},
+                    {kMoment, kOrdinary, kMoment, kOrdinary, kMoment, kOrdinary}},
         // The later records of a burst recorded at one moment still keep it; a feed that fell
         // behind steps down and comes back up with its next record in time.
         UrgencyCase{"OverdueStepsDown",
                     true,
                     {{0ms}, {5ms}, {5ms + 1us}, {40ms}, {-25ms}},
                     {true, true, false, false, true},
-                    {kMoment, kBulk, kMoment, kOrdinary}},
+                    {kMoment, kOrdinary, kMoment, kOrdinary, kBulk, kMoment, kOrdinary}},
         UrgencyCase{"FullSpeedHasNoMoment",
                     true,
                     {{-25ms}, {-25ms, true}, {-25ms}},
                     {true, false, true},
-                    {kMoment, kBulk, kMoment, kOrdinary}},
+                    {kMoment, kOrdinary, kBulk, kMoment, kOrdinary}},
+        // A thread that ends stepped down goes back to ordinary.
+        UrgencyCase{"EndsOrdinary",
+                    true,
+                    {{0ms}, {1s}},
+                    {true, false},
+                    {kMoment, kOrdinary, kBulk, kOrdinary}},
         // Never granted real-time priority: no step down either, since stepping back up would
         // need that permission.
         UrgencyCase{
