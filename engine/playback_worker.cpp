@@ -120,8 +120,8 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
             firstOfFile = false;
             // A poll interval is taken as written; recorded gaps go at the chosen speed.
             const Clock::duration scaled = poll > 0 ? Clock::duration(wait) : control.Scaled(wait);
-            Clock::duration pausedBefore = control.PausedTotal(clock.Now());
             const Clock::time_point now = clock.Now();
+            Clock::duration pausedBefore = control.PausedTotal(now);
             Clock::time_point due = schedule.Next(now, scaled);
             const bool keepsMoment = urgency.ForRecord(
                 due, now, poll <= 0 && control.Speed() == PlaybackControl::kMaxSpeed);
