@@ -41,7 +41,7 @@ QIcon ApplicationIcon() {
 MainDialog::MainDialog(std::vector<std::string> launchArguments, QWidget* parent)
     : QDialog(parent), launchArguments_(std::move(launchArguments)) {
     CreateControls();
-    view_ = new PlaybackView(currentDataList, *lineStatus, this);
+    view_ = new PlaybackView(currentDataList_, *lineStatus_, this);
     setWindowIcon(ApplicationIcon());
 }
 
@@ -80,12 +80,12 @@ bool MainDialog::StartUp() {
     setWindowState(windowState() | Qt::WindowMinimized);
 
     const Catalogue catalogue = session_->LoadCatalogue();
-    categoryList.AddStrings(catalogue.categories);
-    timeStampList.AddStrings(catalogue.timeStamps);
+    categoryList_.AddStrings(catalogue.categories);
+    timeStampList_.AddStrings(catalogue.timeStamps);
 
-    portCombo.SetCurSel(0);
+    portCombo_.SetCurSel(0);
     ShowPortTarget();
-    categoryList.Widget()->setFocus();
+    categoryList_.Widget()->setFocus();
 
     if (exiting_) return false;
     // The replay's boxes, and those of the Start it presses, may meet an exit request too.
@@ -94,15 +94,15 @@ bool MainDialog::StartUp() {
 }
 
 void MainDialog::ShowPortTarget() {
-    const int index = portCombo.GetCurSel();
+    const int index = portCombo_.GetCurSel();
     const std::string target =
-        session_ && index >= 0 ? session_->PortTarget(portCombo.GetLBText(index)) : std::string();
-    portTarget->setText(target.empty() ? QString() : QString::fromUtf8("\u2192 " + target));
+        session_ && index >= 0 ? session_->PortTarget(portCombo_.GetLBText(index)) : std::string();
+    portTarget_->setText(target.empty() ? QString() : QString::fromUtf8("\u2192 " + target));
 }
 
 void MainDialog::TimeStampSelected() {
-    const int index = timeStampList.GetCurSel();
-    if (index != -1) chosenTimeStamp = timeStampList.GetText(index);
+    const int index = timeStampList_.GetCurSel();
+    if (index != -1) chosenTimeStamp_ = timeStampList_.GetText(index);
 }
 
 int MainDialog::DialogMessageBox(const std::string& text, MessageButtons buttons,

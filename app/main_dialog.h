@@ -38,6 +38,8 @@ namespace sondrel {
 
 class PlaybackView;
 class StatusView;
+template <typename Dialog>
+struct ControlsOf;
 
 class MainDialog : public QDialog {
     Q_OBJECT
@@ -100,26 +102,6 @@ class MainDialog : public QDialog {
     bool PortOpen() const { return session_ && session_->Playing(); }
     std::size_t IndexedFiles() const { return session_ ? session_->Files().size() : 0; }
 
-    // Controls, named as the dialog logic knows them.
-    ListBox categoryList;     // RAW record categories, multiple selection, not sorted
-    ListBox timeStampList;    // time stamps, single selection, sorted
-    ListBox currentDataList;  // payloads being sent
-    ComboBox portCombo;       // COM1 .. COM60
-    QPushButton* stopButton = nullptr;
-    QPushButton* startButton = nullptr;
-    QPushButton* exitButton = nullptr;
-    QPushButton* saveButton = nullptr;
-    Edit pollIntervalEdit;
-    CheckBox overridePollCheck;
-    QLabel* portTarget = nullptr;        // where the selected port leads
-    QLabel* lineStatus = nullptr;        // the current line's last loss or return
-    std::string chosenTimeStamp;         // the time stamp last selected (or set by the replay)
-    QComboBox* speedCombo = nullptr;     // 0.1x .. 100x and max; each item's data is its factor
-    QPushButton* pauseButton = nullptr;  // "Pause" / "Resume", enabled while a run plays
-    Edit startAtEdit;                    // the recorded time of day to start at, or empty
-    QTableWidget* feedTable = nullptr;   // one row per feed of the current run
-    QLabel* lineLoad = nullptr;          // the line's load, and when the recordings need more
-
   signals:
     // Whether a run plays, its pause, its speed or what it plays may have changed, whoever
     // changed it (a button, the launch-argument replay, the remote control): listeners read the
@@ -131,6 +113,9 @@ class MainDialog : public QDialog {
     void reject() override;  // Escape and the close box: Exit
 
   private:
+    template <typename Dialog>
+    friend struct ControlsOf;
+
     void CreateControls();
     void ShowPortTarget();
     void EnterRunningState();
@@ -145,6 +130,27 @@ class MainDialog : public QDialog {
     // The start time entered: true with nothing for an empty field; false, after a box that
     // names the entry, for one that is no HH:MM:SS.
     bool ReadStartAt(std::optional<std::int64_t>& startAtMs);
+
+    // Controls, named as the dialog logic knows them. Tests reach them through ControlsOf
+    // (tests/app/dialog_controls.h) and nothing else does.
+    ListBox categoryList_;     // RAW record categories, multiple selection, not sorted
+    ListBox timeStampList_;    // time stamps, single selection, sorted
+    ListBox currentDataList_;  // payloads being sent
+    ComboBox portCombo_;       // COM1 .. COM60
+    QPushButton* stopButton_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* exitButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    Edit pollIntervalEdit_;
+    CheckBox overridePollCheck_;
+    QLabel* portTarget_ = nullptr;        // where the selected port leads
+    QLabel* lineStatus_ = nullptr;        // the current line's last loss or return
+    std::string chosenTimeStamp_;         // the time stamp last selected (or set by the replay)
+    QComboBox* speedCombo_ = nullptr;     // 0.1x .. 100x and max; each item's data is its factor
+    QPushButton* pauseButton_ = nullptr;  // "Pause" / "Resume", enabled while a run plays
+    Edit startAtEdit_;                    // the recorded time of day to start at, or empty
+    QTableWidget* feedTable_ = nullptr;   // one row per feed of the current run
+    QLabel* lineLoad_ = nullptr;          // the line's load, and when the recordings need more
 
     std::vector<std::string> launchArguments_;
     std::string searchPattern_;

@@ -34,11 +34,11 @@ const std::string kSelectPortToSave =
 
 void MainDialog::SaveSelections() {
     if (!session_) return;
-    if (const auto problem = SelectionProblem(chosenTimeStamp, categoryList.GetSelCount())) {
+    if (const auto problem = SelectionProblem(chosenTimeStamp_, categoryList_.GetSelCount())) {
         DialogMessageBox(*problem);
         return;
     }
-    const int portIndex = portCombo.GetCurSel();
+    const int portIndex = portCombo_.GetCurSel();
     if (portIndex < 0) {
         DialogMessageBox(kSelectPortToSave);
         return;
@@ -48,23 +48,23 @@ void MainDialog::SaveSelections() {
     switches.speed = session_->Speed();
 
     batch::LaunchSelection selection;
-    selection.port = portCombo.GetLBText(portIndex);
+    selection.port = portCombo_.GetLBText(portIndex);
     const std::optional<std::string>& dataRoot = session_->Settings().dataRoot;
     const std::string executableDirectory =
         batch::LaunchExecutableDirectory(session_->Settings().executableDirectory);
     const std::string path = batch::BatchFilePath(dataRoot.value_or(""), selection.port);
     selection.pollInterval =
-        batch::SavedPollInterval(overridePollCheck.GetCheck() != 0, pollIntervalEdit.GetInt());
-    selection.timeStamp = chosenTimeStamp;
-    const std::vector<int> chosen = categoryList.GetSelItems();
-    for (const int index : chosen) selection.categories.push_back(categoryList.GetText(index));
+        batch::SavedPollInterval(overridePollCheck_.GetCheck() != 0, pollIntervalEdit_.GetInt());
+    selection.timeStamp = chosenTimeStamp_;
+    const std::vector<int> chosen = categoryList_.GetSelItems();
+    for (const int index : chosen) selection.categories.push_back(categoryList_.GetText(index));
     if (const auto name = batch::NameTheLineCannotCarry(selection)) {
         DialogMessageBox(batch::NameTheLineCannotCarryText(*name));
         return;
     }
     // Every category written is deselected before the file is written, so the list is empty
     // afterwards whether or not the file could be written.
-    for (const int index : chosen) categoryList.SetSel(index, false);
+    for (const int index : chosen) categoryList_.SetSel(index, false);
 
     // Without a data root the path would be relative to wherever the program was started; it
     // is reported instead of written there.
@@ -83,7 +83,7 @@ bool MainDialog::ReplayLaunchArgument() {
         return false;
     }
     SetPlaybackSpeed(read.switches.speed);
-    if (read.switches.startAtMs) startAtEdit.SetText(FormatTimeOfDay(*read.switches.startAtMs));
+    if (read.switches.startAtMs) startAtEdit_.SetText(FormatTimeOfDay(*read.switches.startAtMs));
 
     const std::optional<std::string> launch = batch::FindLaunchArgument(launchArguments_);
     if (!launch) return true;
@@ -96,40 +96,40 @@ bool MainDialog::ReplayLaunchArgument() {
 
     if (argument->pollInterval != 0) {
         if (session_) session_->SetPollInterval(argument->pollInterval);
-        pollIntervalEdit.SetUnsigned(static_cast<std::uint32_t>(argument->pollInterval));
-        overridePollCheck.SetCheck(1);
+        pollIntervalEdit_.SetUnsigned(static_cast<std::uint32_t>(argument->pollInterval));
+        overridePollCheck_.SetCheck(1);
     }
 
     // Port n is item n - 1. A number outside the list leaves no item selected; the port text
     // then stands in the combo's field, so Start reports it as a port it cannot open.
     const int portIndex = argument->portNumber > 0 ? argument->portNumber - 1 : -1;
-    portCombo.SetCurSel(portIndex);
+    portCombo_.SetCurSel(portIndex);
     ShowPortTarget();
-    portCombo.SetTopIndex(portIndex);
-    if (portCombo.GetCurSel() < 0 && portCombo.Widget()->isEditable()) {
-        const QSignalBlocker quiet(portCombo.Widget());
-        portCombo.Widget()->setEditText(QString::fromUtf8(argument->portText));
+    portCombo_.SetTopIndex(portIndex);
+    if (portCombo_.GetCurSel() < 0 && portCombo_.Widget()->isEditable()) {
+        const QSignalBlocker quiet(portCombo_.Widget());
+        portCombo_.Widget()->setEditText(QString::fromUtf8(argument->portText));
     }
 
     bool first = true;
     for (const batch::LaunchFile& file : argument->files) {
-        const int category = categoryList.FindString(0, file.category);
+        const int category = categoryList_.FindString(0, file.category);
         if (category < 0) {
             DialogMessageBox("Cannot find the category name:" + file.category + ".");
             return false;
         }
-        categoryList.SetSel(category, true);
+        categoryList_.SetSel(category, true);
 
         if (first) {
             first = false;
-            chosenTimeStamp = file.timeStamp;
-            const int stamp = timeStampList.FindString(0, file.timeStamp);
+            chosenTimeStamp_ = file.timeStamp;
+            const int stamp = timeStampList_.FindString(0, file.timeStamp);
             if (stamp < 0) {
                 DialogMessageBox("The timestamp (" + file.timeStamp +
                                  ") does not exist on the list.");
                 return false;
             }
-            timeStampList.SetCurSel(stamp);
+            timeStampList_.SetCurSel(stamp);
         }
     }
 

@@ -117,10 +117,10 @@ void MainDialog::CreateControls() {
     port->setMaxVisibleItems(10);
     const QRect portRect = units.Rect(147, 190, 96, 12);
     port->setGeometry(portRect.x(), portRect.y(), portRect.width(), port->sizeHint().height());
-    startButton = NewButton(this, "Start Simulation", units.Rect(271, 58, 85, 20));
-    stopButton = NewButton(this, "Stop Simulation", units.Rect(271, 93, 85, 20));
-    exitButton = NewButton(this, "Exit", units.Rect(271, 124, 85, 20));
-    saveButton = NewButton(this, "Save Selections", units.Rect(270, 25, 85, 20));
+    startButton_ = NewButton(this, "Start Simulation", units.Rect(271, 58, 85, 20));
+    stopButton_ = NewButton(this, "Stop Simulation", units.Rect(271, 93, 85, 20));
+    exitButton_ = NewButton(this, "Exit", units.Rect(271, 124, 85, 20));
+    saveButton_ = NewButton(this, "Save Selections", units.Rect(270, 25, 85, 20));
     auto* override = new QCheckBox("Overide Poll Time", this);
     override->setGeometry(units.Rect(147, 138, 78, 12));
     auto* pollInterval = new QLineEdit(this);
@@ -129,14 +129,14 @@ void MainDialog::CreateControls() {
                               std::max(pollRect.height(), pollInterval->sizeHint().height()));
     pollInterval->setReadOnly(true);
     // Below the classic controls, still in tab order.
-    speedCombo = new QComboBox(this);
-    PlaceField(speedCombo, units.Rect(50, 355, 44, 12));
-    pauseButton = NewButton(this, "Pause", units.Rect(102, 354, 50, 15));
+    speedCombo_ = new QComboBox(this);
+    PlaceField(speedCombo_, units.Rect(50, 355, 44, 12));
+    pauseButton_ = NewButton(this, "Pause", units.Rect(102, 354, 50, 15));
     auto* startAt = new QLineEdit(this);
     PlaceField(startAt, units.Rect(238, 355, 48, 12));
     startAt->setPlaceholderText("HH:MM:SS");
-    feedTable = new QTableWidget(this);
-    feedTable->setGeometry(units.Rect(24, 384, 348, 80));
+    feedTable_ = new QTableWidget(this);
+    feedTable_->setGeometry(units.Rect(24, 384, 348, 80));
 
     // Texts. Heights leave room for the second line where a text wraps.
     NewLabel(this, "Select a serial port here :", units.Rect(147, 180, 96, 9));
@@ -145,80 +145,80 @@ void MainDialog::CreateControls() {
     NewLabel(this, "Current RAW Data In Simulator Processing :", units.Rect(25, 210, 200, 9));
     NewLabel(this, "Poll Interval in Seconds:", units.Rect(148, 151, 100, 9));
     // Where the selected port leads, and what its line is doing: plain text, no tab stop.
-    portTarget = NewLabel(this, "", units.Rect(247, 192, 135, 18));
-    portTarget->setObjectName("IDC_PORT_TARGET");
+    portTarget_ = NewLabel(this, "", units.Rect(247, 192, 135, 18));
+    portTarget_->setObjectName("IDC_PORT_TARGET");
     NewLabel(this, "Speed:", units.Rect(24, 357, 26, 9));
     NewLabel(this, "Start at (HH:MM:SS):", units.Rect(162, 357, 76, 9));
     NewLabel(this, "Feeds Playing :", units.Rect(25, 374, 200, 9));
-    lineLoad = NewLabel(this, "", units.Rect(24, 467, 348, 18));
-    lineLoad->setObjectName("IDC_LINE_LOAD");
-    lineStatus = NewLabel(this, "", units.Rect(24, 486, 348, 12));
-    lineStatus->setObjectName("IDC_LINE_STATUS");
+    lineLoad_ = NewLabel(this, "", units.Rect(24, 467, 348, 18));
+    lineLoad_->setObjectName("IDC_LINE_LOAD");
+    lineStatus_ = NewLabel(this, "", units.Rect(24, 486, 348, 12));
+    lineStatus_->setObjectName("IDC_LINE_STATUS");
 
     QWidget::setTabOrder(category, timeStamp);
     QWidget::setTabOrder(timeStamp, currentData);
     QWidget::setTabOrder(currentData, port);
-    QWidget::setTabOrder(port, startButton);
-    QWidget::setTabOrder(startButton, stopButton);
-    QWidget::setTabOrder(stopButton, exitButton);
-    QWidget::setTabOrder(exitButton, saveButton);
-    QWidget::setTabOrder(saveButton, override);
+    QWidget::setTabOrder(port, startButton_);
+    QWidget::setTabOrder(startButton_, stopButton_);
+    QWidget::setTabOrder(stopButton_, exitButton_);
+    QWidget::setTabOrder(exitButton_, saveButton_);
+    QWidget::setTabOrder(saveButton_, override);
     QWidget::setTabOrder(override, pollInterval);
-    QWidget::setTabOrder(pollInterval, speedCombo);
-    QWidget::setTabOrder(speedCombo, pauseButton);
-    QWidget::setTabOrder(pauseButton, startAt);
-    QWidget::setTabOrder(startAt, feedTable);
+    QWidget::setTabOrder(pollInterval, speedCombo_);
+    QWidget::setTabOrder(speedCombo_, pauseButton_);
+    QWidget::setTabOrder(pauseButton_, startAt);
+    QWidget::setTabOrder(startAt, feedTable_);
 
-    startButton->setDefault(true);
+    startButton_->setDefault(true);
 
-    categoryList.Attach(category, false);
-    timeStampList.Attach(timeStamp, true);
-    startButton->setObjectName("IDOK");
-    stopButton->setObjectName("IDC_STOP_SIMULATION");
-    exitButton->setObjectName("IDCANCEL");
-    portCombo.Attach(port);
-    currentDataList.Attach(currentData, false);
-    pollIntervalEdit.Attach(pollInterval);
-    overridePollCheck.Attach(override);
+    categoryList_.Attach(category, false);
+    timeStampList_.Attach(timeStamp, true);
+    startButton_->setObjectName("IDOK");
+    stopButton_->setObjectName("IDC_STOP_SIMULATION");
+    exitButton_->setObjectName("IDCANCEL");
+    portCombo_.Attach(port);
+    currentDataList_.Attach(currentData, false);
+    pollIntervalEdit_.Attach(pollInterval);
+    overridePollCheck_.Attach(override);
     category->setObjectName("IDC_CATEGORY_LIST");
     timeStamp->setObjectName("IDC_TIMESTAMP_LIST");
     currentData->setObjectName("IDC_CURRENT_DATA_LIST");
     port->setObjectName("IDC_PORT_COMBO");
-    saveButton->setObjectName("IDC_SAVE_SELECTIONS");
+    saveButton_->setObjectName("IDC_SAVE_SELECTIONS");
     override->setObjectName("IDC_OVERRIDE_POLL");
     pollInterval->setObjectName("IDC_POLL_INTERVAL");
-    speedCombo->setObjectName("IDC_SPEED");
-    pauseButton->setObjectName("IDC_PAUSE");
+    speedCombo_->setObjectName("IDC_SPEED");
+    pauseButton_->setObjectName("IDC_PAUSE");
     startAt->setObjectName("IDC_START_AT");
-    feedTable->setObjectName("IDC_FEED_TABLE");
-    startAtEdit.Attach(startAt);
+    feedTable_->setObjectName("IDC_FEED_TABLE");
+    startAtEdit_.Attach(startAt);
     AddSpeedItems();
-    pauseButton->setEnabled(false);
+    pauseButton_->setEnabled(false);
     // The table's columns are set by its view; their widths belong to the layout.
     statusView_ = new StatusView(
-        *feedTable, *lineLoad, [this] { return session_ ? session_->Status() : SessionStatus{}; },
+        *feedTable_, *lineLoad_, [this] { return session_ ? session_->Status() : SessionStatus{}; },
         this);
     for (int column = 0; column < StatusView::kColumnCount; ++column) {
         if (kFeedColumnUnits[column] > 0) {
-            feedTable->setColumnWidth(column, qRound(kFeedColumnUnits[column] * units.x));
+            feedTable_->setColumnWidth(column, qRound(kFeedColumnUnits[column] * units.x));
         }
     }
-    feedTable->horizontalHeader()->setSectionResizeMode(StatusView::kFileColumn,
-                                                        QHeaderView::Stretch);
+    feedTable_->horizontalHeader()->setSectionResizeMode(StatusView::kFileColumn,
+                                                         QHeaderView::Stretch);
     // Rows one line high, so that five feeds fit without scrolling.
-    feedTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
+    feedTable_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
 
-    for (int n = 1; n <= kPortCount; ++n) portCombo.AddString("COM" + std::to_string(n));
+    for (int n = 1; n <= kPortCount; ++n) portCombo_.AddString("COM" + std::to_string(n));
 
-    connect(startButton, &QPushButton::clicked, this, &MainDialog::StartSimulation);
-    connect(stopButton, &QPushButton::clicked, this, &MainDialog::StopSimulation);
-    connect(exitButton, &QPushButton::clicked, this, &MainDialog::Exit);
-    connect(saveButton, &QPushButton::clicked, this, &MainDialog::SaveSelections);
+    connect(startButton_, &QPushButton::clicked, this, &MainDialog::StartSimulation);
+    connect(stopButton_, &QPushButton::clicked, this, &MainDialog::StopSimulation);
+    connect(exitButton_, &QPushButton::clicked, this, &MainDialog::Exit);
+    connect(saveButton_, &QPushButton::clicked, this, &MainDialog::SaveSelections);
     connect(override, &QCheckBox::clicked, this, &MainDialog::OverridePollTimeToggled);
     connect(timeStamp, &QListWidget::itemSelectionChanged, this, &MainDialog::TimeStampSelected);
     connect(port, &QComboBox::currentIndexChanged, this, &MainDialog::ShowPortTarget);
-    connect(speedCombo, &QComboBox::currentIndexChanged, this, &MainDialog::SpeedChosen);
-    connect(pauseButton, &QPushButton::clicked, this, &MainDialog::PauseClicked);
+    connect(speedCombo_, &QComboBox::currentIndexChanged, this, &MainDialog::SpeedChosen);
+    connect(pauseButton_, &QPushButton::clicked, this, &MainDialog::PauseClicked);
 }
 
 }  // namespace sondrel

@@ -38,33 +38,33 @@ std::string Trimmed(const std::string& text) {
 
 void MainDialog::AddSpeedItems() {
     for (const double factor : kSpeedFactors) {
-        speedCombo->addItem(QString::fromStdString(SpeedText(factor)), factor);
+        speedCombo_->addItem(QString::fromStdString(SpeedText(factor)), factor);
     }
-    speedCombo->addItem(QString::fromStdString(SpeedText(PlaybackControl::kMaxSpeed)),
-                        PlaybackControl::kMaxSpeed);
+    speedCombo_->addItem(QString::fromStdString(SpeedText(PlaybackControl::kMaxSpeed)),
+                         PlaybackControl::kMaxSpeed);
     SelectSpeedItem(1.0);
 }
 
 void MainDialog::SelectSpeedItem(double factor) {
-    const QSignalBlocker quiet(speedCombo);
+    const QSignalBlocker quiet(speedCombo_);
     // Matched by text: a factor that differs from an item only beyond the digits shown is that
     // item, not a second one that reads the same.
     const QString text = QString::fromStdString(SpeedText(factor));
     int index = 0;
-    for (; index < speedCombo->count(); ++index) {
-        if (speedCombo->itemText(index) == text) {
-            speedCombo->setCurrentIndex(index);
+    for (; index < speedCombo_->count(); ++index) {
+        if (speedCombo_->itemText(index) == text) {
+            speedCombo_->setCurrentIndex(index);
             return;
         }
-        if (SortKey(speedCombo->itemData(index).toDouble()) > SortKey(factor)) break;
+        if (SortKey(speedCombo_->itemData(index).toDouble()) > SortKey(factor)) break;
     }
-    speedCombo->insertItem(index, text, factor);
-    speedCombo->setCurrentIndex(index);
+    speedCombo_->insertItem(index, text, factor);
+    speedCombo_->setCurrentIndex(index);
 }
 
 void MainDialog::SpeedChosen(int index) {
     if (index < 0 || !session_) return;
-    session_->SetSpeed(speedCombo->itemData(index).toDouble());
+    session_->SetSpeed(speedCombo_->itemData(index).toDouble());
     emit PlaybackChanged();
 }
 
@@ -102,18 +102,18 @@ void MainDialog::PauseClicked() {
 }
 
 void MainDialog::ShowPauseState() {
-    pauseButton->setEnabled(session_ && session_->Playing());
-    pauseButton->setText(SimulationPaused() ? "Resume" : "Pause");
+    pauseButton_->setEnabled(session_ && session_->Playing());
+    pauseButton_->setText(SimulationPaused() ? "Resume" : "Pause");
     emit PlaybackChanged();
 }
 
 bool MainDialog::ReadStartAt(std::optional<std::int64_t>& startAtMs) {
-    const std::string entry = Trimmed(startAtEdit.GetText());
+    const std::string entry = Trimmed(startAtEdit_.GetText());
     startAtMs.reset();
     if (entry.empty()) return true;
     startAtMs = ParseTimeOfDay(entry);
     if (startAtMs) return true;
-    DialogMessageBox(InvalidStartTimeText(startAtEdit.GetText()));
+    DialogMessageBox(InvalidStartTimeText(startAtEdit_.GetText()));
     return false;
 }
 

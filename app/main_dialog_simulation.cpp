@@ -18,8 +18,8 @@ namespace sondrel {
 
 void MainDialog::StartSimulation() {
     if (exiting_ || !session_) return;
-    const int selectedCount = categoryList.GetSelCount();
-    if (const auto problem = SelectionProblem(chosenTimeStamp, selectedCount)) {
+    const int selectedCount = categoryList_.GetSelCount();
+    if (const auto problem = SelectionProblem(chosenTimeStamp_, selectedCount)) {
         DialogMessageBox(*problem);
         return;
     }
@@ -31,9 +31,9 @@ void MainDialog::StartSimulation() {
 
     EnterRunningState();
 
-    if (overridePollCheck.GetCheck() == 1) {
+    if (overridePollCheck_.GetCheck() == 1) {
         // A negative entry counts as none, so the operator is asked like for an empty one.
-        session_->SetPollInterval(std::max(0, pollIntervalEdit.GetInt()));
+        session_->SetPollInterval(std::max(0, pollIntervalEdit_.GetInt()));
         if (session_->PollInterval() == 0) {
             const int answer = DialogMessageBox(kInvalidPollIntervalText, MessageButtons::OkCancel);
             if (exiting_) return;
@@ -48,12 +48,12 @@ void MainDialog::StartSimulation() {
 
     // The selected item names the port; typed text is no port item, so it is reported as a port
     // that cannot be opened, under the name the operator sees.
-    const int portIndex = portCombo.GetCurSel();
+    const int portIndex = portCombo_.GetCurSel();
     PlaybackSelection selection;
-    selection.port = portIndex >= 0 ? portCombo.GetLBText(portIndex) : portCombo.GetWindowText();
-    selection.timeStamp = chosenTimeStamp;
-    for (const int index : categoryList.GetSelItems()) {
-        selection.categories.push_back(categoryList.GetText(index));
+    selection.port = portIndex >= 0 ? portCombo_.GetLBText(portIndex) : portCombo_.GetWindowText();
+    selection.timeStamp = chosenTimeStamp_;
+    for (const int index : categoryList_.GetSelItems()) {
+        selection.categories.push_back(categoryList_.GetText(index));
     }
 
     if (portIndex < 0) {
@@ -89,11 +89,11 @@ void MainDialog::Exit() {
 }
 
 void MainDialog::OverridePollTimeToggled() {
-    if (overridePollCheck.GetCheck() == 1) {
-        pollIntervalEdit.SetReadOnly(false);
-        pollIntervalEdit.Widget()->setFocus();
+    if (overridePollCheck_.GetCheck() == 1) {
+        pollIntervalEdit_.SetReadOnly(false);
+        pollIntervalEdit_.Widget()->setFocus();
     } else {
-        pollIntervalEdit.SetReadOnly(true);
+        pollIntervalEdit_.SetReadOnly(true);
     }
 }
 
@@ -106,22 +106,22 @@ void MainDialog::reject() {
 }
 
 void MainDialog::EnterRunningState() {
-    startButton->setEnabled(false);
-    stopButton->setEnabled(true);
-    currentDataList.ResetContent();
-    pollIntervalEdit.SetReadOnly(true);
-    overridePollCheck.Widget()->setEnabled(false);
-    startAtEdit.SetReadOnly(true);  // read at Start only
+    startButton_->setEnabled(false);
+    stopButton_->setEnabled(true);
+    currentDataList_.ResetContent();
+    pollIntervalEdit_.SetReadOnly(true);
+    overridePollCheck_.Widget()->setEnabled(false);
+    startAtEdit_.SetReadOnly(true);  // read at Start only
     statusView_->Clear();
 }
 
 void MainDialog::EnterIdleState(bool emptyCurrentData) {
-    startButton->setEnabled(true);
-    stopButton->setEnabled(false);
-    if (emptyCurrentData) currentDataList.ResetContent();
-    pollIntervalEdit.SetReadOnly(false);
-    overridePollCheck.Widget()->setEnabled(true);
-    startAtEdit.SetReadOnly(false);
+    startButton_->setEnabled(true);
+    stopButton_->setEnabled(false);
+    if (emptyCurrentData) currentDataList_.ResetContent();
+    pollIntervalEdit_.SetReadOnly(false);
+    overridePollCheck_.Widget()->setEnabled(true);
+    startAtEdit_.SetReadOnly(false);
 }
 
 }  // namespace sondrel

@@ -32,6 +32,7 @@
 #include "bench/flood/flood_setup.h"
 #include "routines/environment.h"
 #include "routines/message_box.h"
+#include "tests/app/dialog_controls.h"
 
 extern char** environ;
 
@@ -98,9 +99,11 @@ std::unique_ptr<MainDialog> FloodDialog(const SiteConfigurationPlaces& places) {
     if (!dialog->StartUp()) return nullptr;
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
-    for (int i = 0; i < dialog->categoryList.GetCount(); ++i) dialog->categoryList.SetSel(i);
-    dialog->timeStampList.SetCurSel(dialog->timeStampList.FindString(-1, kTimeStamp));
-    dialog->chosenTimeStamp = kTimeStamp;
+    for (int i = 0; i < Controls(dialog).categoryList.GetCount(); ++i)
+        Controls(dialog).categoryList.SetSel(i);
+    Controls(dialog).timeStampList.SetCurSel(
+        Controls(dialog).timeStampList.FindString(-1, kTimeStamp));
+    Controls(dialog).chosenTimeStamp = kTimeStamp;
     return dialog;
 }
 

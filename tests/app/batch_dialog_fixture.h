@@ -12,6 +12,7 @@
 
 #include "app/main_dialog.h"
 #include "routines/message_box.h"
+#include "tests/app/dialog_controls.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
 #include "tests/support/scoped_env.h"
@@ -73,11 +74,11 @@ class BatchDialogTest : public ::testing::Test {
         auto dialog = std::make_unique<MainDialog>(std::move(arguments));
         // Only this test's directory is searched for ZYL40.CFG, should a test run start-up.
         dialog->SetSiteConfigurationPlaces(SiteConfigurationPlaces{root_.Root(), root_.Root()});
-        dialog->categoryList.AddStrings(kCategories);
-        dialog->timeStampList.AddStrings(kTimeStamps);
+        Controls(dialog).categoryList.AddStrings(kCategories);
+        Controls(dialog).timeStampList.AddStrings(kTimeStamps);
         dialog->BeginSession();
         dialog->Session().SetFiles(files_);
-        dialog->portCombo.SetCurSel(0);
+        Controls(dialog).portCombo.SetCurSel(0);
         return dialog;
     }
 
@@ -92,15 +93,15 @@ class BatchDialogTest : public ::testing::Test {
 
     static std::vector<std::string> SelectedCategories(const MainDialog& dialog) {
         std::vector<std::string> texts;
-        for (const int index : dialog.categoryList.GetSelItems()) {
-            texts.push_back(dialog.categoryList.GetText(index));
+        for (const int index : Controls(dialog).categoryList.GetSelItems()) {
+            texts.push_back(Controls(dialog).categoryList.GetText(index));
         }
         return texts;
     }
 
     static std::string SelectedTimeStamp(const MainDialog& dialog) {
-        const int index = dialog.timeStampList.GetCurSel();
-        return index < 0 ? "" : dialog.timeStampList.GetText(index);
+        const int index = Controls(dialog).timeStampList.GetCurSel();
+        return index < 0 ? "" : Controls(dialog).timeStampList.GetText(index);
     }
 
     // Selects as an operator does: the categories by text, then the time stamp through the
@@ -108,13 +109,14 @@ class BatchDialogTest : public ::testing::Test {
     static void Select(MainDialog& dialog, const std::vector<std::string>& categories,
                        const std::string& stamp) {
         for (const auto& category : categories) {
-            for (int i = 0; i < dialog.categoryList.GetCount(); ++i) {
-                if (dialog.categoryList.GetText(i) == category) dialog.categoryList.SetSel(i);
+            for (int i = 0; i < Controls(dialog).categoryList.GetCount(); ++i) {
+                if (Controls(dialog).categoryList.GetText(i) == category)
+                    Controls(dialog).categoryList.SetSel(i);
             }
         }
-        for (int i = 0; i < dialog.timeStampList.GetCount(); ++i) {
-            if (dialog.timeStampList.GetText(i) == stamp) {
-                dialog.timeStampList.SetCurSel(i);
+        for (int i = 0; i < Controls(dialog).timeStampList.GetCount(); ++i) {
+            if (Controls(dialog).timeStampList.GetText(i) == stamp) {
+                Controls(dialog).timeStampList.SetCurSel(i);
                 dialog.TimeStampSelected();
             }
         }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/app/batch_dialog_fixture.h"
+#include "tests/app/dialog_controls.h"
 #include "tests/support/child_process.h"
 #include "tests/support/wait_until.h"
 
@@ -48,7 +49,7 @@ TEST_F(BatchDialogTest, SavedBatchFileRunByShellPlaysUnattended) {
     SetEnv("ZYLExe", fs::path(kSondrel).parent_path().string() + "/");
     {
         auto dialog = MakeDialog();
-        dialog->portCombo.SetCurSel(2);
+        Controls(dialog).portCombo.SetCurSel(2);
         Select(*dialog, {"GYRO", "DEPTH"}, "T0116");
         dialog->SaveSelections();
         ASSERT_TRUE(boxes_->Shown().empty());

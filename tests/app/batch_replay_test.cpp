@@ -9,6 +9,7 @@
 #include "session/message_texts.h"
 #include "session/playback_switches.h"
 #include "tests/app/batch_dialog_fixture.h"
+#include "tests/app/dialog_controls.h"
 #include "tests/support/wait_until.h"
 
 namespace sondrel::test {
@@ -231,33 +232,33 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
         boxes_->Clear();
         auto dialog = MakeDialog(c.arguments);
-        const bool readOnly = dialog->pollIntervalEdit.IsReadOnly();
+        const bool readOnly = Controls(dialog).pollIntervalEdit.IsReadOnly();
 
         EXPECT_EQ(dialog->ReplayLaunchArgument(), c.result);
         EXPECT_EQ(SelectedCategories(*dialog), c.categories);
         EXPECT_EQ(SelectedTimeStamp(*dialog), c.listedTimeStamp);
-        EXPECT_EQ(dialog->chosenTimeStamp, c.timeStamp);
+        EXPECT_EQ(Controls(dialog).chosenTimeStamp, c.timeStamp);
         EXPECT_EQ(dialog->Session().PollInterval(), c.pollInterval);
-        EXPECT_EQ(dialog->overridePollCheck.GetCheck(), c.check);
-        EXPECT_EQ(dialog->pollIntervalEdit.GetText(), c.edit);
-        EXPECT_EQ(dialog->portCombo.GetCurSel(), c.portIndex);
+        EXPECT_EQ(Controls(dialog).overridePollCheck.GetCheck(), c.check);
+        EXPECT_EQ(Controls(dialog).pollIntervalEdit.GetText(), c.edit);
+        EXPECT_EQ(Controls(dialog).portCombo.GetCurSel(), c.portIndex);
         EXPECT_EQ(DialogBoxes(), c.boxes);
         EXPECT_EQ(dialog->PortOpen(), c.started);
         EXPECT_EQ(dialog->RunningWorkers(), c.workers);
         // Without Start running, the edit keeps its read-only state.
         if (!c.started && c.boxes.empty()) {
-            EXPECT_EQ(dialog->pollIntervalEdit.IsReadOnly(), readOnly);
+            EXPECT_EQ(Controls(dialog).pollIntervalEdit.IsReadOnly(), readOnly);
         }
     }
 }
 
 TEST_F(BatchDialogTest, ReplayKeepsTheEditWritableWhenItWas) {
     auto dialog = MakeDialog({"COM3@,7,"});
-    dialog->pollIntervalEdit.SetReadOnly(false);
+    Controls(dialog).pollIntervalEdit.SetReadOnly(false);
     EXPECT_TRUE(dialog->ReplayLaunchArgument());
     EXPECT_EQ(dialog->Session().PollInterval(), 7);
-    EXPECT_EQ(dialog->overridePollCheck.GetCheck(), 1);
-    EXPECT_FALSE(dialog->pollIntervalEdit.IsReadOnly());
+    EXPECT_EQ(Controls(dialog).overridePollCheck.GetCheck(), 1);
+    EXPECT_FALSE(Controls(dialog).pollIntervalEdit.IsReadOnly());
     EXPECT_EQ(DialogBoxes(), std::vector<std::string>{kNoTimeStamp});
 }
 
@@ -283,11 +284,11 @@ TEST_F(BatchDialogTest, ReplayedEmptyCategorySelectsTheEmptyItemOnly) {
     root_.Write("SondrelData/_T0115.raw", "01/15/2024 12:00:00.000 $EMPTY,1\n");
     files_[static_cast<std::int32_t>(files_.size())] = "_T0115.raw";
     auto dialog = MakeDialog({"COM3@,0,_T0115.raw,"});
-    dialog->categoryList.AddString("");
+    Controls(dialog).categoryList.AddString("");
 
     EXPECT_TRUE(dialog->ReplayLaunchArgument());
     EXPECT_EQ(SelectedCategories(*dialog), std::vector<std::string>{""});
-    EXPECT_EQ(dialog->chosenTimeStamp, "T0115");
+    EXPECT_EQ(Controls(dialog).chosenTimeStamp, "T0115");
     EXPECT_EQ(DialogBoxes(), std::vector<std::string>{});
     EXPECT_TRUE(dialog->PortOpen());
     // The worker hands each payload to the user-interface thread, so it must be running.
@@ -327,8 +328,8 @@ TEST_F(BatchDialogTest, ReplayAppliesThePlaybackSwitchesBeforeItsStart) {
         EXPECT_TRUE(dialog->ReplayLaunchArgument());
         EXPECT_EQ(dialog->PlaybackSpeed(), c.speed);
         EXPECT_EQ(dialog->Session().Speed(), c.speed);
-        EXPECT_EQ(dialog->speedCombo->currentText().toStdString(), c.speedShown);
-        EXPECT_EQ(dialog->startAtEdit.GetText(), c.startAtShown);
+        EXPECT_EQ(Controls(dialog).speedCombo->currentText().toStdString(), c.speedShown);
+        EXPECT_EQ(Controls(dialog).startAtEdit.GetText(), c.startAtShown);
         EXPECT_EQ(dialog->Session().StartAt(), c.startAt);
         EXPECT_EQ(dialog->PortOpen(), c.started);
         EXPECT_TRUE(DialogBoxes().empty());

@@ -7,6 +7,7 @@
 #include "session/launch_line.h"
 #include "session/playback_switches.h"
 #include "tests/app/batch_dialog_fixture.h"
+#include "tests/app/dialog_controls.h"
 #include "tests/support/argument_recorder.h"
 
 namespace sondrel::test {
@@ -102,11 +103,11 @@ TEST_F(SaveSelectionsTest, WritesTheLineWithThePollIntervalRules) {
         SCOPED_TRACE(c.line);
         boxes_->Clear();
         auto dialog = MakeDialog();
-        dialog->portCombo.SetCurSel(c.portIndex);
-        dialog->overridePollCheck.SetCheck(c.ticked ? 1 : 0);
-        dialog->pollIntervalEdit.SetText(c.edit);
+        Controls(dialog).portCombo.SetCurSel(c.portIndex);
+        Controls(dialog).overridePollCheck.SetCheck(c.ticked ? 1 : 0);
+        Controls(dialog).pollIntervalEdit.SetText(c.edit);
         Select(*dialog, c.categories, c.stamp);
-        const std::string port = dialog->portCombo.GetLBText(c.portIndex);
+        const std::string port = Controls(dialog).portCombo.GetLBText(c.portIndex);
 
         dialog->SaveSelections();
         EXPECT_TRUE(boxes_->Shown().empty());
@@ -114,10 +115,10 @@ TEST_F(SaveSelectionsTest, WritesTheLineWithThePollIntervalRules) {
         // Every category written is deselected; everything else stays.
         EXPECT_TRUE(SelectedCategories(*dialog).empty());
         EXPECT_EQ(SelectedTimeStamp(*dialog), c.stamp);
-        EXPECT_EQ(dialog->chosenTimeStamp, c.stamp);
-        EXPECT_EQ(dialog->portCombo.GetCurSel(), c.portIndex);
-        EXPECT_EQ(dialog->overridePollCheck.GetCheck(), c.ticked ? 1 : 0);
-        EXPECT_EQ(dialog->pollIntervalEdit.GetText(), c.edit);
+        EXPECT_EQ(Controls(dialog).chosenTimeStamp, c.stamp);
+        EXPECT_EQ(Controls(dialog).portCombo.GetCurSel(), c.portIndex);
+        EXPECT_EQ(Controls(dialog).overridePollCheck.GetCheck(), c.ticked ? 1 : 0);
+        EXPECT_EQ(Controls(dialog).pollIntervalEdit.GetText(), c.edit);
         EXPECT_EQ(dialog->Session().PollInterval(), 0);
         fs::remove(BatchFile(port));
     }
@@ -126,12 +127,12 @@ TEST_F(SaveSelectionsTest, WritesTheLineWithThePollIntervalRules) {
 TEST_F(SaveSelectionsTest, ReplacesTheFileOfThePortAndKeepsOnePerPort) {
     SetEnv("ZYLExe", kBinDirectory);
     auto dialog = MakeDialog();
-    dialog->portCombo.SetCurSel(2);
+    Controls(dialog).portCombo.SetCurSel(2);
     Select(*dialog, {"GYRO"}, "T0115");
     dialog->SaveSelections();
     Select(*dialog, {"DEPTH"}, "T0116");
     dialog->SaveSelections();
-    dialog->portCombo.SetCurSel(3);
+    Controls(dialog).portCombo.SetCurSel(3);
     Select(*dialog, {"GPS"}, "T2");
     dialog->SaveSelections();
 
@@ -143,7 +144,7 @@ TEST_F(SaveSelectionsTest, ReplacesTheFileOfThePortAndKeepsOnePerPort) {
 
 TEST_F(SaveSelectionsTest, WithoutZylExeStartsTheRunningProgramsOwnDirectory) {
     auto dialog = MakeDialog();
-    dialog->portCombo.SetCurSel(2);
+    Controls(dialog).portCombo.SetCurSel(2);
     Select(*dialog, {"GYRO"}, "T0115");
     dialog->SaveSelections();
     const std::string directory = batch::RunningExecutableDirectory();
@@ -156,7 +157,7 @@ TEST_F(SaveSelectionsTest, ReportsAFileThatCannotBeWritten) {
     SetEnv("ZYLExe", kBinDirectory);
     fs::remove_all(root_.Path() / "SondrelData");
     auto dialog = MakeDialog();
-    dialog->portCombo.SetCurSel(2);
+    Controls(dialog).portCombo.SetCurSel(2);
     Select(*dialog, {"GYRO", "DEPTH"}, "T0115");
     dialog->SaveSelections();
 
@@ -174,7 +175,7 @@ TEST_F(SaveSelectionsTest, WithoutADataRootWritesNothing) {
     const fs::path before = fs::current_path();
     fs::current_path(root_.Path());
     auto dialog = MakeDialog();
-    dialog->portCombo.SetCurSel(2);
+    Controls(dialog).portCombo.SetCurSel(2);
     Select(*dialog, {"GYRO"}, "T0115");
     dialog->SaveSelections();
     fs::current_path(before);
@@ -187,7 +188,7 @@ TEST_F(SaveSelectionsTest, WithoutADataRootWritesNothing) {
 TEST_F(SaveSelectionsTest, RefusesTypedPortText) {
     SetEnv("ZYLExe", kBinDirectory);
     auto dialog = MakeDialog();
-    dialog->portCombo.SetCurSel(-1);
+    Controls(dialog).portCombo.SetCurSel(-1);
     Select(*dialog, {"GYRO"}, "T0115");
     dialog->SaveSelections();
     EXPECT_EQ(DialogBoxes(), std::vector<std::string>{
@@ -231,9 +232,9 @@ TEST_F(SaveSelectionsTest, ASaveRunByTheShellReplaysTheSameSelection) {
         std::string argument;
         {
             auto saver = MakeDialog();
-            saver->portCombo.SetCurSel(c.portIndex);
-            saver->overridePollCheck.SetCheck(c.ticked ? 1 : 0);
-            saver->pollIntervalEdit.SetText(c.edit);
+            Controls(saver).portCombo.SetCurSel(c.portIndex);
+            Controls(saver).overridePollCheck.SetCheck(c.ticked ? 1 : 0);
+            Controls(saver).pollIntervalEdit.SetText(c.edit);
             Select(*saver, c.categories, c.stamp);
             saver->SaveSelections();
             ASSERT_EQ(ArgumentRecorder::RunShell(root_.Path(), BatchFile("COM3")), 0);
@@ -242,11 +243,11 @@ TEST_F(SaveSelectionsTest, ASaveRunByTheShellReplaysTheSameSelection) {
         }
         auto replayer = MakeDialog({argument});
         ASSERT_TRUE(replayer->ReplayLaunchArgument());
-        EXPECT_EQ(replayer->portCombo.GetCurSel(), c.portIndex);
+        EXPECT_EQ(Controls(replayer).portCombo.GetCurSel(), c.portIndex);
         EXPECT_EQ(replayer->Session().PollInterval(), c.pollInterval);
-        EXPECT_EQ(replayer->overridePollCheck.GetCheck(), c.pollInterval != 0 ? 1 : 0);
+        EXPECT_EQ(Controls(replayer).overridePollCheck.GetCheck(), c.pollInterval != 0 ? 1 : 0);
         EXPECT_EQ(SelectedCategories(*replayer), c.replayed);
-        EXPECT_EQ(replayer->chosenTimeStamp, c.stamp);
+        EXPECT_EQ(Controls(replayer).chosenTimeStamp, c.stamp);
         EXPECT_EQ(SelectedTimeStamp(*replayer), c.stamp);
         EXPECT_TRUE(boxes_->Shown().empty());
         EXPECT_TRUE(replayer->PortOpen());
@@ -280,9 +281,9 @@ TEST_F(SaveSelectionsTest, SpeedAndStartTimeMakeTheRoundTripAsSwitches) {
         std::vector<std::string> arguments;
         {
             auto saver = MakeDialog();
-            saver->portCombo.SetCurSel(2);
+            Controls(saver).portCombo.SetCurSel(2);
             ASSERT_TRUE(saver->SetPlaybackSpeed(c.speed));
-            saver->startAtEdit.SetText(c.startAtEntry);
+            Controls(saver).startAtEdit.SetText(c.startAtEntry);
             Select(*saver, {"GYRO"}, "T0115");
             saver->SaveSelections();
             std::string line = batch::ShellWord(recorder.Directory() + "Sondrel");
@@ -298,7 +299,7 @@ TEST_F(SaveSelectionsTest, SpeedAndStartTimeMakeTheRoundTripAsSwitches) {
         auto replayer = MakeDialog(arguments);
         ASSERT_TRUE(replayer->ReplayLaunchArgument());
         EXPECT_EQ(replayer->PlaybackSpeed(), c.speed);
-        EXPECT_EQ(replayer->startAtEdit.GetText(), c.startAtShown);
+        EXPECT_EQ(Controls(replayer).startAtEdit.GetText(), c.startAtShown);
         EXPECT_EQ(replayer->Session().StartAt(), ParseTimeOfDay(c.startAtShown));
         EXPECT_EQ(SelectedCategories(*replayer), std::vector<std::string>{"GYRO"});
         EXPECT_TRUE(replayer->PortOpen());
@@ -321,9 +322,9 @@ TEST_F(SaveSelectionsTest, RefusesANameTheLineCannotCarry) {
         SCOPED_TRACE(c.named);
         boxes_->Clear();
         auto dialog = MakeDialog();
-        dialog->categoryList.AddString("WIND,2");
-        dialog->timeStampList.AddString("T1,5");
-        dialog->portCombo.SetCurSel(2);
+        Controls(dialog).categoryList.AddString("WIND,2");
+        Controls(dialog).timeStampList.AddString("T1,5");
+        Controls(dialog).portCombo.SetCurSel(2);
         Select(*dialog, c.categories, c.stamp);
         dialog->SaveSelections();
         EXPECT_EQ(DialogBoxes(),
@@ -336,8 +337,8 @@ TEST_F(SaveSelectionsTest, RefusesANameTheLineCannotCarry) {
 TEST_F(SaveSelectionsTest, RefusesAMalformedStartTimeAndChangesNothing) {
     SetEnv("ZYLExe", kBinDirectory);
     auto dialog = MakeDialog();
-    dialog->portCombo.SetCurSel(2);
-    dialog->startAtEdit.SetText("10h");
+    Controls(dialog).portCombo.SetCurSel(2);
+    Controls(dialog).startAtEdit.SetText("10h");
     Select(*dialog, {"GYRO"}, "T0115");
     dialog->SaveSelections();
     EXPECT_EQ(DialogBoxes(), std::vector<std::string>{InvalidStartTimeText("10h")});

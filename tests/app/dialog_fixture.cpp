@@ -2,6 +2,8 @@
 
 #include <QListWidget>
 
+#include "tests/app/dialog_controls.h"
+
 namespace sondrel::test {
 
 void DialogTest::SetUp() {
@@ -39,15 +41,16 @@ std::vector<MessageBoxRequest> DialogTest::DialogBoxes() const {
 void DialogTest::Select(MainDialog& dialog, const std::vector<std::string>& categories,
                         const std::string& timeStamp) {
     for (const auto& category : categories) {
-        for (int i = 0; i < dialog.categoryList.GetCount(); ++i) {
-            if (dialog.categoryList.GetText(i) == category) dialog.categoryList.SetSel(i);
+        for (int i = 0; i < Controls(dialog).categoryList.GetCount(); ++i) {
+            if (Controls(dialog).categoryList.GetText(i) == category)
+                Controls(dialog).categoryList.SetSel(i);
         }
     }
     if (timeStamp.empty()) return;
     // As the operator does it: through the widget, so the selection handler runs.
-    for (int i = 0; i < dialog.timeStampList.GetCount(); ++i) {
-        if (dialog.timeStampList.GetText(i) == timeStamp) {
-            dialog.timeStampList.Widget()->setCurrentRow(i);
+    for (int i = 0; i < Controls(dialog).timeStampList.GetCount(); ++i) {
+        if (Controls(dialog).timeStampList.GetText(i) == timeStamp) {
+            Controls(dialog).timeStampList.Widget()->setCurrentRow(i);
         }
     }
 }

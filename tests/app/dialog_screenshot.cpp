@@ -25,6 +25,7 @@
 #include "platform/unique_fd.h"
 #include "routines/environment.h"
 #include "routines/message_box.h"
+#include "tests/app/dialog_controls.h"
 
 namespace {
 
@@ -34,11 +35,12 @@ constexpr qint64 kDeadlineMs = 30000;
 // True once the feed table shows every feed with kRecordsEach records sent and the line's load
 // shows bytes sent.
 bool ShowsEnough(const sondrel::MainDialog& dialog) {
-    const QTableWidget& table = *dialog.feedTable;
+    const QTableWidget& table = *Controls(dialog).feedTable;
     // The list repaints in batches; a grab in between would find it blank.
-    if (table.rowCount() == 0 || !dialog.currentDataList.Widget()->updatesEnabled()) return false;
-    if (!dialog.lineLoad->text().startsWith("Line load: ") ||
-        dialog.lineLoad->text().startsWith("Line load: 0 ")) {
+    if (table.rowCount() == 0 || !Controls(dialog).currentDataList.Widget()->updatesEnabled())
+        return false;
+    if (!Controls(dialog).lineLoad->text().startsWith("Line load: ") ||
+        Controls(dialog).lineLoad->text().startsWith("Line load: 0 ")) {
         return false;
     }
     for (int row = 0; row < table.rowCount(); ++row) {
@@ -82,11 +84,11 @@ int main(int argc, char** argv) {
     if (!dialog.StartUp()) return 1;
     dialog.setWindowState(Qt::WindowNoState);
     dialog.show();
-    for (int i = 0; i < std::min(3, dialog.categoryList.GetCount()); ++i) {
-        dialog.categoryList.SetSel(i);
+    for (int i = 0; i < std::min(3, Controls(dialog).categoryList.GetCount()); ++i) {
+        Controls(dialog).categoryList.SetSel(i);
     }
-    dialog.timeStampList.Widget()->setCurrentRow(0);
-    dialog.startAtEdit.SetText("08:01:00");
+    Controls(dialog).timeStampList.Widget()->setCurrentRow(0);
+    Controls(dialog).startAtEdit.SetText("08:01:00");
     dialog.SetPlaybackSpeed(2.0);
     dialog.StartSimulation();
     if (!dialog.PortOpen()) {

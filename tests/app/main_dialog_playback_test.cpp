@@ -11,6 +11,7 @@
 #include "app/status_view.h"
 #include "engine/playback_control.h"
 #include "session/playback_switches.h"
+#include "tests/app/dialog_controls.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/pseudo_terminal.h"
 
@@ -38,18 +39,21 @@ class PlaybackControlsTest : public DialogTest {
     }
 
     static std::string Cell(const MainDialog& dialog, int row, int column) {
-        const QTableWidgetItem* item = dialog.feedTable->item(row, column);
+        const QTableWidgetItem* item = Controls(dialog).feedTable->item(row, column);
         return item == nullptr ? std::string("<none>") : item->text().toStdString();
     }
     // Waits until the feed table's cell reads `text`.
     static bool CellBecomes(const MainDialog& dialog, int row, int column,
                             const std::string& text) {
         return QTest::qWaitFor(
-            [&] { return dialog.feedTable->rowCount() > row && Cell(dialog, row, column) == text; },
+            [&] {
+                return Controls(dialog).feedTable->rowCount() > row &&
+                       Cell(dialog, row, column) == text;
+            },
             kWaitMs);
     }
     static std::string Speed(const MainDialog& dialog) {
-        return dialog.speedCombo->currentText().toStdString();
+        return Controls(dialog).speedCombo->currentText().toStdString();
     }
 
     PseudoTerminal pty_;
@@ -61,18 +65,18 @@ TEST_F(PlaybackControlsTest, InitialStates) {
     EXPECT_EQ(Speed(*dialog), "1\u00D7");
     EXPECT_EQ(dialog->PlaybackSpeed(), 1.0);
     std::vector<std::string> items;
-    for (int i = 0; i < dialog->speedCombo->count(); ++i) {
-        items.push_back(dialog->speedCombo->itemText(i).toStdString());
+    for (int i = 0; i < Controls(dialog).speedCombo->count(); ++i) {
+        items.push_back(Controls(dialog).speedCombo->itemText(i).toStdString());
     }
     EXPECT_EQ(items, (std::vector<std::string>{"0.1\u00D7", "0.25\u00D7", "0.5\u00D7", "1\u00D7",
                                                "2\u00D7", "5\u00D7", "10\u00D7", "20\u00D7",
                                                "50\u00D7", "100\u00D7", "max"}));
-    EXPECT_FALSE(dialog->pauseButton->isEnabled());
-    EXPECT_EQ(dialog->pauseButton->text(), "Pause");
-    EXPECT_EQ(dialog->startAtEdit.GetText(), "");
-    EXPECT_FALSE(dialog->startAtEdit.IsReadOnly());
-    EXPECT_EQ(dialog->feedTable->rowCount(), 0);
-    EXPECT_EQ(dialog->feedTable->columnCount(), StatusView::kColumnCount);
+    EXPECT_FALSE(Controls(dialog).pauseButton->isEnabled());
+    EXPECT_EQ(Controls(dialog).pauseButton->text(), "Pause");
+    EXPECT_EQ(Controls(dialog).startAtEdit.GetText(), "");
+    EXPECT_FALSE(Controls(dialog).startAtEdit.IsReadOnly());
+    EXPECT_EQ(Controls(dialog).feedTable->rowCount(), 0);
+    EXPECT_EQ(Controls(dialog).feedTable->columnCount(), StatusView::kColumnCount);
 }
 
 TEST_F(PlaybackControlsTest, PauseAndResumeHoldTheFeedsWhileARunPlays) {
@@ -84,12 +88,12 @@ TEST_F(PlaybackControlsTest, PauseAndResumeHoldTheFeedsWhileARunPlays) {
     EXPECT_FALSE(dialog->SimulationPaused());
 
     dialog->StartSimulation();
-    EXPECT_TRUE(dialog->pauseButton->isEnabled());
-    EXPECT_EQ(dialog->pauseButton->text(), "Pause");
+    EXPECT_TRUE(Controls(dialog).pauseButton->isEnabled());
+    EXPECT_EQ(Controls(dialog).pauseButton->text(), "Pause");
     EXPECT_EQ(pty_.ReadExactly(7), "$GPS,0\n");
-    dialog->pauseButton->click();
+    Controls(dialog).pauseButton->click();
     EXPECT_TRUE(dialog->SimulationPaused());
-    EXPECT_EQ(dialog->pauseButton->text(), "Resume");
+    EXPECT_EQ(Controls(dialog).pauseButton->text(), "Resume");
     // The feed reaches its next record's moment and is held there.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -101,27 +105,27 @@ TEST_F(PlaybackControlsTest, PauseAndResumeHoldTheFeedsWhileARunPlays) {
     EXPECT_TRUE(CellBecomes(*dialog, 0, StatusView::kStateColumn, "paused"));
     EXPECT_EQ(pty_.ReadAvailable(), "");
 
-    dialog->pauseButton->click();
+    Controls(dialog).pauseButton->click();
     EXPECT_FALSE(dialog->SimulationPaused());
-    EXPECT_EQ(dialog->pauseButton->text(), "Pause");
+    EXPECT_EQ(Controls(dialog).pauseButton->text(), "Pause");
     EXPECT_EQ(pty_.ReadUntil("$GPS,1\n"), "$GPS,1\n");
 
     // Stop ends a pause with its run; the next Start plays at once.
     dialog->PauseSimulation();
     dialog->StopSimulation();
     EXPECT_FALSE(dialog->SimulationPaused());
-    EXPECT_FALSE(dialog->pauseButton->isEnabled());
-    EXPECT_EQ(dialog->pauseButton->text(), "Pause");
+    EXPECT_FALSE(Controls(dialog).pauseButton->isEnabled());
+    EXPECT_EQ(Controls(dialog).pauseButton->text(), "Pause");
     pty_.ReadAvailable();
     dialog->StartSimulation();
     EXPECT_EQ(pty_.ReadExactly(7), "$GPS,0\n");
-    EXPECT_TRUE(dialog->pauseButton->isEnabled());
+    EXPECT_TRUE(Controls(dialog).pauseButton->isEnabled());
 
     // Exit while paused ends every feed.
     dialog->PauseSimulation();
     dialog->Exit();
     EXPECT_EQ(dialog->RunningWorkers(), 0);
-    EXPECT_FALSE(dialog->pauseButton->isEnabled());
+    EXPECT_FALSE(Controls(dialog).pauseButton->isEnabled());
 }
 
 TEST_F(PlaybackControlsTest, SpeedReachesTheSession) {
@@ -131,7 +135,7 @@ TEST_F(PlaybackControlsTest, SpeedReachesTheSession) {
         double speed;
     } picks[] = {{6, 10.0}, {0, 0.1}, {10, PlaybackControl::kMaxSpeed}, {3, 1.0}};
     for (const auto& pick : picks) {
-        dialog->speedCombo->setCurrentIndex(pick.item);  // as a pick from the list does
+        Controls(dialog).speedCombo->setCurrentIndex(pick.item);  // as a pick from the list does
         EXPECT_EQ(dialog->Session().Speed(), pick.speed);
         EXPECT_EQ(dialog->PlaybackSpeed(), pick.speed);
     }
@@ -139,10 +143,10 @@ TEST_F(PlaybackControlsTest, SpeedReachesTheSession) {
     // A factor the list lacks gets its own item in order; the list shows the speed in force.
     EXPECT_TRUE(dialog->SetPlaybackSpeed(3.5));
     EXPECT_EQ(Speed(*dialog), "3.5\u00D7");
-    EXPECT_EQ(dialog->speedCombo->currentIndex(), 5);  // after 2x, before 5x
+    EXPECT_EQ(Controls(dialog).speedCombo->currentIndex(), 5);  // after 2x, before 5x
     EXPECT_EQ(dialog->Session().Speed(), 3.5);
     EXPECT_TRUE(dialog->SetPlaybackSpeed(3.5));
-    EXPECT_EQ(dialog->speedCombo->count(), 12);  // not twice
+    EXPECT_EQ(Controls(dialog).speedCombo->count(), 12);  // not twice
     EXPECT_TRUE(dialog->SetPlaybackSpeed(PlaybackControl::kMaxSpeed));
     EXPECT_EQ(Speed(*dialog), "max");
     for (const double refused : {0.05, 100.5, -2.0}) {
@@ -160,7 +164,7 @@ TEST_F(PlaybackControlsTest, ASpeedChangeAppliesToARunThatPlays) {
     Select(*dialog, {"GPS"}, "1");
     dialog->StartSimulation();
     EXPECT_EQ(pty_.ReadExactly(7), "$GPS,0\n");
-    dialog->speedCombo->setCurrentIndex(dialog->speedCombo->count() - 1);  // max
+    Controls(dialog).speedCombo->setCurrentIndex(Controls(dialog).speedCombo->count() - 1);  // max
     EXPECT_EQ(dialog->Session().Speed(), PlaybackControl::kMaxSpeed);
     const std::string rest = "$GPS,1\n$GPS,2\n$GPS,3\n";
     EXPECT_EQ(pty_.ReadExactly(rest.size()), rest);
@@ -174,16 +178,16 @@ TEST_F(PlaybackControlsTest, AMalformedStartTimeRefusesStart) {
         boxes_->Clear();
         auto dialog = StartDialog();
         Select(*dialog, {"GPS"}, "1");
-        dialog->startAtEdit.SetText(entry);
+        Controls(dialog).startAtEdit.SetText(entry);
         dialog->StartSimulation();
         const auto shown = DialogBoxes();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], (MessageBoxRequest{"Sondrel", InvalidStartTimeText(entry),
                                                MessageButtons::Ok, MessageIcon::None, true}));
         EXPECT_FALSE(dialog->PortOpen());
-        EXPECT_TRUE(dialog->startButton->isEnabled());
-        EXPECT_FALSE(dialog->startAtEdit.IsReadOnly());
-        EXPECT_EQ(dialog->startAtEdit.GetText(), entry);
+        EXPECT_TRUE(Controls(dialog).startButton->isEnabled());
+        EXPECT_FALSE(Controls(dialog).startAtEdit.IsReadOnly());
+        EXPECT_EQ(Controls(dialog).startAtEdit.GetText(), entry);
     }
 }
 
@@ -202,13 +206,13 @@ TEST_F(PlaybackControlsTest, TheStartTimeIsReadAtStart) {
         SCOPED_TRACE(c.entry);
         auto dialog = StartDialog();
         Select(*dialog, {"GPS"}, "1");
-        dialog->startAtEdit.SetText(c.entry);
+        Controls(dialog).startAtEdit.SetText(c.entry);
         dialog->StartSimulation();
         EXPECT_EQ(dialog->Session().StartAt(), c.startAt);
-        EXPECT_TRUE(dialog->startAtEdit.IsReadOnly());  // until Stop
+        EXPECT_TRUE(Controls(dialog).startAtEdit.IsReadOnly());  // until Stop
         EXPECT_EQ(pty_.ReadExactly(c.first.size()), c.first);
         dialog->StopSimulation();
-        EXPECT_FALSE(dialog->startAtEdit.IsReadOnly());
+        EXPECT_FALSE(Controls(dialog).startAtEdit.IsReadOnly());
         pty_.ReadAvailable();
     }
     EXPECT_TRUE(DialogBoxes().empty());
@@ -226,7 +230,7 @@ TEST_F(PlaybackControlsTest, TheFeedTableShowsARun) {
     // One row per feed, in the order of the category list, which is the directory's.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return dialog->feedTable->rowCount() == 2 &&
+            return Controls(dialog).feedTable->rowCount() == 2 &&
                    !Cell(*dialog, 0, StatusView::kFeedColumn).empty() &&
                    !Cell(*dialog, 1, StatusView::kFeedColumn).empty();
         },
@@ -242,7 +246,7 @@ TEST_F(PlaybackControlsTest, TheFeedTableShowsARun) {
     const std::string state = Cell(*dialog, gpsRow, StatusView::kStateColumn);
     EXPECT_TRUE(state.starts_with("waiting ") && state.ends_with(" s")) << state;
     const auto* bar = qobject_cast<QProgressBar*>(
-        dialog->feedTable->cellWidget(gpsRow, StatusView::kPositionColumn));
+        Controls(dialog).feedTable->cellWidget(gpsRow, StatusView::kPositionColumn));
     ASSERT_NE(bar, nullptr);
     const std::size_t twoLines = gps.find("$GPS,2") - 24;  // the third line's start
     EXPECT_EQ(bar->value(), static_cast<int>(twoLines * 1000 / gps.size()));
@@ -252,19 +256,19 @@ TEST_F(PlaybackControlsTest, TheFeedTableShowsARun) {
     // A pseudo-terminal is a serial line at 9600 baud, 8N1.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const QString load = dialog->lineLoad->text();
+            const QString load = Controls(dialog).lineLoad->text();
             return load.startsWith("Line load: ") && load.endsWith(" of 960 bytes/s (last 10 s)");
         },
         kWaitMs))
-        << dialog->lineLoad->text().toStdString();
+        << Controls(dialog).lineLoad->text().toStdString();
 
     // Stopped: the rows stay as they stood; the feed that still played reads "stopped".
     dialog->StopSimulation();
-    EXPECT_EQ(dialog->feedTable->rowCount(), 2);
+    EXPECT_EQ(Controls(dialog).feedTable->rowCount(), 2);
     EXPECT_EQ(Cell(*dialog, gpsRow, StatusView::kStateColumn), "stopped");
     EXPECT_EQ(Cell(*dialog, gpsRow, StatusView::kRecordsColumn), "2");
     EXPECT_EQ(Cell(*dialog, depthRow, StatusView::kStateColumn), "ended: empty file");
-    EXPECT_TRUE(dialog->lineLoad->text().isEmpty());
+    EXPECT_TRUE(Controls(dialog).lineLoad->text().isEmpty());
 }
 
 // Records of 200 bytes every 10 ms want about 20000 bytes/s, far more than 960.
@@ -280,10 +284,11 @@ TEST_F(PlaybackControlsTest, TheStatusSaysWhenTheLineCannotCarryTheRecordings) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             pty_.ReadAvailable();
-            return dialog->lineLoad->text().contains("more than the line carries (960 bytes/s)");
+            return Controls(dialog).lineLoad->text().contains(
+                "more than the line carries (960 bytes/s)");
         },
         kWaitMs))
-        << dialog->lineLoad->text().toStdString();
+        << Controls(dialog).lineLoad->text().toStdString();
     dialog->Exit();
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "session/message_texts.h"
+#include "tests/app/dialog_controls.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/threads_cannot_start.h"
@@ -33,9 +34,9 @@ class SimulationTest : public DialogTest {
         friend bool operator==(const States&, const States&) = default;
     };
     static States ControlStates(const MainDialog& dialog) {
-        return {dialog.startButton->isEnabled(), dialog.stopButton->isEnabled(),
-                dialog.pollIntervalEdit.IsReadOnly(),
-                dialog.overridePollCheck.Widget()->isEnabled()};
+        return {Controls(dialog).startButton->isEnabled(), Controls(dialog).stopButton->isEnabled(),
+                Controls(dialog).pollIntervalEdit.IsReadOnly(),
+                Controls(dialog).overridePollCheck.Widget()->isEnabled()};
     }
     static constexpr States kRunning{false, true, true, false};
     static constexpr States kIdle{true, false, false, true};
@@ -65,14 +66,14 @@ TEST_F(SimulationTest, SelectionChecksInOrderOfPrecedenceChangeNothing) {
         auto dialog = StartDialog();
         const std::vector<std::string> all = {"A", "B", "C", "D", "E", "F"};
         Select(*dialog, {all.begin(), all.begin() + c.categories}, c.timeStamp ? "1" : "");
-        dialog->currentDataList.AddString("kept");
+        Controls(dialog).currentDataList.AddString("kept");
         dialog->StartSimulation();
         const auto shown = DialogBoxes();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], (MessageBoxRequest{"Sondrel", c.message, MessageButtons::Ok,
                                                MessageIcon::None, true}));
         EXPECT_EQ(ControlStates(*dialog), kInitial);
-        EXPECT_EQ(dialog->currentDataList.GetCount(), 1);
+        EXPECT_EQ(Controls(dialog).currentDataList.GetCount(), 1);
         EXPECT_FALSE(dialog->PortOpen());
     }
 }
@@ -83,14 +84,15 @@ TEST_F(SimulationTest, FiveCategoriesStartFiveWorkersAndRunningStates) {
     }
     auto dialog = StartDialog();
     Select(*dialog, {"A", "B", "C", "D", "E"}, "1");
-    dialog->currentDataList.AddString("old");
+    Controls(dialog).currentDataList.AddString("old");
     dialog->StartSimulation();
     EXPECT_TRUE(DialogBoxes().empty());
     EXPECT_EQ(ControlStates(*dialog), kRunning);
     EXPECT_TRUE(dialog->PortOpen());
     EXPECT_EQ(dialog->RunningWorkers(), 5);
     // Each worker's first payload shows in the list and arrives at the port.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 5; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Controls(dialog).currentDataList.GetCount() == 5; }, 10000));
     const std::string sent = pty_.ReadExactly(5 * std::string("$A,1\n").size());
     for (const char* payload : {"$A,1\n", "$B,1\n", "$C,1\n", "$D,1\n", "$E,1\n"}) {
         EXPECT_NE(sent.find(payload), std::string::npos) << payload;
@@ -108,9 +110,9 @@ TEST_F(SimulationTest, PollQuestionForEmptyZeroLettersAndNegativeEntries) {
             boxes_->Clear();
             auto dialog = StartDialog();
             Select(*dialog, {"GPS"}, "1");
-            dialog->overridePollCheck.Widget()->click();
-            dialog->pollIntervalEdit.SetText(entry);
-            dialog->currentDataList.AddString("old");
+            Controls(dialog).overridePollCheck.Widget()->click();
+            Controls(dialog).pollIntervalEdit.SetText(entry);
+            Controls(dialog).currentDataList.AddString("old");
             boxes_->QueueAnswer(answer);
             dialog->StartSimulation();
             const auto shown = DialogBoxes();
@@ -119,14 +121,14 @@ TEST_F(SimulationTest, PollQuestionForEmptyZeroLettersAndNegativeEntries) {
                       (MessageBoxRequest{"Sondrel", kInvalidPollIntervalText,
                                          MessageButtons::OkCancel, MessageIcon::None, true}));
             EXPECT_EQ(dialog->Session().PollInterval(), 0);
-            EXPECT_EQ(dialog->currentDataList.GetCount(), 0);
+            EXPECT_EQ(Controls(dialog).currentDataList.GetCount(), 0);
             if (answer == IDOK) {
                 EXPECT_EQ(ControlStates(*dialog), kRunning);
                 EXPECT_EQ(dialog->RunningWorkers(), 1);
             } else {
                 EXPECT_EQ(ControlStates(*dialog), kIdle);
-                EXPECT_EQ(dialog->overridePollCheck.GetCheck(), 1);
-                EXPECT_EQ(dialog->pollIntervalEdit.GetText(), entry);
+                EXPECT_EQ(Controls(dialog).overridePollCheck.GetCheck(), 1);
+                EXPECT_EQ(Controls(dialog).pollIntervalEdit.GetText(), entry);
                 EXPECT_FALSE(dialog->PortOpen());
                 EXPECT_EQ(dialog->RunningWorkers(), 0);
             }
@@ -138,11 +140,11 @@ TEST_F(SimulationTest, PollIntervalEntryIsTakenWhenTicked) {
     AddRawFile("GPS_1.raw", SlowFile("GPS"));
     auto dialog = StartDialog();
     Select(*dialog, {"GPS"}, "1");
-    dialog->pollIntervalEdit.SetText("10");
+    Controls(dialog).pollIntervalEdit.SetText("10");
     dialog->StartSimulation();  // not ticked: the entry is not read
     EXPECT_EQ(dialog->Session().PollInterval(), 0);
     dialog->StopSimulation();
-    dialog->overridePollCheck.Widget()->click();
+    Controls(dialog).overridePollCheck.Widget()->click();
     dialog->StartSimulation();
     EXPECT_EQ(dialog->Session().PollInterval(), 10);
     EXPECT_TRUE(DialogBoxes().empty());
@@ -154,7 +156,7 @@ TEST_F(SimulationTest, PortThatCannotBeOpenedIsNamedAndTheControlsStayRunning) {
     AddRawFile("GPS_1.raw", SlowFile("GPS"));
     auto dialog = StartDialog();
     Select(*dialog, {"GPS"}, "1");
-    dialog->portCombo.SetCurSel(59);
+    Controls(dialog).portCombo.SetCurSel(59);
     dialog->StartSimulation();
     auto shown = DialogBoxes();
     ASSERT_EQ(shown.size(), 1u);
@@ -173,7 +175,7 @@ TEST_F(SimulationTest, TypedPortTextFailsLikeAPortThatCannotBeOpened) {
     Select(*dialog, {"GPS"}, "1");
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
-    QLineEdit* field = dialog->portCombo.Widget()->lineEdit();
+    QLineEdit* field = Controls(dialog).portCombo.Widget()->lineEdit();
     field->selectAll();
     QTest::keyClicks(field, "COM1 ");
     dialog->StartSimulation();
@@ -190,9 +192,9 @@ TEST_F(SimulationTest, FileMatchIgnoresCaseAndCategoriesWithoutFileAreSkipped) {
     auto dialog = StartDialog();
     // The directory's order decides which of the two spellings is listed; the time stamp chosen
     // is that of the file written in the other one.
-    ASSERT_EQ(dialog->categoryList.GetCount(), 2);
-    const int gpsItem = dialog->categoryList.GetText(0) == "DEPTH" ? 1 : 0;
-    const std::string listed = dialog->categoryList.GetText(gpsItem);
+    ASSERT_EQ(Controls(dialog).categoryList.GetCount(), 2);
+    const int gpsItem = Controls(dialog).categoryList.GetText(0) == "DEPTH" ? 1 : 0;
+    const std::string listed = Controls(dialog).categoryList.GetText(gpsItem);
     ASSERT_TRUE(listed == "gps" || listed == "GPS") << listed;
     const bool lowerListed = listed == "gps";
     const std::string timeStamp = lowerListed ? "1" : "2";
@@ -202,8 +204,9 @@ TEST_F(SimulationTest, FileMatchIgnoresCaseAndCategoriesWithoutFileAreSkipped) {
     EXPECT_TRUE(DialogBoxes().empty());
     EXPECT_EQ(dialog->RunningWorkers(), 1);
     // The list shows each payload sent, without its line end; the wire carries it whole.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 1; }, 10000));
-    EXPECT_EQ(dialog->currentDataList.GetText(0), payload.substr(0, payload.size() - 1));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Controls(dialog).currentDataList.GetCount() == 1; }, 10000));
+    EXPECT_EQ(Controls(dialog).currentDataList.GetText(0), payload.substr(0, payload.size() - 1));
     EXPECT_EQ(pty_.ReadUntil("\n"), payload);
 }
 
@@ -220,15 +223,15 @@ TEST_F(SimulationTest, RecordsLeaveWhileTheUserInterfaceIsStuck) {
     const std::string wire = pty_.ReadUntil("$R,29\n");
     EXPECT_NE(wire.find("$R,0\n$R,1\n"), std::string::npos) << wire;
     EXPECT_NE(wire.find("$R,29\n"), std::string::npos) << wire;
-    EXPECT_EQ(dialog->currentDataList.GetCount(), 0);
+    EXPECT_EQ(Controls(dialog).currentDataList.GetCount(), 0);
     // The last record is posted just after its write, so the list may see it a moment later.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const int count = dialog->currentDataList.GetCount();
-            return count > 0 && dialog->currentDataList.GetText(count - 1) == "$R,29";
+            const int count = Controls(dialog).currentDataList.GetCount();
+            return count > 0 && Controls(dialog).currentDataList.GetText(count - 1) == "$R,29";
         },
         10000));
-    EXPECT_EQ(dialog->currentDataList.GetCount(), 14);
+    EXPECT_EQ(Controls(dialog).currentDataList.GetCount(), 14);
 }
 
 // The line's own thread (it reopens a lost line) is part of opening the port, so a system that
@@ -274,17 +277,17 @@ TEST_F(SimulationTest, StopBeforeAnyStartAndTheOverrideBox) {
     dialog->StopSimulation();
     EXPECT_EQ(ControlStates(*dialog), kIdle);
     EXPECT_EQ(dialog->Session().PollInterval(), 0);
-    EXPECT_EQ(dialog->overridePollCheck.GetCheck(), 0);
+    EXPECT_EQ(Controls(dialog).overridePollCheck.GetCheck(), 0);
     // Ticking makes the entry writable and puts the focus there, ready for the number;
     // unticking makes it read-only again; the text stays.
-    dialog->pollIntervalEdit.SetText("3");
-    ASSERT_EQ(dialog->focusWidget(), dialog->categoryList.Widget());
-    dialog->overridePollCheck.Widget()->click();
-    EXPECT_FALSE(dialog->pollIntervalEdit.IsReadOnly());
-    EXPECT_EQ(dialog->focusWidget(), dialog->pollIntervalEdit.Widget());
-    dialog->overridePollCheck.Widget()->click();
-    EXPECT_TRUE(dialog->pollIntervalEdit.IsReadOnly());
-    EXPECT_EQ(dialog->pollIntervalEdit.GetText(), "3");
+    Controls(dialog).pollIntervalEdit.SetText("3");
+    ASSERT_EQ(dialog->focusWidget(), Controls(dialog).categoryList.Widget());
+    Controls(dialog).overridePollCheck.Widget()->click();
+    EXPECT_FALSE(Controls(dialog).pollIntervalEdit.IsReadOnly());
+    EXPECT_EQ(dialog->focusWidget(), Controls(dialog).pollIntervalEdit.Widget());
+    Controls(dialog).overridePollCheck.Widget()->click();
+    EXPECT_TRUE(Controls(dialog).pollIntervalEdit.IsReadOnly());
+    EXPECT_EQ(Controls(dialog).pollIntervalEdit.GetText(), "3");
 }
 
 TEST_F(SimulationTest, StopEndsTheWorkersAndKeepsTheListAndSelections) {
@@ -292,18 +295,20 @@ TEST_F(SimulationTest, StopEndsTheWorkersAndKeepsTheListAndSelections) {
     auto dialog = StartDialog();
     Select(*dialog, {"GPS"}, "1");
     dialog->StartSimulation();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 1; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Controls(dialog).currentDataList.GetCount() == 1; }, 10000));
     dialog->StopSimulation();
     EXPECT_FALSE(dialog->PortOpen());
     EXPECT_EQ(ControlStates(*dialog), kIdle);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->RunningWorkers() == 0; }, 10000));
-    EXPECT_EQ(dialog->currentDataList.GetCount(), 1);
-    EXPECT_EQ(dialog->categoryList.GetSelItems(), (std::vector<int>{0}));
+    EXPECT_EQ(Controls(dialog).currentDataList.GetCount(), 1);
+    EXPECT_EQ(Controls(dialog).categoryList.GetSelItems(), (std::vector<int>{0}));
     EXPECT_EQ(dialog->KeptRuns(), 1u);  // joined at the next Start
     pty_.ReadAvailable();
     dialog->StartSimulation();
     EXPECT_EQ(dialog->KeptRuns(), 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentDataList.GetCount() == 1; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Controls(dialog).currentDataList.GetCount() == 1; }, 10000));
     EXPECT_EQ(pty_.ReadUntil("\n"), "$GPS,1\n");  // the port opens again for the new run
 }
 
@@ -328,9 +333,9 @@ TEST_F(SimulationTest, EnterRunsStartAndEscapeRunsExit) {
     auto dialog = StartDialog();
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
-    dialog->overridePollCheck.Widget()->click();
-    for (QWidget* focus : {static_cast<QWidget*>(dialog->pollIntervalEdit.Widget()),
-                           static_cast<QWidget*>(dialog->categoryList.Widget())}) {
+    Controls(dialog).overridePollCheck.Widget()->click();
+    for (QWidget* focus : {static_cast<QWidget*>(Controls(dialog).pollIntervalEdit.Widget()),
+                           static_cast<QWidget*>(Controls(dialog).categoryList.Widget())}) {
         boxes_->Clear();
         QTest::keyClick(focus, Qt::Key_Return);
         const auto shown = DialogBoxes();
@@ -339,11 +344,11 @@ TEST_F(SimulationTest, EnterRunsStartAndEscapeRunsExit) {
         EXPECT_TRUE(dialog->isVisible());
     }
     Select(*dialog, {"GPS"}, "1");
-    dialog->pollIntervalEdit.SetText("60");
-    QTest::keyClick(dialog->pollIntervalEdit.Widget(), Qt::Key_Enter);
+    Controls(dialog).pollIntervalEdit.SetText("60");
+    QTest::keyClick(Controls(dialog).pollIntervalEdit.Widget(), Qt::Key_Enter);
     EXPECT_EQ(dialog->RunningWorkers(), 1);
 
-    QTest::keyClick(dialog->timeStampList.Widget(), Qt::Key_Escape);
+    QTest::keyClick(Controls(dialog).timeStampList.Widget(), Qt::Key_Escape);
     EXPECT_TRUE(dialog->Exiting());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->RunningWorkers(), 0);

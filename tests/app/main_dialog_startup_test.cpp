@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "session/message_texts.h"
+#include "tests/app/dialog_controls.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/wait_until.h"
 
@@ -33,28 +34,28 @@ TEST_F(StartupTest, TitleCatalogueAndInitialControlStates) {
         EXPECT_TRUE(dialog->windowFlags().testFlag(box)) << box;
     }
 
-    EXPECT_EQ(dialog->categoryList.GetCount(), 2);
-    EXPECT_EQ(dialog->timeStampList.GetCount(), 2);
+    EXPECT_EQ(Controls(dialog).categoryList.GetCount(), 2);
+    EXPECT_EQ(Controls(dialog).timeStampList.GetCount(), 2);
     EXPECT_EQ(dialog->IndexedFiles(), 2u);
-    EXPECT_EQ(dialog->categoryList.GetSelCount(), 0);
-    EXPECT_EQ(dialog->timeStampList.GetCurSel(), -1);
-    EXPECT_TRUE(dialog->chosenTimeStamp.empty());
-    EXPECT_EQ(dialog->currentDataList.GetCount(), 0);
+    EXPECT_EQ(Controls(dialog).categoryList.GetSelCount(), 0);
+    EXPECT_EQ(Controls(dialog).timeStampList.GetCurSel(), -1);
+    EXPECT_TRUE(Controls(dialog).chosenTimeStamp.empty());
+    EXPECT_EQ(Controls(dialog).currentDataList.GetCount(), 0);
 
-    EXPECT_EQ(dialog->portCombo.GetCount(), 60);
-    EXPECT_EQ(dialog->portCombo.GetCurSel(), 0);
-    EXPECT_EQ(dialog->portCombo.GetLBText(0), "COM1");
-    EXPECT_EQ(dialog->portCombo.GetLBText(59), "COM60");
+    EXPECT_EQ(Controls(dialog).portCombo.GetCount(), 60);
+    EXPECT_EQ(Controls(dialog).portCombo.GetCurSel(), 0);
+    EXPECT_EQ(Controls(dialog).portCombo.GetLBText(0), "COM1");
+    EXPECT_EQ(Controls(dialog).portCombo.GetLBText(59), "COM60");
 
-    for (QPushButton* button :
-         {dialog->startButton, dialog->stopButton, dialog->exitButton, dialog->saveButton}) {
+    for (QPushButton* button : {Controls(dialog).startButton, Controls(dialog).stopButton,
+                                Controls(dialog).exitButton, Controls(dialog).saveButton}) {
         EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
     }
-    EXPECT_TRUE(dialog->startButton->isDefault());
-    EXPECT_EQ(dialog->overridePollCheck.GetCheck(), 0);
-    EXPECT_TRUE(dialog->overridePollCheck.Widget()->isEnabled());
-    EXPECT_TRUE(dialog->pollIntervalEdit.IsReadOnly());
-    EXPECT_EQ(dialog->pollIntervalEdit.GetText(), "");
+    EXPECT_TRUE(Controls(dialog).startButton->isDefault());
+    EXPECT_EQ(Controls(dialog).overridePollCheck.GetCheck(), 0);
+    EXPECT_TRUE(Controls(dialog).overridePollCheck.Widget()->isEnabled());
+    EXPECT_TRUE(Controls(dialog).pollIntervalEdit.IsReadOnly());
+    EXPECT_EQ(Controls(dialog).pollIntervalEdit.GetText(), "");
     EXPECT_TRUE(DialogBoxes().empty());
 }
 
@@ -63,16 +64,16 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
     std::vector<std::string> labels;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
         // The port's target and the line's status and load show what is, not a caption.
-        if (label == dialog->portTarget || label == dialog->lineStatus ||
-            label == dialog->lineLoad) {
+        if (label == Controls(dialog).portTarget || label == Controls(dialog).lineStatus ||
+            label == Controls(dialog).lineLoad) {
             continue;
         }
         labels.push_back(label->text().toStdString());
     }
-    EXPECT_EQ(dialog->portTarget->text().toStdString(),
+    EXPECT_EQ(Controls(dialog).portTarget->text().toStdString(),
               "\u2192 " + dialog->Session().PortTarget("COM1"));
-    EXPECT_TRUE(dialog->lineStatus->text().isEmpty());
-    EXPECT_TRUE(dialog->lineLoad->text().isEmpty());
+    EXPECT_TRUE(Controls(dialog).lineStatus->text().isEmpty());
+    EXPECT_TRUE(Controls(dialog).lineLoad->text().isEmpty());
     EXPECT_EQ(labels, (std::vector<std::string>{
                           "Select a serial port here :",
                           "RAW Record Category List : (Multiple selections)",
@@ -83,27 +84,27 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
                           "Start at (HH:MM:SS):",
                           "Feeds Playing :",
                       }));
-    EXPECT_EQ(dialog->startButton->text(), "Start Simulation");
-    EXPECT_EQ(dialog->stopButton->text(), "Stop Simulation");
-    EXPECT_EQ(dialog->exitButton->text(), "Exit");
-    EXPECT_EQ(dialog->saveButton->text(), "Save Selections");
-    EXPECT_EQ(dialog->overridePollCheck.Widget()->text(), "Overide Poll Time");
+    EXPECT_EQ(Controls(dialog).startButton->text(), "Start Simulation");
+    EXPECT_EQ(Controls(dialog).stopButton->text(), "Stop Simulation");
+    EXPECT_EQ(Controls(dialog).exitButton->text(), "Exit");
+    EXPECT_EQ(Controls(dialog).saveButton->text(), "Save Selections");
+    EXPECT_EQ(Controls(dialog).overridePollCheck.Widget()->text(), "Overide Poll Time");
 
     const std::vector<QWidget*> expected = {
-        dialog->categoryList.Widget(),
-        dialog->timeStampList.Widget(),
-        dialog->currentDataList.Widget(),
-        dialog->portCombo.Widget(),
-        dialog->startButton,
-        dialog->stopButton,
-        dialog->exitButton,
-        dialog->saveButton,
-        dialog->overridePollCheck.Widget(),
-        dialog->pollIntervalEdit.Widget(),
-        dialog->speedCombo,
-        dialog->pauseButton,
-        dialog->startAtEdit.Widget(),
-        dialog->feedTable,
+        Controls(dialog).categoryList.Widget(),
+        Controls(dialog).timeStampList.Widget(),
+        Controls(dialog).currentDataList.Widget(),
+        Controls(dialog).portCombo.Widget(),
+        Controls(dialog).startButton,
+        Controls(dialog).stopButton,
+        Controls(dialog).exitButton,
+        Controls(dialog).saveButton,
+        Controls(dialog).overridePollCheck.Widget(),
+        Controls(dialog).pollIntervalEdit.Widget(),
+        Controls(dialog).speedCombo,
+        Controls(dialog).pauseButton,
+        Controls(dialog).startAtEdit.Widget(),
+        Controls(dialog).feedTable,
     };
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
@@ -117,22 +118,22 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
                  widget->focusProxy() != nullptr || widget->parentWidget() != dialog.get());
     }
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(dialog->focusWidget(), dialog->categoryList.Widget());
+    EXPECT_EQ(dialog->focusWidget(), Controls(dialog).categoryList.Widget());
 }
 
 TEST_F(StartupTest, TimeStampSelectionIsKeptAndReplaced) {
     AddRawFile("GPS_1.raw", "");
     AddRawFile("GPS_2.raw", "");
     auto dialog = StartDialog();
-    dialog->timeStampList.Widget()->setCurrentRow(1);
-    EXPECT_EQ(dialog->chosenTimeStamp, "2");
-    dialog->timeStampList.Widget()->setCurrentRow(0);
-    EXPECT_EQ(dialog->chosenTimeStamp, "1");
+    Controls(dialog).timeStampList.Widget()->setCurrentRow(1);
+    EXPECT_EQ(Controls(dialog).chosenTimeStamp, "2");
+    Controls(dialog).timeStampList.Widget()->setCurrentRow(0);
+    EXPECT_EQ(Controls(dialog).chosenTimeStamp, "1");
     // A program selecting through the wrapper runs no handler.
-    dialog->timeStampList.SetCurSel(1);
-    EXPECT_EQ(dialog->chosenTimeStamp, "1");
-    dialog->timeStampList.Widget()->clearSelection();
-    EXPECT_EQ(dialog->chosenTimeStamp, "1");  // never cleared
+    Controls(dialog).timeStampList.SetCurSel(1);
+    EXPECT_EQ(Controls(dialog).chosenTimeStamp, "1");
+    Controls(dialog).timeStampList.Widget()->clearSelection();
+    EXPECT_EQ(Controls(dialog).chosenTimeStamp, "1");  // never cleared
 }
 
 TEST_F(StartupTest, TheUserCannotEmptyTheTimeStampSelection) {
@@ -142,26 +143,26 @@ TEST_F(StartupTest, TheUserCannotEmptyTheTimeStampSelection) {
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QListWidget* list = dialog->timeStampList.Widget();
+    QListWidget* list = Controls(dialog).timeStampList.Widget();
     const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
         const QRect rect = list->visualItemRect(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
     };
 
     click(0, {});
-    EXPECT_EQ(dialog->timeStampList.GetCurSel(), 0);
-    EXPECT_EQ(dialog->chosenTimeStamp, "1");
+    EXPECT_EQ(Controls(dialog).timeStampList.GetCurSel(), 0);
+    EXPECT_EQ(Controls(dialog).chosenTimeStamp, "1");
     // Ctrl+click and Ctrl+Space on the selected item keep it selected.
     click(0, Qt::ControlModifier);
-    EXPECT_EQ(dialog->timeStampList.GetCurSel(), 0);
+    EXPECT_EQ(Controls(dialog).timeStampList.GetCurSel(), 0);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
-    EXPECT_EQ(dialog->timeStampList.GetCurSel(), 0);
-    EXPECT_EQ(dialog->chosenTimeStamp, "1");
+    EXPECT_EQ(Controls(dialog).timeStampList.GetCurSel(), 0);
+    EXPECT_EQ(Controls(dialog).chosenTimeStamp, "1");
     // Ctrl+click on another item still moves the selection.
     click(1, Qt::ControlModifier);
-    EXPECT_EQ(dialog->timeStampList.GetCurSel(), 1);
-    EXPECT_EQ(dialog->chosenTimeStamp, "2");
+    EXPECT_EQ(Controls(dialog).timeStampList.GetCurSel(), 1);
+    EXPECT_EQ(Controls(dialog).chosenTimeStamp, "2");
 }
 
 TEST_F(StartupTest, DataRootWithoutTrailingSlashGivesAnEmptyCatalogue) {
@@ -171,9 +172,9 @@ TEST_F(StartupTest, DataRootWithoutTrailingSlashGivesAnEmptyCatalogue) {
     auto dialog = StartDialog();
     EXPECT_EQ(dialog->windowTitle().toStdString(),
               "Sondrel - v4.6  " + root_.Path().string() + "SondrelData/*.raw");
-    EXPECT_EQ(dialog->categoryList.GetCount(), 0);
+    EXPECT_EQ(Controls(dialog).categoryList.GetCount(), 0);
     EXPECT_EQ(dialog->IndexedFiles(), 0u);
-    EXPECT_EQ(dialog->portCombo.GetCurSel(), 0);
+    EXPECT_EQ(Controls(dialog).portCombo.GetCurSel(), 0);
 }
 
 TEST_F(StartupTest, SiteConfigurationIsReadFromThePlacesGiven) {
@@ -184,8 +185,8 @@ TEST_F(StartupTest, SiteConfigurationIsReadFromThePlacesGiven) {
     auto dialog = StartDialog();
     EXPECT_EQ(dialog->windowTitle().toStdString(),
               "Sondrel - v4.6  " + root_.Root() + "elsewhere/SondrelData/*.raw");
-    ASSERT_EQ(dialog->categoryList.GetCount(), 1);
-    EXPECT_EQ(dialog->categoryList.GetText(0), "GPS");
+    ASSERT_EQ(Controls(dialog).categoryList.GetCount(), 1);
+    EXPECT_EQ(Controls(dialog).categoryList.GetText(0), "GPS");
     EXPECT_TRUE(boxes_->Shown().empty());  // the file was found
 }
 
@@ -241,7 +242,7 @@ TEST_F(StartupTest, ExitRequestedWhileAStartUpBoxIsOpenEndsStartUp) {
         EXPECT_NE(boxes->shown[0].text.find("ZYL40.CFG"), std::string::npos)
             << boxes->shown[0].text;
         EXPECT_TRUE(dialog->Exiting());
-        EXPECT_EQ(dialog->categoryList.GetCount(), 0);
+        EXPECT_EQ(Controls(dialog).categoryList.GetCount(), 0);
         EXPECT_EQ(dialog->IndexedFiles(), 0u);
         EXPECT_FALSE(dialog->PortOpen());
         EXPECT_FALSE(dialog->isVisible());

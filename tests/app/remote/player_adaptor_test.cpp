@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/remote/mpris_remote.h"
+#include "tests/app/dialog_controls.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/remote/bus_client.h"
 #include "tests/app/remote/private_bus.h"
@@ -84,14 +85,14 @@ TEST_F(PlayerAdaptorTest, TheDialogsButtonsReachPlayerctlFollow) {
     auto follow = Follow({"playerctl", "--follow", "-p", "sondrel", "status"});
     ASSERT_TRUE(WaitForOutput(*follow, "Stopped\n")) << follow->Errors();
 
-    dialog_->startButton->click();
+    Controls(dialog_).startButton->click();
     ASSERT_TRUE(WaitForOutput(*follow, "Stopped\nPlaying\n")) << follow->Errors();
     EXPECT_EQ(Playerctl({"-p", "sondrel", "metadata", "title"}), "COM1: GPS");
-    dialog_->pauseButton->click();
+    Controls(dialog_).pauseButton->click();
     ASSERT_TRUE(WaitForOutput(*follow, "Playing\nPaused\n")) << follow->Errors();
-    dialog_->pauseButton->click();
+    Controls(dialog_).pauseButton->click();
     ASSERT_TRUE(WaitForOutput(*follow, "Paused\nPlaying\n")) << follow->Errors();
-    dialog_->stopButton->click();
+    Controls(dialog_).stopButton->click();
     ASSERT_TRUE(WaitForOutput(*follow, "Playing\nStopped\n")) << follow->Errors();
     EXPECT_EQ(follow->Errors(), "Stopped\nPlaying\nPaused\nPlaying\nStopped\n");
 }
@@ -104,12 +105,13 @@ TEST_F(PlayerAdaptorTest, TheSpeedListIsAnnouncedAsTheRate) {
     // dbus-monitor tells of its own name first: it listens from then on.
     ASSERT_TRUE(WaitForOutput(*monitor, "NameAcquired")) << monitor->Errors();
 
-    dialog_->speedCombo->setCurrentIndex(dialog_->speedCombo->findText("5\u00D7"));
+    Controls(dialog_).speedCombo->setCurrentIndex(
+        Controls(dialog_).speedCombo->findText("5\u00D7"));
     ASSERT_TRUE(WaitForOutput(*monitor, "string \"Rate\"\n         variant             double 5"))
         << monitor->Errors();
     EXPECT_EQ(Playerctl({"-p", "sondrel", "status"}), "Stopped");
     // "max" has no factor: it reads as the fastest rate.
-    dialog_->speedCombo->setCurrentIndex(dialog_->speedCombo->findText("max"));
+    Controls(dialog_).speedCombo->setCurrentIndex(Controls(dialog_).speedCombo->findText("max"));
     ASSERT_TRUE(WaitForOutput(*monitor, "double 100")) << monitor->Errors();
 }
 
