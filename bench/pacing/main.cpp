@@ -21,6 +21,10 @@
 //
 //   bench_pacing [CASE...]      cases: alone, flood, speed10, max (default: all)
 //
+// Before the cases, for information: the machine's own floor, a bare writer in this process
+// sending 200 lines 25 ms apart to a drained pseudo-terminal (bare_writer.h). A machine whose
+// own writes stall shows it there, and the cases cannot do better.
+//
 // Exit status 0 when every goal of every case run was met.
 #include <QApplication>
 #include <chrono>
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pacing/bare_writer.h"
 #include "bench/pacing/max_speed.h"
 #include "bench/pacing/paced_lines.h"
 #include "bench/support/interruption.h"
@@ -152,6 +157,21 @@ bool RunCase(const PacingCase& pacing, const Interruption& interruption) {
     return met && ordered && lines.Unreadable() == 0 && endedWell;
 }
 
+void PrintBareWriter() {
+    constexpr int kLines = 200;
+    constexpr int kGapMs = 25;
+    const auto floor = MeasureBareWriter(kLines, kGapMs);
+    if (!floor) {
+        std::printf("machine floor: the bare writer's pseudo-terminal failed\n");
+        return;
+    }
+    std::printf(
+        "machine floor (for information): a bare %swriter, %d lines %d ms apart: median %.3f ms, "
+        "p99 %.3f ms, drift %+.3f ms; %d writes took over 1 ms (slowest %.3f ms)\n",
+        floor->realTime ? "real-time " : "", floor->lines, kGapMs, floor->schedule.medianMs,
+        floor->schedule.p99Ms, floor->schedule.driftMs, floor->slowWrites, floor->slowestWriteMs);
+}
+
 }  // namespace
 }  // namespace sondrel::bench
 
@@ -186,6 +206,7 @@ int main(int argc, char** argv) {
     }
     std::printf("Sondrel: %s\n", SondrelExecutable().c_str());
     std::printf("%s\n", MachineLoad().c_str());
+    if (!chosen.empty()) PrintBareWriter();
     const Interruption interruption;
     bool met = true;
     for (const PacingCase* pacing : chosen) {
