@@ -162,7 +162,9 @@ void PrintBareWriter() {
     constexpr int kGapMs = 25;
     const auto floor = MeasureBareWriter(kLines, kGapMs);
     if (!floor) {
-        std::printf("machine floor: the bare writer's pseudo-terminal failed\n");
+        std::printf(
+            "machine floor: no figures (the bare writer's port did not open, or lines were "
+            "lost)\n");
         return;
     }
     std::printf(
