@@ -14,8 +14,8 @@ double PlaybackControl::Speed() const {
     return speed_;
 }
 
-PlaybackControl::Clock::duration PlaybackControl::Scaled(std::chrono::milliseconds wait) const {
-    const double speed = Speed();
+PlaybackControl::Clock::duration PlaybackControl::Scaled(std::chrono::milliseconds wait,
+                                                         double speed) {
     if (speed == kMaxSpeed) return Clock::duration::zero();
     const std::chrono::duration<double, std::milli> scaled(static_cast<double>(wait.count()) /
                                                            speed);

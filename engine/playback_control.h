@@ -32,8 +32,8 @@ class PlaybackControl {
     // False (nothing changed) for a factor outside kSlowest..kFastest that is not kMaxSpeed.
     bool SetSpeed(double factor);
     double Speed() const;
-    // `wait` as the speed makes it (kMaxSpeed: none).
-    Clock::duration Scaled(std::chrono::milliseconds wait) const;
+    // `wait` as `speed` (one that Speed returned) makes it (kMaxSpeed: none).
+    static Clock::duration Scaled(std::chrono::milliseconds wait, double speed);
 
     // `now` is the pacing clock's.
     void Pause(Clock::time_point now);

@@ -119,12 +119,15 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Ou
                 RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond)));
             firstOfFile = false;
             // A poll interval is taken as written; recorded gaps go at the chosen speed.
-            const Clock::duration scaled = poll > 0 ? Clock::duration(wait) : control.Scaled(wait);
+            // The speed is read once a record, for its wait and its urgency alike.
+            const double speed = control.Speed();
+            const Clock::duration scaled =
+                poll > 0 ? Clock::duration(wait) : PlaybackControl::Scaled(wait, speed);
             const Clock::time_point now = clock.Now();
             Clock::duration pausedBefore = control.PausedTotal(now);
             Clock::time_point due = schedule.Next(now, scaled);
-            const bool keepsMoment = urgency.ForRecord(
-                due, now, poll <= 0 && control.Speed() == PlaybackControl::kMaxSpeed);
+            const bool keepsMoment =
+                urgency.ForRecord(due, now, poll <= 0 && speed == PlaybackControl::kMaxSpeed);
             load.Wanted(record->payload.size(), due);
             status.Update([&](FeedStatus& s) {
                 s.state = FeedState::kWaiting;
