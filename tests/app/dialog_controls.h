@@ -6,7 +6,6 @@
 //   EXPECT_EQ(Controls(dialog).categoryList.GetCount(), 3);
 #pragma once
 
-#include <memory>
 #include <string>
 #include <type_traits>
 
