@@ -113,13 +113,18 @@ int QtMessageBoxService::Show(const MessageBoxRequest& request) {
         return DefaultAnswer(request.buttons);
     }
     if (QThread::currentThread() == application->thread()) return ShowOnGuiThread(request);
-    // The answer comes back through an atomic of our own: the blocking call's hand-over happens
-    // inside Qt's library, where ThreadSanitizer cannot see it order the two threads. A call that
-    // Qt drops unrun leaves the answer Escape would give.
+    // The request goes over and the answer comes back through Qt's event queue, whose locking
+    // happens inside Qt's library, where ThreadSanitizer cannot see it order the two threads. Two
+    // atomics of our own state that order to it: what this thread wrote before `asked` is seen by
+    // the user-interface thread once it has loaded `asked`, and the same for `answer` on the way
+    // back. A call that Qt drops unrun leaves the answer Escape would give.
+    std::atomic<bool> asked = false;
     std::atomic<int> answer = EscapeAnswer(request.buttons);
+    asked.store(true, std::memory_order_release);
     QMetaObject::invokeMethod(
         application,
-        [this, &request, &answer] {
+        [this, &request, &asked, &answer] {
+            static_cast<void>(asked.load(std::memory_order_acquire));
             answer.store(ShowOnGuiThread(request), std::memory_order_release);
         },
         Qt::BlockingQueuedConnection);
