@@ -1,11 +1,13 @@
 #include "app/qt_message_box_service.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QThread>
-#include <atomic>
+#include <cstdint>
 #include <iostream>
 
 namespace sondrel {
@@ -100,35 +102,65 @@ int Answer(QMessageBox::StandardButton button, MessageButtons buttons) {
 
 }  // namespace
 
+QtMessageBoxService::QtMessageBoxService() : guiThread_(std::this_thread::get_id()) {
+    if (QCoreApplication::instance() == nullptr) return;
+    // Another thread's box reaches this one through a descriptor and a queue of our own rather
+    // than through Qt's cross-thread calls: no Qt object is made on one thread and used on the
+    // other, and every hand-over is one ThreadSanitizer can see.
+    asked_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!asked_.Valid()) return;
+    askedNotifier_ = std::make_unique<QSocketNotifier>(asked_.Get(), QSocketNotifier::Read);
+    QObject::connect(askedNotifier_.get(), &QSocketNotifier::activated, askedNotifier_.get(),
+                     [this] { AnswerQuestions(); });
+}
+
 void QtMessageBoxService::SetMainWindow(QWidget* window) {
     std::lock_guard guard(lock_);
     mainWindow_ = window;
 }
 
 int QtMessageBoxService::Show(const MessageBoxRequest& request) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr) {
+    if (QCoreApplication::instance() == nullptr ||
+        (std::this_thread::get_id() != guiThread_ && askedNotifier_ == nullptr)) {
         // Nothing can be shown without an application; say it where someone may see it.
         std::cerr << UnattendedMessageBoxService::OneLine(request) << std::endl;
         return DefaultAnswer(request.buttons);
     }
-    if (QThread::currentThread() == application->thread()) return ShowOnGuiThread(request);
-    // The request goes over and the answer comes back through Qt's event queue, whose locking
-    // happens inside Qt's library, where ThreadSanitizer cannot see it order the two threads. Two
-    // atomics of our own state that order to it: what this thread wrote before `asked` is seen by
-    // the user-interface thread once it has loaded `asked`, and the same for `answer` on the way
-    // back. A call that Qt drops unrun leaves the answer Escape would give.
-    std::atomic<bool> asked = false;
-    std::atomic<int> answer = EscapeAnswer(request.buttons);
-    asked.store(true, std::memory_order_release);
-    QMetaObject::invokeMethod(
-        application,
-        [this, &request, &asked, &answer] {
-            static_cast<void>(asked.load(std::memory_order_acquire));
-            answer.store(ShowOnGuiThread(request), std::memory_order_release);
-        },
-        Qt::BlockingQueuedConnection);
-    return answer.load(std::memory_order_acquire);
+    if (std::this_thread::get_id() == guiThread_) return ShowOnGuiThread(request);
+    return AskTheGuiThread(request);
+}
+
+int QtMessageBoxService::AskTheGuiThread(const MessageBoxRequest& request) {
+    Question question{&request, std::nullopt};
+    std::unique_lock guard(lock_);
+    questions_.push_back(&question);
+    const std::uint64_t one = 1;
+    // The counter only says "look"; a full counter (never reached) would already say it.
+    [[maybe_unused]] const auto written = ::write(asked_.Get(), &one, sizeof one);
+    answered_.wait(guard, [&] { return question.answer.has_value(); });
+    return *question.answer;
+}
+
+void QtMessageBoxService::AnswerQuestions() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(asked_.Get(), &count, sizeof count);
+    // One box at a time from the front; a question asked while a box shows is answered from
+    // that box's own event loop, as a box the user interface raises there would be.
+    for (;;) {
+        Question* question = nullptr;
+        {
+            std::lock_guard guard(lock_);
+            if (questions_.empty()) return;
+            question = questions_.front();
+            questions_.pop_front();
+        }
+        const int answer = ShowOnGuiThread(*question->request);
+        {
+            std::lock_guard guard(lock_);
+            question->answer = answer;
+        }
+        answered_.notify_all();
+    }
 }
 
 int QtMessageBoxService::ShowOnGuiThread(const MessageBoxRequest& request) {

@@ -14,7 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace sondrel {
 namespace {
@@ -187,6 +190,38 @@ TEST(QtMessageBoxService, BoxAskedForOnAWorkerIsShownOnTheGuiThreadWhileTheWorke
     EXPECT_TRUE(shownOnGuiThread);
     EXPECT_TRUE(answeredBeforeReturn);
     EXPECT_EQ(answer, IDYES);
+}
+
+TEST(QtMessageBoxService, BoxesAskedForOnSeveralWorkersAtOnceEachBringTheirOwnAnswer) {
+    QtMessageBoxService service;
+    // Each worker's text says which answer it must get back.
+    BoxAnswerer answerer([&](QMessageBox* box) {
+        Click(box, box->text().endsWith("yes") ? QMessageBox::Yes : QMessageBox::No);
+    });
+    const std::vector<std::pair<std::string, int>> asked = {{"first worker: yes", IDYES},
+                                                            {"second worker: no", IDNO},
+                                                            {"third worker: yes", IDYES},
+                                                            {"fourth worker: no", IDNO}};
+    std::vector<std::atomic<int>> answers(asked.size());
+    std::atomic<std::size_t> done = 0;
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        workers.emplace_back([&, i] {
+            answers[i] = service.Show(
+                {"ZYL Error", asked[i].first, MessageButtons::YesNo, MessageIcon::Question, false});
+            ++done;
+        });
+    }
+    if (!QTest::qWaitFor([&] { return done.load() == asked.size(); }, 30000)) {
+        // As above: workers blocked in their calls can be neither joined nor left behind.
+        ADD_FAILURE() << "the workers' boxes did not come back within 30 s";
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(answers[i].load(), asked[i].second) << asked[i].first;
+    }
 }
 
 }  // namespace
