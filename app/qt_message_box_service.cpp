@@ -120,14 +120,14 @@ void QtMessageBoxService::SetMainWindow(QWidget* window) {
 }
 
 int QtMessageBoxService::Show(const MessageBoxRequest& request) {
-    if (QCoreApplication::instance() == nullptr ||
-        (std::this_thread::get_id() != guiThread_ && askedNotifier_ == nullptr)) {
-        // Nothing can be shown without an application; say it where someone may see it.
-        std::cerr << UnattendedMessageBoxService::OneLine(request) << std::endl;
-        return DefaultAnswer(request.buttons);
+    if (QCoreApplication::instance() != nullptr) {
+        if (std::this_thread::get_id() == guiThread_) return ShowOnGuiThread(request);
+        if (askedNotifier_ != nullptr) return AskTheGuiThread(request);
     }
-    if (std::this_thread::get_id() == guiThread_) return ShowOnGuiThread(request);
-    return AskTheGuiThread(request);
+    // Nothing can be shown without an application, or without a way to its thread; say it where
+    // someone may see it.
+    std::cerr << UnattendedMessageBoxService::OneLine(request) << std::endl;
+    return DefaultAnswer(request.buttons);
 }
 
 int QtMessageBoxService::AskTheGuiThread(const MessageBoxRequest& request) {

@@ -52,6 +52,17 @@ class BoxAnswerer {
     QTimer timer_;
 };
 
+// A worker's call returns only while this thread handles events, so they are handled here until
+// `answered` holds, for a bounded time. A worker still blocked in its call can neither be joined
+// nor left behind, running on with the test's objects gone and its box turning up in a later
+// test: the run ends there, failed, instead of hanging.
+void HandleEventsUntilAnswered(const std::function<bool()>& answered) {
+    if (QTest::qWaitFor(answered, 30000)) return;
+    ADD_FAILURE() << "a worker's box did not come back within 30 s";
+    std::fflush(stdout);
+    std::_Exit(EXIT_FAILURE);
+}
+
 void Click(QMessageBox* box, QMessageBox::StandardButton button) {
     QAbstractButton* pressed = box->button(button);
     ASSERT_NE(pressed, nullptr);
@@ -176,16 +187,7 @@ TEST(QtMessageBoxService, BoxAskedForOnAWorkerIsShownOnTheGuiThreadWhileTheWorke
         answeredBeforeReturn = answered.load();
         workerDone = true;
     });
-    // The worker's call returns only while this thread handles events, so they are handled here
-    // until it is done, for a bounded time.
-    if (!QTest::qWaitFor([&] { return workerDone.load(); }, 30000)) {
-        // A worker still blocked in its call can neither be joined nor left behind, running on
-        // with this test's objects gone and its box turning up in a later test: the run ends
-        // here, failed, instead of hanging.
-        ADD_FAILURE() << "the worker's box did not come back within 30 s";
-        std::fflush(stdout);
-        std::_Exit(EXIT_FAILURE);
-    }
+    HandleEventsUntilAnswered([&] { return workerDone.load(); });
     worker.join();
     EXPECT_TRUE(shownOnGuiThread);
     EXPECT_TRUE(answeredBeforeReturn);
@@ -212,12 +214,7 @@ TEST(QtMessageBoxService, BoxesAskedForOnSeveralWorkersAtOnceEachBringTheirOwnAn
             ++done;
         });
     }
-    if (!QTest::qWaitFor([&] { return done.load() == asked.size(); }, 30000)) {
-        // As above: workers blocked in their calls can be neither joined nor left behind.
-        ADD_FAILURE() << "the workers' boxes did not come back within 30 s";
-        std::fflush(stdout);
-        std::_Exit(EXIT_FAILURE);
-    }
+    HandleEventsUntilAnswered([&] { return done.load() == asked.size(); });
     for (std::thread& worker : workers) worker.join();
     for (std::size_t i = 0; i < asked.size(); ++i) {
         EXPECT_EQ(answers[i].load(), asked[i].second) << asked[i].first;
