@@ -99,11 +99,10 @@ std::unique_ptr<MainDialog> FloodDialog(const SiteConfigurationPlaces& places) {
     if (!dialog->StartUp()) return nullptr;
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();
-    for (int i = 0; i < Controls(dialog).categoryList.GetCount(); ++i)
-        Controls(dialog).categoryList.SetSel(i);
-    Controls(dialog).timeStampList.SetCurSel(
-        Controls(dialog).timeStampList.FindString(-1, kTimeStamp));
-    Controls(dialog).chosenTimeStamp = kTimeStamp;
+    const auto controls = Controls(dialog);
+    for (int i = 0; i < controls.categoryList.GetCount(); ++i) controls.categoryList.SetSel(i);
+    controls.timeStampList.SetCurSel(controls.timeStampList.FindString(-1, kTimeStamp));
+    controls.chosenTimeStamp = kTimeStamp;
     return dialog;
 }
 
