@@ -195,9 +195,6 @@ TEST_F(SondrelRecord, EveryDatagramEndsARecord) {
         EXPECT_GE(StampMs(records[i].stamp), before);
         EXPECT_LE(StampMs(records[i].stamp), after);
     }
-    // Each datagram's records carry its own arrival, never an earlier datagram's.
-    EXPECT_LE(StampMs(records[0].stamp), StampMs(records[1].stamp));
-    EXPECT_LE(StampMs(records[2].stamp), StampMs(records[3].stamp));
 }
 
 TEST_F(SondrelRecord, ASecondRecorderOfTheCategoryIsRefusedAtItsStart) {

@@ -124,14 +124,16 @@ TEST(RecordingFraming, EachLineEndAndEachDatagramEndsARecord) {
         {"a CR LF across the longest line's end stays one line end",
          {{x.substr(1) + "\r\n", 10}},
          Record(10, x.substr(1) + "\r\n")},
+        // A piece cut off a long line gets a line end of its own, as every record does.
         {"lines over the longest are cut, and that is reported once",
          {{x + x, 10}, {"z\r", 20}, {y, 30}, {"y\n", 40}},
-         Record(10, x) + Record(10, x) + Record(20, "z\r\n") + Record(30, y) + Record(40, "y\n"),
+         Record(10, x + "\n") + Record(10, x + "\n") + Record(20, "z\r\n") + Record(30, y + "\n") +
+             Record(40, "y\n"),
          true,
          10},
         {"a line over the longest that arrives in pieces",
          {{x.substr(2), 10}, {"xxx", 20}, {"\n", 30}},
-         Record(10, x) + Record(20, "x\n"),
+         Record(10, x + "\n") + Record(20, "x\n"),
          true,
          10},
     };
