@@ -121,9 +121,9 @@ bool Recording::RecordLine(std::string_view line, LineAssembler::TimePoint first
         AppendStamp(at, stamp);
         at.pop_back();  // the blank before the line
         report_(source_.Where() + ": a line longer than " +
-                std::to_string(LineAssembler::kLongestLine) + " bytes was cut into records of " +
-                std::to_string(LineAssembler::kLongestLine) + " bytes (the first at " + at +
-                " in " + writer_.CurrentPath() + "); later cuts are not reported");
+                std::to_string(LineAssembler::kLongestLine) +
+                " bytes was recorded as several records (the first at " + at + " in " +
+                writer_.CurrentPath() + "); later cuts are not reported");
     }
     return true;
 }

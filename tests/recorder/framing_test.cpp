@@ -161,8 +161,8 @@ TEST(RecordingFraming, EachLineEndAndEachDatagramEndsARecord) {
                                           "GYRO_YYYYMMDD.raw"};
         if (c.warnsOfACut) {
             expected.push_back(
-                "/dev/ttyTEST: a line longer than 1048576 bytes was cut into "
-                "records of 1048576 bytes (the first at " +
+                "/dev/ttyTEST: a line longer than 1048576 bytes was "
+                "recorded as several records (the first at " +
                 Record(c.cutMs, "").substr(0, 23) + " in " + dir.Root() +
                 "GYRO_20240115.raw); later cuts are not reported");
         }
