@@ -53,8 +53,9 @@ class LineAssembler {
     bool TakePartial(Complete&& complete);
 
   private:
-    // Where the line that begins `bytes` ends within its first `window` bytes (one past its line
-    // end), or 0 when it does not end there.
+    // Where the line that begins `bytes` ends (one past its line end), or 0 when its line end
+    // is not within the first `window` bytes; only the LF of a CR LF may lie just beyond them.
+    // Notes a CR that is the last of `bytes`.
     std::size_t LineLength(std::string_view bytes, std::size_t window);
 
     std::size_t longest_;
