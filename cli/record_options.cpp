@@ -185,6 +185,12 @@ Options:
                     57600, 115200 or 230400 (default 9600)
   -h, --help        show this text
 
+A line ends with LF, CR LF or a CR alone (a record whose line ends with a CR alone gets an LF
+after it). Each UDP datagram ends the line it holds: a datagram without a line end is a record
+of its own, given an LF as a line cut short by SIGTERM is. A line longer than 1048576 bytes is
+recorded as several records, and standard error says so once. The day file is taken when the
+recording starts, so a second recorder of the same category and day is refused at once.
+
 Every record is written whole with one write and the file is synced at least once a second.
 SIGINT or SIGTERM ends the recording: what has arrived is written (a line cut short gets a line
 end of its own), and the exit status is 0. A lost source (a device hang-up, a closed

@@ -73,14 +73,18 @@ std::optional<Failure> RawFileWriter::OpenDay(const CivilTime& day) {
     return std::nullopt;
 }
 
-std::optional<Failure> RawFileWriter::Append(const CivilTime& stamp, std::string_view line) {
+std::optional<Failure> RawFileWriter::Open(const CivilTime& day) {
     if (failed_) return failed_;
-    if (!file_.Valid() || !SameDay(stamp, day_)) {
-        if (auto failure = OpenDay(stamp)) {
-            failed_ = failure;
-            return failure;
-        }
+    if (file_.Valid() && SameDay(day, day_)) return std::nullopt;
+    if (auto failure = OpenDay(day)) {
+        failed_ = failure;
+        return failure;
     }
+    return std::nullopt;
+}
+
+std::optional<Failure> RawFileWriter::Append(const CivilTime& stamp, std::string_view line) {
+    if (auto failure = Open(stamp)) return failure;
     record_.clear();
     if (!endsWithLineFeed_) record_.push_back('\n');
     AppendStamp(record_, stamp);

@@ -7,10 +7,11 @@
 // is written, so two recorders of one category cannot interleave their records.
 //
 // Every record is one line: the stamp, the line as received, and an LF added only when the line
-// has none (it was cut short), so the next record still starts a line. A record reaches the file
-// with one write(), so a reader never sees part of one; should the write stop part-way (a full
-// disk, a file size limit), the file is cut back to where the record began, and so still ends
-// with a whole record, and the failure is returned. After a failure the writer takes no more.
+// has none (it was cut short, or ended with CR alone), so the next record still starts a line. A
+// record reaches the file with one write(), so a reader never sees part of one; should the write
+// stop part-way (a full disk, a file size limit), the file is cut back to where the record began,
+// and so still ends with a whole record, and the failure is returned. After a failure the writer
+// takes no more.
 #pragma once
 
 #include <sys/types.h>
@@ -35,6 +36,10 @@ class RawFileWriter {
     RawFileWriter(UniqueFd directory, std::string directoryName, std::string category);
     RawFileWriter(const RawFileWriter&) = delete;
     RawFileWriter& operator=(const RawFileWriter&) = delete;
+
+    // Opens and locks the file of `day` now, ahead of its first record, so that a second
+    // recorder of the category is refused when it starts rather than when a record arrives.
+    std::optional<Failure> Open(const CivilTime& day);
 
     // Writes `line` stamped with `stamp` to the file of the stamp's day.
     std::optional<Failure> Append(const CivilTime& stamp, std::string_view line);

@@ -46,6 +46,10 @@ std::optional<Failure> Recording::Run(int stopDescriptor) {
         if (Readable(stopDescriptor)) return std::nullopt;
         return failure;
     }
+    if (auto failure = writer_.Open(stamper_.At(clock_.Now()))) {
+        source_.Close();
+        return failure;
+    }
     up_ = true;
     report_("recording " + source_.Where() + " into " + writer_.PathPattern());
     for (;;) {
@@ -93,19 +97,40 @@ bool Recording::TakeInput(std::size_t byteBudget, bool hungUp) {
         // An empty datagram counts too, so a flood of them still ends the turn.
         taken += std::max<std::size_t>(result.bytes.size(), 1);
         if (!lines_.Add(result.bytes, clock_.Now(),
-                        [this](std::string_view line, auto at) { return RecordLine(line, at); })) {
+                        [this](std::string_view line, auto at, bool cut) {
+                            return RecordLine(line, at, cut);
+                        })) {
             return false;
         }
+        // A datagram is a record boundary: a line never runs on into the next one.
+        if (result.message && !EndLine()) return false;
     }
     return true;
 }
 
-bool Recording::RecordLine(std::string_view line, LineAssembler::TimePoint firstByte) {
-    if (auto failure = writer_.Append(stamper_.At(firstByte), line)) {
+bool Recording::RecordLine(std::string_view line, LineAssembler::TimePoint firstByte, bool cut) {
+    const CivilTime stamp = stamper_.At(firstByte);
+    if (auto failure = writer_.Append(stamp, line)) {
         failure_ = std::move(failure);
         return false;
     }
+    if (cut && !cutReported_) {
+        // Said once: a sender that never ends its lines would otherwise fill the log.
+        cutReported_ = true;
+        std::string at;
+        AppendStamp(at, stamp);
+        at.pop_back();  // the blank before the line
+        report_(source_.Where() + ": a line longer than " +
+                std::to_string(LineAssembler::kLongestLine) +
+                " bytes was recorded as several records (the first at " + at + " in " +
+                writer_.CurrentPath() + "); later cuts are not reported");
+    }
     return true;
+}
+
+bool Recording::EndLine() {
+    return lines_.TakePartial(
+        [this](std::string_view line, auto at, bool cut) { return RecordLine(line, at, cut); });
 }
 
 bool Recording::Lose(const std::string& cause) {
@@ -116,8 +141,7 @@ bool Recording::Lose(const std::string& cause) {
     reopenAt_ = now + timing_.reopenInterval;
     syncAt_ = now;  // nothing more comes for a while: put what came on the disk now
     // The line in progress ends here: what follows the reopen is not its continuation.
-    return lines_.TakePartial(
-        [this](std::string_view line, auto at) { return RecordLine(line, at); });
+    return EndLine();
 }
 
 void Recording::TryReopen(int stopDescriptor) {
@@ -136,10 +160,7 @@ std::optional<Failure> Recording::Fail() {
 }
 
 bool Recording::Finish() {
-    if (!lines_.TakePartial(
-            [this](std::string_view line, auto at) { return RecordLine(line, at); })) {
-        return false;
-    }
+    if (!EndLine()) return false;
     if (auto failure = writer_.Sync()) {
         failure_ = std::move(failure);
         return false;

@@ -1,6 +1,7 @@
 // One recording: bytes from a source, cut into lines, stamped and written to the day files.
 //
-// Once the source is open, Run reports "recording <where> into <path pattern>". It waits in
+// Run opens the source and then the file of the day (so a second recorder of the category is
+// refused at its start), and reports "recording <where> into <path pattern>". It waits in
 // poll() on the source and on a stop descriptor (for the command-line tool, the descriptor its
 // SIGINT and SIGTERM arrive on) and never busy-waits. It ends when:
 //   - the stop descriptor becomes readable: what had arrived by then is read and recorded, the
@@ -13,6 +14,11 @@
 // progress recorded, and it is opened again about once a second until that works, which is
 // reported too ("<where> back"). The file is synced at least once a second while records
 // arrive, and whenever the source is lost.
+//
+// Each line received is a record (LineAssembler says where lines end); a message source's
+// message (a UDP datagram) also ends the line it holds, so a datagram without a line end is a
+// record of its own. A line longer than the assembler holds is recorded as several records, and
+// the first time that happens it is reported with the stamp and file of the record cut.
 #pragma once
 
 #include <chrono>
@@ -53,7 +59,9 @@ class Recording {
     // Reads and records until the source is idle or lost, or `byteBudget` bytes are taken.
     // False when a record could not be written (failure_ says why).
     bool TakeInput(std::size_t byteBudget, bool hungUp);
-    bool RecordLine(std::string_view line, LineAssembler::TimePoint firstByte);
+    bool RecordLine(std::string_view line, LineAssembler::TimePoint firstByte, bool cut);
+    // Hands the line in progress, if any, to RecordLine.
+    bool EndLine();
     // Reports the source lost and records its line in progress; false when that record
     // could not be written.
     bool Lose(const std::string& cause);
@@ -71,6 +79,7 @@ class Recording {
     LineAssembler lines_;
     std::optional<Failure> failure_;
     bool up_ = false;
+    bool cutReported_ = false;
     Clock::time_point reopenAt_{};
     Clock::time_point syncAt_{};
 };

@@ -24,6 +24,8 @@ struct ReadResult {
     Status status = Status::kIdle;
     std::string_view bytes;  // valid until the next Read
     std::string cause;
+    // The bytes are one whole message (a UDP datagram): a line ends with them, line end or not.
+    bool message = false;
 };
 
 class Source {

@@ -100,7 +100,8 @@ ReadResult UdpSource::Read() {
     return ReadResult{
         ReadResult::Status::kBytes,
         std::string_view(static_cast<const char*>(slots_[slot].iov_base), messages_[slot].msg_len),
-        {}};
+        {},
+        true};
 }
 
 std::size_t UdpSource::Waiting() const {

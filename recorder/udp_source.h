@@ -1,5 +1,6 @@
 // A UDP port as a source: every datagram that arrives on it is recorded, its bytes taken as
-// they came (one datagram may hold several lines, or part of one). With no host every local
+// they came. Each is read as one message: it may hold several lines, and its end ends the last
+// of them, whether that has a line end or not. With no host every local
 // address is listened on; a multicast group as the host is joined on the default interface,
 // and then other programs may listen to the same group and port too.
 #pragma once

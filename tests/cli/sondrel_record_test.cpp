@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -169,6 +170,50 @@ TEST_F(SondrelRecord, AnUnpluggedLineIsReportedAndOpenedAgain) {
     const std::string& errors = recorder->Errors();
     EXPECT_EQ(errors.find(lost), errors.rfind(lost)) << errors;
     EXPECT_EQ(errors.find(back), errors.rfind(back)) << errors;
+}
+
+TEST_F(SondrelRecord, EveryDatagramEndsARecord) {
+    const std::uint16_t port = FreeUdpPort();
+    auto recorder = StartRecording("udp://127.0.0.1:" + std::to_string(port));
+    const long long before = NowMs();
+    for (const char* datagram :
+         {"$GPGGA,1*00", "$GPGGA,2*00\r\n$GPGGA,", "3*00\r\n", "$PCR,4*00\r"}) {
+        SendDatagram(port, datagram);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Records(RecordedBytes(Data())).size() == 5; }))
+        << RecordedBytes(Data());
+    const long long after = NowMs();
+    recorder->Signal(SIGTERM);
+    EXPECT_EQ(recorder->WaitForExit(seconds(10)), 0);
+    // A datagram without a line end gets one, as a line cut short by the end of a recording.
+    const std::vector<std::string> lines = {"$GPGGA,1*00\n", "$GPGGA,2*00\r\n", "$GPGGA,\n",
+                                            "3*00\r\n", "$PCR,4*00\r\n"};
+    const auto records = Records(RecordedBytes(Data()));
+    ASSERT_EQ(records.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(records[i].line, lines[i]);
+        EXPECT_GE(StampMs(records[i].stamp), before);
+        EXPECT_LE(StampMs(records[i].stamp), after);
+    }
+}
+
+TEST_F(SondrelRecord, ASecondRecorderOfTheCategoryIsRefusedAtItsStart) {
+    const std::uint16_t port = FreeUdpPort();
+    auto first = StartRecording("udp://127.0.0.1:" + std::to_string(port));
+    // Nothing has been recorded yet: the first recorder holds the day file from its start.
+    auto second = Start({"--from", "udp://127.0.0.1:" + std::to_string(FreeUdpPort()), "--category",
+                         "GYRO", "--dir", Data().string(), "--utc"});
+    EXPECT_EQ(second->WaitForExit(seconds(10)), 1);
+    const std::string& errors = second->Errors();
+    EXPECT_TRUE(errors.starts_with("sondrel-record: " + Data().string() + "/GYRO_")) << errors;
+    EXPECT_TRUE(errors.ends_with(".raw: being recorded by another process\n")) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+
+    SendDatagram(port, "kept\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Records(RecordedBytes(Data())).size() == 1; }));
+    first->Signal(SIGTERM);
+    EXPECT_EQ(first->WaitForExit(seconds(10)), 0);
+    EXPECT_EQ(Records(RecordedBytes(Data()))[0].line, "kept\r\n");
 }
 
 TEST_F(SondrelRecord, AFullDiskIsOneErrorLineAndTheFileEndsWithAWholeRecord) {

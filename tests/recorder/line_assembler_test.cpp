@@ -22,11 +22,13 @@ struct Piece {
 struct Line {
     std::string text;
     int firstByteMs;
+    bool cut = false;
     bool operator==(const Line&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Line& line) {
-    return out << "{" << testing::PrintToString(line.text) << " @" << line.firstByteMs << "}";
+    return out << "{" << testing::PrintToString(line.text) << " @" << line.firstByteMs
+               << (line.cut ? " cut}" : "}");
 }
 
 struct Case {
@@ -50,16 +52,30 @@ TEST(LineAssembler, CutsLinesAndStampsEachWithItsFirstByte) {
          LineAssembler::kLongestLine,
          {{"a\r\n", 10}, {"b\r\n", 10}},
          ""},
-        {"lone CR is data", {{"a\rb\n", 10}}, LineAssembler::kLongestLine, {{"a\rb\n", 10}}, ""},
+        {"CR alone ends a line",
+         {{"a\rb\rc", 10}},
+         LineAssembler::kLongestLine,
+         {{"a\r", 10}, {"b\r", 10}},
+         "c"},
+        {"empty lines of each kind",
+         {{"\r\r\n\n", 10}},
+         LineAssembler::kLongestLine,
+         {{"\r", 10}, {"\r\n", 10}, {"\n", 10}},
+         ""},
         {"line over pieces keeps the first piece's time",
          {{"ab", 10}, {"cd", 20}, {"e\nf", 30}},
          LineAssembler::kLongestLine,
          {{"abcde\n", 10}},
          "f"},
-        {"CR and LF in different pieces",
-         {{"a\r", 10}, {"\n", 20}},
+        {"a CR ending a piece ends its line; an LF starting the next is the rest of it",
+         {{"a\r", 10}, {"\nb\r", 20}, {"c\n", 30}},
          LineAssembler::kLongestLine,
-         {{"a\r\n", 10}},
+         {{"a\r", 10}, {"b\r", 20}, {"c\n", 30}},
+         ""},
+        {"only the first LF after such a CR is dropped",
+         {{"a\r", 10}, {"", 15}, {"\n\n", 20}},
+         LineAssembler::kLongestLine,
+         {{"a\r", 10}, {"\n", 20}},
          ""},
         {"next line starts at its own piece",
          {{"a\n", 10}, {"b", 20}, {"\n", 30}},
@@ -91,9 +107,23 @@ TEST(LineAssembler, CutsLinesAndStampsEachWithItsFirstByte) {
         {"a line reaching the longest length is handed on",
          {{"abcdefg\n", 10}},
          4,
-         {{"abcd", 10}, {"efg\n", 10}},
+         {{"abcd", 10, true}, {"efg\n", 10}},
          ""},
-        {"longest length reached over pieces", {{"ab", 10}, {"cdef", 20}}, 4, {{"abcd", 10}}, "ef"},
+        {"longest length reached over pieces",
+         {{"ab", 10}, {"cdef", 20}},
+         4,
+         {{"abcd", 10, true}},
+         "ef"},
+        {"a CR LF whose CR is the last byte allowed stays one line end",
+         {{"abc\r\nd\n", 10}},
+         4,
+         {{"abc\r\n", 10}, {"d\n", 10}},
+         ""},
+        {"the same with the LF in the next piece",
+         {{"abc\r", 10}, {"\nd\n", 20}},
+         4,
+         {{"abc\r", 10}, {"d\n", 20}},
+         ""},
         {"a line of exactly the longest length keeps its LF",
          {{"abc\n", 10}},
          4,
@@ -106,17 +136,20 @@ TEST(LineAssembler, CutsLinesAndStampsEachWithItsFirstByte) {
         std::vector<Line> lines;
         for (const auto& piece : c.pieces) {
             ASSERT_TRUE(assembler.Add(
-                piece.bytes, At(piece.arrivalMs), [&](std::string_view line, TimePoint first) {
+                piece.bytes, At(piece.arrivalMs),
+                [&](std::string_view line, TimePoint first, bool cut) {
                     lines.push_back(
-                        {std::string(line), static_cast<int>(first.time_since_epoch() /
-                                                             std::chrono::milliseconds(1))});
+                        {std::string(line),
+                         static_cast<int>(first.time_since_epoch() / std::chrono::milliseconds(1)),
+                         cut});
                     return true;
                 }));
         }
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(assembler.HasPartial(), !c.partial.empty());
         std::string partial;
-        assembler.TakePartial([&](std::string_view line, TimePoint) {
+        assembler.TakePartial([&](std::string_view line, TimePoint, bool cut) {
+            EXPECT_FALSE(cut);
             partial = line;
             return true;
         });
@@ -127,11 +160,11 @@ TEST(LineAssembler, CutsLinesAndStampsEachWithItsFirstByte) {
 
 TEST(LineAssembler, PartialLineIsStampedWithItsFirstPiece) {
     LineAssembler assembler;
-    auto none = [](std::string_view, TimePoint) { return true; };
+    auto none = [](std::string_view, TimePoint, bool) { return true; };
     assembler.Add("a\nb", At(10), none);
     assembler.Add("c", At(20), none);
     TimePoint stamp{};
-    assembler.TakePartial([&](std::string_view line, TimePoint first) {
+    assembler.TakePartial([&](std::string_view line, TimePoint first, bool) {
         EXPECT_EQ(line, "bc");
         stamp = first;
         return true;
@@ -142,12 +175,27 @@ TEST(LineAssembler, PartialLineIsStampedWithItsFirstPiece) {
 TEST(LineAssembler, StopsWhenTheLineCannotBeTaken) {
     LineAssembler assembler;
     std::vector<std::string> lines;
-    const bool went = assembler.Add("a\nb\nc\n", At(0), [&](std::string_view line, TimePoint) {
-        lines.emplace_back(line);
-        return lines.size() < 2;
-    });
+    const bool went =
+        assembler.Add("a\nb\nc\n", At(0), [&](std::string_view line, TimePoint, bool) {
+            lines.emplace_back(line);
+            return lines.size() < 2;
+        });
     EXPECT_FALSE(went);
     EXPECT_EQ(lines, (std::vector<std::string>{"a\n", "b\n"}));
+}
+
+TEST(LineAssembler, TakingTheLineInProgressEndsACarriageReturnsLineEndToo) {
+    // A datagram, or a source opened again, begins afresh: an LF first is a line of its own.
+    LineAssembler assembler;
+    std::vector<std::string> lines;
+    auto keep = [&](std::string_view line, TimePoint, bool) {
+        lines.emplace_back(line);
+        return true;
+    };
+    assembler.Add("a\r", At(0), keep);
+    assembler.TakePartial(keep);
+    assembler.Add("\n", At(10), keep);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a\r", "\n"}));
 }
 
 }  // namespace

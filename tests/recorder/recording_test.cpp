@@ -110,21 +110,24 @@ class RecordingTest : public testing::Test {
     SetClock clock_{kJan15At10 + 123};
 };
 
-TEST_F(RecordingTest, DatagramsBecomeRecordsStampedWithTheirFirstBytesArrival) {
+TEST_F(RecordingTest, EachDatagramBecomesRecordsStampedWithItsArrival) {
     const auto port = test::FreeUdpPort();
     RecordingRun run(std::make_unique<UdpSource>(Loopback(port)), dir_, clock_);
     ASSERT_TRUE(test::WaitUntil([&] { return !run.Reports().empty(); }));
     EXPECT_EQ(run.Reports().front(), "recording udp://127.0.0.1:" + std::to_string(port) +
                                          " into " + dir_.Root() + "GYRO_YYYYMMDD.raw");
 
+    // A datagram ends the line it holds, line end or not, so its records carry its own time.
     test::SendDatagram(port, "$HEHDT,1*00\r\n$HEHDT,");
-    ASSERT_TRUE(DayReads("GYRO_20240115.raw", "01/15/2024 10:00:00.123 $HEHDT,1*00\r\n"));
+    ASSERT_TRUE(DayReads("GYRO_20240115.raw",
+                         "01/15/2024 10:00:00.123 $HEHDT,1*00\r\n"
+                         "01/15/2024 10:00:00.123 $HEHDT,\n"));
     clock_.Set(kJan15At10 + 456);
     test::SendDatagram(port, "2*00\r\n");
-    // The second line began in the first datagram: it keeps that datagram's time.
     EXPECT_TRUE(DayReads("GYRO_20240115.raw",
                          "01/15/2024 10:00:00.123 $HEHDT,1*00\r\n"
-                         "01/15/2024 10:00:00.123 $HEHDT,2*00\r\n"));
+                         "01/15/2024 10:00:00.123 $HEHDT,\n"
+                         "01/15/2024 10:00:00.456 2*00\r\n"));
     EXPECT_FALSE(run.Stop());
 }
 
