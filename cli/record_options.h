@@ -2,8 +2,8 @@
 //
 //   sondrel-record --from ADDRESS --category NAME [--dir DIR] [--utc] [--baud N]
 //
-// Each option with a value takes it as the next argument or after "=" (--baud=4800). An option
-// error is one sentence naming the option and the fault.
+// Each option with a value takes it as the next argument or after "=" (--baud=4800); none may be
+// given twice. An option error is one sentence, "NAME: fault", naming the option and the fault.
 #pragma once
 
 #include <optional>
@@ -18,7 +18,8 @@
 namespace sondrel::cli {
 
 struct RecordOptions {
-    bool help = false;  // --help: nothing else is looked at
+    bool help = false;     // --help: nothing else is looked at
+    bool version = false;  // --version: nothing else is looked at
     recorder::SourceAddress source;
     std::string category;
     std::optional<std::string> directory;  // none: the data root's SondrelData/
