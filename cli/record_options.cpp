@@ -59,12 +59,21 @@ Outcome<std::string> DefaultRecordDirectory(const std::optional<std::string>& da
     return *dataRoot + "SondrelData/";
 }
 
-Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& arguments) {
-    CommandLine line;
+namespace {
+
+// The options sondrel-record knows; none may be given twice.
+void AddRecordOptions(CommandLine& line) {
     for (const char* valued : {"--from", "--category", "--dir", "--baud"}) {
         line.AddValued(valued, CommandLine::Repeats::kRefused);
     }
     line.AddFlag("--utc");
+}
+
+}  // namespace
+
+Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& arguments) {
+    CommandLine line;
+    AddRecordOptions(line);
     const auto parsed = line.Parse(std::vector<std::string>(arguments.begin(), arguments.end()));
     RecordOptions options;
     // Asking for help or the version is answered whatever else the line holds.
@@ -98,6 +107,12 @@ Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& a
     }
     if (line.Given("--utc")) options.zone = recorder::TimeZone::kUtc;
     return options;
+}
+
+std::vector<std::string> RecordOptionNames() {
+    CommandLine line;
+    AddRecordOptions(line);
+    return line.OptionNames();
 }
 
 std::string RecordHelp() {

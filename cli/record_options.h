@@ -37,6 +37,9 @@ std::optional<std::string> CategoryFault(std::string_view category);
 // the value of ZYLSHIP (given here, read by the caller), which ends with "/".
 Outcome<std::string> DefaultRecordDirectory(const std::optional<std::string>& dataRoot);
 
+// Every spelling of every option the command line knows.
+std::vector<std::string> RecordOptionNames();
+
 // The text --help prints.
 std::string RecordHelp();
 

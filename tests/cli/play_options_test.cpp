@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
-#include <set>
 
 #include "engine/playback_control.h"
+#include "tests/cli/help_options.h"
 
 namespace sondrel::play {
 namespace {
@@ -102,17 +101,6 @@ TEST(PlayOptionsTest, RefusesWhatCannotBeUsedNamingIt) {
     }
 }
 
-// The options the help text names ("--speed=X", "--once" ...), wherever it names them.
-std::set<std::string> OptionsNamedIn(const std::string& text) {
-    std::set<std::string> named;
-    const std::regex option(R"((^|[\s,(\[])(--?[a-z][a-z-]*))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
-         it != std::sregex_iterator(); ++it) {
-        named.insert((*it)[2].str());
-    }
-    return named;
-}
-
 TEST(PlayOptionsTest, HelpListsExactlyWhatTheParserKnows) {
     const std::vector<std::string> known = PlayOptionNames();
     // The parser knows every option sondrel-play has had, and the two every tool answers.
@@ -120,7 +108,7 @@ TEST(PlayOptionsTest, HelpListsExactlyWhatTheParserKnows) {
                                "--help", "-h", "--version"}) {
         EXPECT_NE(std::ranges::find(known, option), known.end()) << option;
     }
-    const std::set<std::string> named = OptionsNamedIn(PlayUsage());
+    const std::set<std::string> named = test::OptionsNamedIn(PlayUsage());
     for (const std::string& option : known) {
         EXPECT_TRUE(named.contains(option)) << option << " is missing from the help";
     }

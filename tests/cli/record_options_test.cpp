@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "tests/cli/help_options.h"
 
 namespace sondrel::cli {
 namespace {
@@ -143,10 +147,25 @@ TEST(RecordOptions, HelpAndVersionAreAnsweredWhateverElseIsWrong) {
         EXPECT_TRUE(parsed.Value().version);
         EXPECT_FALSE(parsed.Value().help);
     }
+}
+
+TEST(RecordOptions, HelpListsExactlyWhatTheParserKnows) {
+    const std::vector<std::string> known = RecordOptionNames();
+    for (const char* option :
+         {"--from", "--category", "--dir", "--utc", "--baud", "--help", "-h", "--version"}) {
+        EXPECT_NE(std::ranges::find(known, option), known.end()) << option;
+    }
     const std::string help = RecordHelp();
-    for (const char* option : {"--from", "udp://", "tcp://", "--category", "--dir", "--utc",
-                               "--baud", "--help", "--version", "SIGTERM", "Exit status"}) {
-        EXPECT_NE(help.find(option), std::string::npos) << option;
+    const std::set<std::string> named = test::OptionsNamedIn(help);
+    for (const std::string& option : known) {
+        EXPECT_TRUE(named.contains(option)) << option << " is missing from the help";
+    }
+    for (const std::string& option : named) {
+        EXPECT_NE(std::ranges::find(known, option), known.end())
+            << "the help names " << option << ", which the parser does not know";
+    }
+    for (const char* topic : {"udp://", "tcp://", "SIGTERM", "Exit status"}) {
+        EXPECT_NE(help.find(topic), std::string::npos) << topic;
     }
 }
 
