@@ -117,6 +117,7 @@ std::vector<std::string> RecordOptionNames() {
 
 std::string RecordHelp() {
     return R"(Usage: sondrel-record --from ADDRESS --category NAME [--dir DIR] [--utc] [--baud N]
+       sondrel-record --help | --version
 
 Records the lines an instrument sends as RAW records that Sondrel plays back: each line is
 written as "MM/DD/YYYY HH:MM:SS.mmm " (the time its first byte arrived) followed by the line
