@@ -1,11 +1,22 @@
 // Sondrel: plays recorded instrument data (RAW files) back onto a serial port.
 #include <QApplication>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
+#include "sondrel/version.h"
 
 int main(int argc, char** argv) {
+    // Answered before the toolkit starts, so that it needs no display and no ZYL40.CFG. Every
+    // other argument is the launch argument's or a playback switch's, read by the dialog.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::cout << "Sondrel " << sondrel::kVersion << "\n";
+            return 0;
+        }
+    }
     // The toolkit takes its own options (-platform, -style, ...) out of argv first.
     QApplication application(argc, argv);
     QApplication::setApplicationName("Sondrel");

@@ -14,6 +14,7 @@
 #include "routines/environment.h"
 #include "routines/site_configuration.h"
 #include "session/message_texts.h"
+#include "sondrel/version.h"
 
 // The icon lives in the resources linked into the application library, which a static library
 // must register itself (outside any namespace).
@@ -25,7 +26,10 @@ namespace sondrel {
 
 namespace {
 
-constexpr const char* kTitle = "Sondrel - v4.6";
+// The title's version is the build's, as --version prints it.
+std::string Title() {
+    return std::string("Sondrel - v") + kVersion;
+}
 
 QIcon ApplicationIcon() {
     RegisterApplicationResources();
@@ -76,7 +80,7 @@ bool MainDialog::StartUp() {
     }
     // No separator is inserted: the data root ends with "/" by convention. Any length works.
     searchPattern_ = DataDirectory(*dataRoot) + "*.raw";
-    setWindowTitle(QString::fromUtf8(std::string(kTitle) + "  " + searchPattern_));
+    setWindowTitle(QString::fromUtf8(Title() + "  " + searchPattern_));
     setWindowState(windowState() | Qt::WindowMinimized);
 
     const Catalogue catalogue = session_->LoadCatalogue();

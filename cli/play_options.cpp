@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "session/playback_switches.h"
 
 namespace sondrel::play {
@@ -28,7 +29,6 @@ std::optional<std::int32_t> ParseSeconds(std::string_view text) {
 std::string TakeValue(std::string_view name, std::string_view value, PlayOptions& options) {
     const std::string quoted = "'" + std::string(value) + "'";
     if (name == "--to") {
-        if (value.empty()) return "--to: give an address (COMn, a device, udp://, tcp://, -)";
         options.to = std::string(value);
     } else if (name == "--speed") {
         const auto speed = ParseSpeed(value);
@@ -46,13 +46,14 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
     return {};
 }
 
-constexpr std::string_view kValued[] = {"--to", "--speed", "--start-at", "--poll"};
+constexpr const char* kValued[] = {"--to", "--speed", "--start-at", "--poll"};
 
-bool TakesValue(std::string_view name) {
-    for (const std::string_view valued : kValued) {
-        if (name == valued) return true;
-    }
-    return false;
+// The options sondrel-play knows; a later value of the same option wins.
+void AddPlayOptions(cli::CommandLine& line) {
+    for (const char* valued : kValued) line.AddValued(valued);
+    line.AddFlag("--once");
+    line.AddFlag("--quiet,-q");
+    line.AddOperands();
 }
 
 }  // namespace
@@ -60,49 +61,26 @@ bool TakesValue(std::string_view name) {
 OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
     OptionsRead read;
     PlayOptions& options = read.options;
-    std::vector<std::string> positional;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
-            positional.emplace_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
-        if (TakesValue(name)) {
-            std::string_view value;
-            if (equals != std::string_view::npos) {
-                value = argument.substr(equals + 1);
-            } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
-                value = arguments[++i];
-            } else {
-                read.error = std::string(name) + ": a value is missing";
-                return read;
-            }
+    cli::CommandLine line;
+    AddPlayOptions(line);
+    const cli::CommandLine::Read parsed = line.Parse(arguments);
+    options.help = parsed.request == cli::CommandLine::Request::kHelp;
+    options.version = parsed.request == cli::CommandLine::Request::kVersion;
+    if (options.help || options.version) return read;
+    if (!parsed.error.empty()) {
+        read.error = parsed.error;
+        return read;
+    }
+    for (const char* name : kValued) {
+        for (const std::string& value : line.Values(name)) {
             read.error = TakeValue(name, value, options);
             if (!read.error.empty()) return read;
-        } else if (equals != std::string_view::npos &&
-                   (name == "--once" || name == "--quiet" || name == "--help")) {
-            read.error = std::string(name) + ": takes no value";
-            return read;
-        } else if (argument == "--once") {
-            options.once = true;
-        } else if (argument == "--quiet" || argument == "-q") {
-            options.quiet = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else {
-            read.error = std::string(name) + ": no such option (see --help)";
-            return read;
         }
     }
-    if (options.help) return read;
+    options.once = line.Given("--once");
+    options.quiet = line.Given("--quiet");
 
+    std::vector<std::string> positional = line.Operands();
     if (positional.empty()) {
         read.error = "nothing to play: give a launch argument or RAW files (see --help)";
     } else if (positional.front() == "-") {
@@ -127,6 +105,12 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
         options.files = std::move(positional);
     }
     return read;
+}
+
+std::vector<std::string> PlayOptionNames() {
+    cli::CommandLine line;
+    AddPlayOptions(line);
+    return line.OptionNames();
 }
 
 std::string PlayUsage() {
@@ -157,6 +141,7 @@ Options:
   --once             play each feed once, then end (status 0 once every feed has played)
   --quiet, -q        no progress lines
   --help, -h         show this text
+  --version          show the version
 
 Progress goes to standard error: on a terminal one live line per feed (file, recorded time,
 records sent, lateness); otherwise a line per feed every few seconds. Every record is one write

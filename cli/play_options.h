@@ -27,6 +27,7 @@ struct PlayOptions {
     bool once = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 struct OptionsRead {
@@ -34,9 +35,12 @@ struct OptionsRead {
     std::string error;  // empty, or one sentence naming the option or argument at fault
 };
 
-// Reads the program's arguments (without the program name). With --help nothing else is
-// required.
+// Reads the program's arguments (without the program name). With --help or --version nothing
+// else is required.
 OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments);
+
+// Every spelling of every option the command line knows.
+std::vector<std::string> PlayOptionNames();
 
 // The text --help prints.
 std::string PlayUsage();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "cli/command_line.h"
 #include "platform/serial_line.h"
 
 namespace sondrel::cli {
@@ -15,51 +16,14 @@ std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
-// The options that take a value, and where it goes.
-enum class Valued { kFrom, kCategory, kDir, kBaud };
-
-struct ValuedOption {
-    std::string_view name;
-    Valued which;
-};
-
-constexpr ValuedOption kValued[] = {
-    {"--from", Valued::kFrom},
-    {"--category", Valued::kCategory},
-    {"--dir", Valued::kDir},
-    {"--baud", Valued::kBaud},
-};
-
-struct Given {
-    std::optional<std::string> from;
-    std::optional<std::string> category;
-    std::optional<std::string> dir;
-    std::optional<std::string> baud;
-    bool utc = false;
-
-    std::optional<std::string>& Slot(Valued which) {
-        switch (which) {
-            case Valued::kFrom:
-                return from;
-            case Valued::kCategory:
-                return category;
-            case Valued::kDir:
-                return dir;
-            case Valued::kBaud:
-                break;
-        }
-        return baud;
-    }
-};
-
 Outcome<int> ParseBaud(std::string_view text) {
     int baud = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), baud);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return Fault("--baud " + Quoted(text) + " is not a whole number");
+        return Fault("--baud: " + Quoted(text) + " is not a whole number");
     }
     if (!BaudSpeed(baud)) {
-        return Fault("--baud " + std::to_string(baud) +
+        return Fault("--baud: " + std::to_string(baud) +
                      " is not a supported rate (1200, 1800, 2400, 4800, 9600, 19200, 38400, "
                      "57600, 115200 or 230400)");
     }
@@ -95,75 +59,65 @@ Outcome<std::string> DefaultRecordDirectory(const std::optional<std::string>& da
     return *dataRoot + "SondrelData/";
 }
 
-Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& arguments) {
-    // Asking for help is answered whatever else the line holds, wrong options included.
-    for (const auto argument : arguments) {
-        if (argument == "--help" || argument == "-h") {
-            RecordOptions options;
-            options.help = true;
-            return options;
-        }
-    }
-    Given given;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        if (argument == "--utc") {
-            given.utc = true;
-            continue;
-        }
-        const auto equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
-        const ValuedOption* option = nullptr;
-        for (const auto& candidate : kValued) {
-            if (candidate.name == name) option = &candidate;
-        }
-        if (option == nullptr) {
-            if (argument.starts_with("-")) return Fault("unknown option " + Quoted(argument));
-            return Fault("unexpected argument " + Quoted(argument));
-        }
-        std::string_view value;
-        if (equals != std::string_view::npos) {
-            value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else {
-            return Fault(std::string(name) + " needs a value");
-        }
-        auto& slot = given.Slot(option->which);
-        if (slot) return Fault(std::string(name) + " is given twice");
-        slot = std::string(value);
-    }
-    if (!given.from) return Fault("--from is required (the source to record)");
-    if (!given.category) return Fault("--category is required (the name of the recording)");
+namespace {
 
+// The options sondrel-record knows; none may be given twice.
+void AddRecordOptions(CommandLine& line) {
+    for (const char* valued : {"--from", "--category", "--dir", "--baud"}) {
+        line.AddValued(valued, CommandLine::Repeats::kRefused);
+    }
+    line.AddFlag("--utc");
+}
+
+}  // namespace
+
+Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& arguments) {
+    CommandLine line;
+    AddRecordOptions(line);
+    const auto parsed = line.Parse(std::vector<std::string>(arguments.begin(), arguments.end()));
     RecordOptions options;
-    auto source = recorder::ParseSourceAddress(*given.from);
-    if (!source) return Fault("--from " + Quoted(*given.from) + ": " + source.Fault().reason);
+    // Asking for help or the version is answered whatever else the line holds.
+    options.help = parsed.request == CommandLine::Request::kHelp;
+    options.version = parsed.request == CommandLine::Request::kVersion;
+    if (options.help || options.version) return options;
+    if (!parsed.error.empty()) return Fault(parsed.error);
+
+    const auto from = line.Value("--from");
+    const auto category = line.Value("--category");
+    if (!from) return Fault("--from: not given (the source to record)");
+    if (!category) return Fault("--category: not given (the name of the recording)");
+
+    auto source = recorder::ParseSourceAddress(*from);
+    if (!source) return Fault("--from: " + Quoted(*from) + ": " + source.Fault().reason);
     options.source = std::move(source).Value();
 
-    if (auto fault = CategoryFault(*given.category)) {
-        return Fault("--category " + Quoted(*given.category) + " " + *fault);
+    if (auto fault = CategoryFault(*category)) {
+        return Fault("--category: " + Quoted(*category) + " " + *fault);
     }
-    options.category = *given.category;
+    options.category = *category;
 
-    if (given.dir) {
-        if (given.dir->empty()) return Fault("--dir is empty");
-        options.directory = *given.dir;
-    }
-    if (given.baud) {
+    options.directory = line.Value("--dir");
+    if (const auto baud = line.Value("--baud")) {
         if (options.source.kind != recorder::SourceAddress::Kind::kSerial) {
-            return Fault("--baud applies to a serial device only, not to " + Quoted(*given.from));
+            return Fault("--baud: applies to a serial device only, not to " + Quoted(*from));
         }
-        auto baud = ParseBaud(*given.baud);
-        if (!baud) return baud.Fault();
-        options.baud = baud.Value();
+        auto rate = ParseBaud(*baud);
+        if (!rate) return rate.Fault();
+        options.baud = rate.Value();
     }
-    if (given.utc) options.zone = recorder::TimeZone::kUtc;
+    if (line.Given("--utc")) options.zone = recorder::TimeZone::kUtc;
     return options;
+}
+
+std::vector<std::string> RecordOptionNames() {
+    CommandLine line;
+    AddRecordOptions(line);
+    return line.OptionNames();
 }
 
 std::string RecordHelp() {
     return R"(Usage: sondrel-record --from ADDRESS --category NAME [--dir DIR] [--utc] [--baud N]
+       sondrel-record --help | --version
 
 Records the lines an instrument sends as RAW records that Sondrel plays back: each line is
 written as "MM/DD/YYYY HH:MM:SS.mmm " (the time its first byte arrived) followed by the line
@@ -184,6 +138,7 @@ Options:
   --baud N          the serial line's rate: 1200, 1800, 2400, 4800, 9600, 19200, 38400,
                     57600, 115200 or 230400 (default 9600)
   -h, --help        show this text
+  --version         show the version
 
 A line ends with LF, CR LF or a CR alone (a record whose line ends with a CR alone gets an LF
 after it). Each UDP datagram ends the line it holds: a datagram without a line end is a record

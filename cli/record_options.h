@@ -2,8 +2,8 @@
 //
 //   sondrel-record --from ADDRESS --category NAME [--dir DIR] [--utc] [--baud N]
 //
-// Each option with a value takes it as the next argument or after "=" (--baud=4800). An option
-// error is one sentence naming the option and the fault.
+// Each option with a value takes it as the next argument or after "=" (--baud=4800); none may be
+// given twice. An option error is one sentence, "NAME: fault", naming the option and the fault.
 #pragma once
 
 #include <optional>
@@ -18,7 +18,8 @@
 namespace sondrel::cli {
 
 struct RecordOptions {
-    bool help = false;  // --help: nothing else is looked at
+    bool help = false;     // --help: nothing else is looked at
+    bool version = false;  // --version: nothing else is looked at
     recorder::SourceAddress source;
     std::string category;
     std::optional<std::string> directory;  // none: the data root's SondrelData/
@@ -35,6 +36,9 @@ std::optional<std::string> CategoryFault(std::string_view category);
 // The directory recordings go to without --dir: "<data root>SondrelData/", the data root being
 // the value of ZYLSHIP (given here, read by the caller), which ends with "/".
 Outcome<std::string> DefaultRecordDirectory(const std::optional<std::string>& dataRoot);
+
+// Every spelling of every option the command line knows.
+std::vector<std::string> RecordOptionNames();
 
 // The text --help prints.
 std::string RecordHelp();

@@ -8,6 +8,7 @@
 #include "cli/play_messages.h"
 #include "cli/play_options.h"
 #include "cli/play_runner.h"
+#include "sondrel/version.h"
 
 int main(int argc, char** argv) {
     using namespace sondrel::play;
@@ -19,6 +20,10 @@ int main(int argc, char** argv) {
     }
     if (read.options.help) {
         std::cout << PlayUsage();
+        return 0;
+    }
+    if (read.options.version) {
+        std::cout << kProgramName << " " << sondrel::kVersion << "\n";
         return 0;
     }
     try {

@@ -16,6 +16,7 @@
 #include "recorder/recording.h"
 #include "recorder/wall_clock.h"
 #include "routines/environment.h"
+#include "sondrel/version.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     const cli::RecordOptions& options = parsed.Value();
     if (options.help) {
         std::fputs(cli::RecordHelp().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("sondrel-record %s\n", kVersion);
         return 0;
     }
 

@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "sondrel/version.h"
 #include "tests/app/batch_dialog_fixture.h"
 #include "tests/app/dialog_controls.h"
 #include "tests/support/child_process.h"
@@ -43,6 +44,15 @@ bool HasLine(const std::string& text, const std::string& line) {
         if (each == line) return true;
     }
     return false;
+}
+
+// --version is answered before the toolkit starts: no display, no platform plugin, no data root
+// and no ZYL40.CFG needed (the environment is emptied for it).
+TEST(SondrelVersionTest, AnsweredWithoutADisplayOrConfiguration) {
+    ChildProcess version({"env", "-i", "sh", "-c", "exec \"$0\" --version 1>&2", kSondrel}, {},
+                         fs::temp_directory_path().string());
+    EXPECT_EQ(version.WaitForExit(kDeadline), 0);
+    EXPECT_EQ(version.Errors(), std::string("Sondrel ") + kVersion + "\n");
 }
 
 TEST_F(BatchDialogTest, SavedBatchFileRunByShellPlaysUnattended) {

@@ -1,10 +1,13 @@
-// sondrel-play's command line: the two forms, the options in either spelling, and every refusal
-// naming what it refuses.
+// sondrel-play's command line: the two forms, the options in either spelling, every refusal
+// naming what it refuses, and a help text that lists exactly the options the parser knows.
 #include "cli/play_options.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/playback_control.h"
+#include "tests/cli/help_options.h"
 
 namespace sondrel::play {
 namespace {
@@ -39,9 +42,25 @@ TEST(PlayOptionsTest, ReadsBothFormsAndEveryOption) {
     EXPECT_EQ(address.options.to, "udp://127.0.0.1:10110");
     EXPECT_EQ(address.options.files, (Args{"/d/GPS_1.raw"}));
 
-    // Help needs nothing else, whatever else stands there.
-    const OptionsRead help = ReadPlayOptions({"--help", "--bogus-later-ignored"});
-    EXPECT_TRUE(help.options.help);
+    // A later value of an option wins.
+    const OptionsRead later = ReadPlayOptions({"--speed=2", "--to=-", "--speed", "4", "a.raw"});
+    ASSERT_EQ(later.error, "");
+    EXPECT_EQ(later.options.speed, 4.0);
+}
+
+TEST(PlayOptionsTest, HelpAndVersionAreAnsweredWhateverElseStandsThere) {
+    for (const Args& arguments : {Args{"--help", "--bogus"}, Args{"-h"}, Args{"--once=yes", "-h"},
+                                  Args{"--to", "--help"}}) {
+        const OptionsRead read = ReadPlayOptions(arguments);
+        EXPECT_TRUE(read.options.help) << arguments.front();
+        EXPECT_FALSE(read.options.version) << arguments.front();
+    }
+    for (const Args& arguments : {Args{"--version"}, Args{"--speed=fast", "--version", "x.raw"}}) {
+        const OptionsRead read = ReadPlayOptions(arguments);
+        EXPECT_TRUE(read.options.version) << arguments.front();
+        EXPECT_FALSE(read.options.help) << arguments.front();
+    }
+    EXPECT_FALSE(ReadPlayOptions({"a.raw"}).options.version);
 }
 
 TEST(PlayOptionsTest, RefusesWhatCannotBeUsedNamingIt) {
@@ -58,12 +77,17 @@ TEST(PlayOptionsTest, RefusesWhatCannotBeUsedNamingIt) {
         {{"--poll=-1", "a.raw"}, "--poll: '-1'"},
         {{"--poll=1.5", "a.raw"}, "--poll: '1.5'"},
         {{"--poll=99999999999", "a.raw"}, "--poll: '99999999999'"},
-        {{"--to=", "a.raw"}, "--to:"},
+        {{"--speed=fast", "--speed=2", "a.raw"}, "--speed: 'fast'"},
+        {{"--to=", "a.raw"}, "--to: a value is missing"},
+        {{"--to", "", "a.raw"}, "--to: a value is missing"},
         {{"a.raw", "--to"}, "--to: a value is missing"},
         {{"--to", "--once", "a.raw"}, "--to: a value is missing"},
         {{"--once=yes", "a.raw"}, "--once: takes no value"},
+        {{"--quiet=1", "a.raw"}, "--quiet: takes no value"},
         {{"--loop", "a.raw"}, "--loop: no such option"},
+        {{"--loop=3", "a.raw"}, "--loop: no such option"},
         {{"-x", "a.raw"}, "-x: no such option"},
+        {{"-qx", "a.raw"}, "-x: no such option"},
         {{"-"}, "-: records are read from files"},
         {{"a.raw", "-"}, "-: records are read from files"},
         {{"COM3@,5,A_1.raw,", "b.raw"}, "b.raw: a launch argument plays alone"},
@@ -77,11 +101,20 @@ TEST(PlayOptionsTest, RefusesWhatCannotBeUsedNamingIt) {
     }
 }
 
-TEST(PlayOptionsTest, UsageNamesEveryOption) {
-    const std::string usage = PlayUsage();
-    for (const char* option : {"--to", "--speed", "--start-at", "--poll", "--once", "--quiet",
-                               "--help", "tcp-listen://", "Exit status"}) {
-        EXPECT_NE(usage.find(option), std::string::npos) << option;
+TEST(PlayOptionsTest, HelpListsExactlyWhatTheParserKnows) {
+    const std::vector<std::string> known = PlayOptionNames();
+    // The parser knows every option sondrel-play has had, and the two every tool answers.
+    for (const char* option : {"--to", "--speed", "--start-at", "--poll", "--once", "--quiet", "-q",
+                               "--help", "-h", "--version"}) {
+        EXPECT_NE(std::ranges::find(known, option), known.end()) << option;
+    }
+    const std::set<std::string> named = test::OptionsNamedIn(PlayUsage());
+    for (const std::string& option : known) {
+        EXPECT_TRUE(named.contains(option)) << option << " is missing from the help";
+    }
+    for (const std::string& option : named) {
+        EXPECT_NE(std::ranges::find(known, option), known.end())
+            << "the help names " << option << ", which the parser does not know";
     }
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "tests/cli/help_options.h"
 
 namespace sondrel::cli {
 namespace {
@@ -19,40 +23,44 @@ TEST(RecordOptions, EachFaultNamesTheOption) {
         std::string fault;
     };
     const Case cases[] = {
-        {{}, "--from is required (the source to record)"},
-        {{"--from", "udp://:10110"}, "--category is required (the name of the recording)"},
-        {{"--category", "G", "--from"}, "--from needs a value"},
-        {{"--from", "/dev/a", "--from=/dev/b", "--category", "G"}, "--from is given twice"},
-        {{"--form", "/dev/a"}, "unknown option '--form'"},
-        {{"-v"}, "unknown option '-v'"},
-        {{"/dev/ttyUSB0"}, "unexpected argument '/dev/ttyUSB0'"},
-        {{"--from", "udp://:0", "--category", "G"}, "--from 'udp://:0': port 0 is outside 1-65535"},
+        {{}, "--from: not given (the source to record)"},
+        {{"--from", "udp://:10110"}, "--category: not given (the name of the recording)"},
+        {{"--category", "G", "--from"}, "--from: a value is missing"},
+        {{"--from", "--category", "G"}, "--from: a value is missing"},
+        {{"--from", "/dev/a", "--from=/dev/b", "--category", "G"}, "--from: given twice"},
+        {{"--form", "/dev/a"}, "--form: no such option (see --help)"},
+        {{"-v"}, "-v: no such option (see --help)"},
+        {{"--utc=yes"}, "--utc: takes no value"},
+        {{"/dev/ttyUSB0"}, "/dev/ttyUSB0: unexpected argument"},
+        {{"--from", "udp://:0", "--category", "G"},
+         "--from: 'udp://:0': port 0 is outside 1-65535"},
         {{"--from", "http://h:1", "--category", "G"},
-         "--from 'http://h:1': unknown scheme 'http://' " + forms},
+         "--from: 'http://h:1': unknown scheme 'http://' " + forms},
         {{"--from", "tcp://:2000", "--category", "G"},
-         "--from 'tcp://:2000': missing host in ':2000'"},
+         "--from: 'tcp://:2000': missing host in ':2000'"},
         {{"--from", "ttyUSB0", "--category", "G"},
-         "--from 'ttyUSB0': not a device path, "
+         "--from: 'ttyUSB0': not a device path, "
          "udp://[HOST]:PORT or tcp://HOST:PORT"},
-        {{"--from", "", "--category", "G"}, "--from '': the address is empty " + forms},
-        {{"--from", "/dev/a", "--category", ""}, "--category '' is empty"},
+        {{"--from", "", "--category", "G"}, "--from: a value is missing"},
+        {{"--from", "/dev/a", "--category", ""}, "--category: a value is missing"},
         {{"--from", "/dev/a", "--category", "a/b"},
-         "--category 'a/b' holds '/' (a category is a plain name, not a path)"},
+         "--category: 'a/b' holds '/' (a category is a plain name, not a path)"},
         {{"--from", "/dev/a", "--category", "GYRO_2"},
-         "--category 'GYRO_2' holds '_', which ends the category in a file name "
+         "--category: 'GYRO_2' holds '_', which ends the category in a file name "
          "(<category>_<date>.raw), so the player would not find the recording under this "
          "category"},
-        {{"--from", "/dev/a", "--category", "a\nb"}, "--category 'a\nb' holds a control character"},
-        {{"--from", "/dev/a", "--category", ".."}, "--category '..' is not a name"},
-        {{"--from", "/dev/a", "--category", "G", "--dir="}, "--dir is empty"},
+        {{"--from", "/dev/a", "--category", "a\nb"},
+         "--category: 'a\nb' holds a control character"},
+        {{"--from", "/dev/a", "--category", ".."}, "--category: '..' is not a name"},
+        {{"--from", "/dev/a", "--category", "G", "--dir="}, "--dir: a value is missing"},
         {{"--from", "/dev/a", "--category", "G", "--baud", "fast"},
-         "--baud 'fast' is not a whole number"},
+         "--baud: 'fast' is not a whole number"},
         {{"--from", "/dev/a", "--category", "G", "--baud=9600x"},
-         "--baud '9600x' is not a whole number"},
+         "--baud: '9600x' is not a whole number"},
         {{"--from", "/dev/a", "--category", "G", "--baud", "9601"},
-         "--baud 9601 is not a supported rate " + rates},
+         "--baud: 9601 is not a supported rate " + rates},
         {{"--from", "udp://:10110", "--category", "G", "--baud", "4800"},
-         "--baud applies to a serial device only, not to 'udp://:10110'"},
+         "--baud: applies to a serial device only, not to 'udp://:10110'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -125,17 +133,39 @@ TEST(RecordOptions, WhatEachSourceAndOptionGives) {
     }
 }
 
-TEST(RecordOptions, HelpIsAnsweredWhateverElseIsWrong) {
+TEST(RecordOptions, HelpAndVersionAreAnsweredWhateverElseIsWrong) {
     for (const Args& args :
          {Args{"--help"}, Args{"-h"}, Args{"--bogus", "--help"}, Args{"--category", "A_B", "-h"}}) {
         const auto parsed = ParseRecordOptions(args);
         ASSERT_TRUE(parsed.Ok());
         EXPECT_TRUE(parsed.Value().help);
+        EXPECT_FALSE(parsed.Value().version);
+    }
+    for (const Args& args : {Args{"--version"}, Args{"--from", "x", "--utc=1", "--version"}}) {
+        const auto parsed = ParseRecordOptions(args);
+        ASSERT_TRUE(parsed.Ok());
+        EXPECT_TRUE(parsed.Value().version);
+        EXPECT_FALSE(parsed.Value().help);
+    }
+}
+
+TEST(RecordOptions, HelpListsExactlyWhatTheParserKnows) {
+    const std::vector<std::string> known = RecordOptionNames();
+    for (const char* option :
+         {"--from", "--category", "--dir", "--utc", "--baud", "--help", "-h", "--version"}) {
+        EXPECT_NE(std::ranges::find(known, option), known.end()) << option;
     }
     const std::string help = RecordHelp();
-    for (const char* option : {"--from", "udp://", "tcp://", "--category", "--dir", "--utc",
-                               "--baud", "--help", "SIGTERM", "Exit status"}) {
-        EXPECT_NE(help.find(option), std::string::npos) << option;
+    const std::set<std::string> named = test::OptionsNamedIn(help);
+    for (const std::string& option : known) {
+        EXPECT_TRUE(named.contains(option)) << option << " is missing from the help";
+    }
+    for (const std::string& option : named) {
+        EXPECT_NE(std::ranges::find(known, option), known.end())
+            << "the help names " << option << ", which the parser does not know";
+    }
+    for (const char* topic : {"udp://", "tcp://", "SIGTERM", "Exit status"}) {
+        EXPECT_NE(help.find(topic), std::string::npos) << topic;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sondrel/version.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
@@ -213,6 +214,14 @@ TEST_F(SondrelPlayTest, RefusalsNameWhatIsAtFault) {
     const Finished help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: sondrel-play")) << help.out;
+
+    // The version is the build's, whatever else the line holds.
+    for (const Args& arguments : {Args{"--version"}, Args{"--speed=fast", "--version"}}) {
+        const Finished version = Run(arguments);
+        EXPECT_EQ(version.status, 0) << version.errors;
+        EXPECT_EQ(version.out, std::string("sondrel-play ") + kVersion + "\n");
+        EXPECT_EQ(version.errors, "");
+    }
 }
 
 TEST_F(SondrelPlayTest, RecordsKeepTheirRecordedGapsOnAPseudoTerminal) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "sondrel/version.h"
 #include "tests/cli/recorded_file.h"
 #include "tests/cli/socat_line.h"
 #include "tests/support/child_process.h"
@@ -303,18 +304,18 @@ TEST_F(SondrelRecord, ErrorsAreOneLineNamingTheFaultWithTheirExitStatus) {
     const std::string data = Data().string();
     const std::string nowhere = (dir_.Path() / "nowhere").string();
     const Case cases[] = {
-        {{"--category", "GYRO"}, {}, 2, "--from is required (the source to record)"},
+        {{"--category", "GYRO"}, {}, 2, "--from: not given (the source to record)"},
         {{"--from", "/dev/x", "--category", "GYRO_1", "--dir", data},
          {},
          2,
-         "--category 'GYRO_1' holds '_', which ends the category in a file name "
+         "--category: 'GYRO_1' holds '_', which ends the category in a file name "
          "(<category>_<date>.raw), so the player would not find the recording under this "
          "category"},
         {{"--from", "udp://:10110", "--category", "G", "--baud", "4800"},
          {},
          2,
-         "--baud applies to a serial device only, not to 'udp://:10110'"},
-        {{"--verbose"}, {}, 2, "unknown option '--verbose'"},
+         "--baud: applies to a serial device only, not to 'udp://:10110'"},
+        {{"--verbose"}, {}, 2, "--verbose: no such option (see --help)"},
         {{"--from", "/dev/x", "--category", "G"},
          {{"ZYLSHIP", ""}},
          2,
@@ -337,12 +338,20 @@ TEST_F(SondrelRecord, ErrorsAreOneLineNamingTheFaultWithTheirExitStatus) {
     EXPECT_TRUE(fs::is_empty(Data()));
 }
 
+TEST_F(SondrelRecord, VersionIsTheBuildsAndNeedsNothingElse) {
+    // Standard output handed to the standard error collected; no ZYLSHIP, no source.
+    ChildProcess version({"sh", "-c", "unset ZYLSHIP; exec \"$0\" --version 1>&2", kRecorder}, {},
+                         dir_.Path().string());
+    EXPECT_EQ(version.WaitForExit(seconds(10)), 0);
+    EXPECT_EQ(version.Errors(), std::string("sondrel-record ") + kVersion + "\n");
+}
+
 TEST_F(SondrelRecord, HelpListsEveryOption) {
     // --help writes to standard output; the shell hands it to the standard error collected.
     ChildProcess help({"sh", "-c", "exec \"$0\" --help 1>&2", kRecorder}, {}, dir_.Path().string());
     EXPECT_EQ(help.WaitForExit(seconds(10)), 0);
-    for (const char* option :
-         {"Usage: sondrel-record", "--from", "--category", "--dir", "--utc", "--baud"}) {
+    for (const char* option : {"Usage: sondrel-record", "--from", "--category", "--dir", "--utc",
+                               "--baud", "--version"}) {
         EXPECT_NE(help.Errors().find(option), std::string::npos) << option;
     }
 }

@@ -110,7 +110,18 @@ TEST(LatLon, SingleFormDecoders) {
     const char* notLongitude[] = {"", "4530.0000N", "45W30.0000", "12030"};
     for (const char* text : notLongitude) EXPECT_EQ(DecodeLongitude(text), kInvalidLatLon) << text;
     EXPECT_EQ(DecodeLatitude(".5N"), 0.5 / 60);  // the whole text is the minutes
-    EXPECT_EQ(kInvalidLatLon, static_cast<double>(std::numeric_limits<float>::max()));
+}
+
+// A caller that keeps a decoder's answer in single precision still recognises the mark of a
+// text not in the form (the largest float, exactly), and the mark is no position: nothing
+// encodes it.
+TEST(LatLon, TheMarkOfABadTextSurvivesSinglePrecisionAndIsNoPosition) {
+    for (const double decoded : {DecodeLatitude("4530.0000W"), DecodeLongitude("45W30.0000")}) {
+        const float kept = static_cast<float>(decoded);
+        EXPECT_EQ(kept, std::numeric_limits<float>::max());
+        EXPECT_EQ(static_cast<double>(kept), decoded);
+        for (const int format : {1, 2, 99}) EXPECT_EQ(EncodeLatLon(decoded, format), "") << format;
+    }
 }
 
 TEST(LatLon, EncodedTextsDecodeBack) {

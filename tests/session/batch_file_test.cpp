@@ -116,6 +116,19 @@ std::optional<BatchFileError> WriteWithoutPermission(const fs::path& directory,
     return BatchFileError{EACCES, *report};
 }
 
+// The new file is renamed over the path: a symbolic link standing there is replaced by the batch
+// file, and whatever it pointed to is left as it was.
+TEST(WriteBatchFileTest, ReplacesASymbolicLinkAndLeavesItsTarget) {
+    TempDir dir;
+    dir.Write("elsewhere.sh", "kept");
+    const fs::path path = dir.Path() / "Batch_COM3.bat";
+    fs::create_symlink(dir.Path() / "elsewhere.sh", path);
+    ASSERT_FALSE(WriteBatchFile(path.string(), "/opt/Sondrel COM3@,5,A_1.raw,"));
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(ReadFile(path.string()), "/opt/Sondrel COM3@,5,A_1.raw,");
+    EXPECT_EQ(ReadFile((dir.Path() / "elsewhere.sh").string()), "kept");
+}
+
 TEST(WriteBatchFileTest, ReportsADeniedDirectoryAndLeavesTheOldFile) {
     TempDir dir;
     const std::string path = (dir.Path() / "Batch_COM3.bat").string();

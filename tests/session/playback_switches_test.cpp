@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/playback_control.h"
+
 namespace sondrel {
 namespace {
 
@@ -67,6 +69,11 @@ TEST(PlaybackSwitches, ReadAndWrittenBeforeTheLaunchArgument) {
     EXPECT_EQ(FormatPlaybackSwitches(read.switches),
               (std::vector<std::string>{"--speed=2.5", "--start-at=01:15:30"}));
     EXPECT_TRUE(FormatPlaybackSwitches({}).empty());  // defaults are not written
+
+    // A switch written after the launch argument (by hand) is read all the same.
+    const auto after = ReadPlaybackSwitches({"COM3@,5,GPS_T1.raw,", "--speed=max", "-x"});
+    EXPECT_TRUE(after.error.empty());
+    EXPECT_EQ(after.switches.speed, PlaybackControl::kMaxSpeed);
 
     const struct {
         std::vector<std::string> arguments;

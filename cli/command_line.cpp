@@ -1,0 +1,125 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <string_view>
+
+namespace sondrel::cli {
+namespace {
+
+constexpr const char* kOperands = "operands";
+
+// "--name=value" -> "--name"; anything else as it is.
+std::string NameOf(std::string_view argument) {
+    return std::string(argument.substr(0, argument.find('=')));
+}
+
+}  // namespace
+
+CommandLine::CommandLine() : app_(std::make_unique<CLI::App>()) {
+    app_->set_help_flag("--help,-h");
+    // Unknown options and arguments are kept, so that they are refused in this tool's words.
+    app_->allow_extras();
+    version_ = app_->add_flag("--version");
+}
+
+CommandLine::~CommandLine() = default;
+
+void CommandLine::AddValued(const std::string& names, Repeats repeats) {
+    // At most one value, so that "--to --once" leaves --to empty (refused below) instead of
+    // taking "--once" for an address.
+    CLI::Option* option = app_->add_option(names)->expected(0, 1)->multi_option_policy(
+        CLI::MultiOptionPolicy::TakeAll);
+    valued_.emplace(option->get_name(false, false), repeats);
+}
+
+void CommandLine::AddFlag(const std::string& names) {
+    flags_.push_back(app_->add_flag(names)->get_name(false, false));
+}
+
+void CommandLine::AddOperands() {
+    app_->add_option(kOperands, operandValues_);
+}
+
+CLI::Option* CommandLine::Find(const std::string& name) const {
+    return app_->get_option_no_throw(name);
+}
+
+CommandLine::Read CommandLine::Parse(const std::vector<std::string>& arguments) {
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app_->parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return {Request::kHelp, {}};
+    } catch (const CLI::ParseError& error) {
+        if (version_->count() > 0) return {Request::kVersion, {}};
+        return {Request::kRun, error.what()};
+    }
+    if (version_->count() > 0) return {Request::kVersion, {}};
+    return {Request::kRun, Fault(arguments)};
+}
+
+std::string CommandLine::Fault(const std::vector<std::string>& arguments) const {
+    // What CLI11 reads its own way: "--to=" with nothing after it would take the next argument
+    // for its value, and "--once=yes" would set the flag.
+    for (const std::string& argument : arguments) {
+        if (argument == "--") break;
+        const std::size_t equals = argument.find('=');
+        if (!argument.starts_with("--") || equals == std::string::npos) continue;
+        const std::string name = NameOf(argument);
+        if (std::ranges::find(flags_, name) != flags_.end() || name == "--version") {
+            return name + ": takes no value";
+        }
+        if (valued_.contains(name) && equals + 1 == argument.size()) {
+            return name + ": a value is missing";
+        }
+    }
+    for (const std::string& extra : app_->remaining()) {
+        if (extra == "--") continue;
+        if (extra.starts_with('-') && extra != "-") {
+            return NameOf(extra) + ": no such option (see --help)";
+        }
+        return extra + ": unexpected argument";
+    }
+    for (const auto& [name, repeats] : valued_) {
+        const CLI::Option* option = Find(name);
+        const auto& values = option->results();
+        if (std::ranges::find(values, std::string()) != values.end()) {
+            return name + ": a value is missing";
+        }
+        if (repeats == Repeats::kRefused && values.size() > 1) return name + ": given twice";
+    }
+    return {};
+}
+
+std::vector<std::string> CommandLine::Values(const std::string& name) const {
+    const CLI::Option* option = Find(name);
+    if (option == nullptr) return {};
+    return option->results();
+}
+
+std::optional<std::string> CommandLine::Value(const std::string& name) const {
+    auto values = Values(name);
+    if (values.empty()) return std::nullopt;
+    return std::move(values.back());
+}
+
+bool CommandLine::Given(const std::string& name) const {
+    const CLI::Option* option = Find(name);
+    return option != nullptr && option->count() > 0;
+}
+
+std::vector<std::string> CommandLine::Operands() const {
+    return operandValues_;
+}
+
+std::vector<std::string> CommandLine::OptionNames() const {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app_->get_options()) {
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+        for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    }
+    return names;
+}
+
+}  // namespace sondrel::cli
