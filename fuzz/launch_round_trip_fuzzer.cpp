@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/widgets/list_search.h"
+#include "session/list_search.h"
 #include "fuzz/support/fuzz_check.h"
 #include "platform/text.h"
 #include "session/catalogue.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/widgets/item_bytes.h"
-#include "app/widgets/list_search.h"
+#include "session/list_search.h"
 #include "platform/text.h"
 
 namespace sondrel {

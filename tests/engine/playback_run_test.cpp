@@ -60,7 +60,7 @@ TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
 
     auto port = test::OpenSerialOutput(pty.SlavePath());
     ASSERT_NE(port, nullptr);
-    PlaybackRun run(port, Context());
+    PlaybackRun run(std::move(port), Context());
     for (int key = 0; key < 5; ++key) run.StartWorker(key);
     // Every worker has sent its first record and waits for its next; then the flood, which
     // nobody reads, soon fills the line.
@@ -92,7 +92,7 @@ TEST_F(PlaybackRunTest, OldWorkersNeverWriteToANewRunsPort) {
 
     auto oldPort = test::OpenSerialOutput(oldPty.SlavePath());
     ASSERT_NE(oldPort, nullptr);
-    auto oldRun = std::make_unique<PlaybackRun>(oldPort, Context());
+    auto oldRun = std::make_unique<PlaybackRun>(std::move(oldPort), Context());
     for (int i = 0; i < 3; ++i) oldRun->StartWorker(0);
     ASSERT_NE(oldPty.ReadUntil("OLD\nOLD\nOLD\n").find("OLD\nOLD\nOLD\n"), std::string::npos);
     oldRun->Stop();
@@ -103,7 +103,7 @@ TEST_F(PlaybackRunTest, OldWorkersNeverWriteToANewRunsPort) {
 
     auto newPort = test::OpenSerialOutput(newPty.SlavePath());
     ASSERT_NE(newPort, nullptr);
-    PlaybackRun newRun(newPort, Context());
+    PlaybackRun newRun(std::move(newPort), Context());
     newRun.StartWorker(1);
     const std::string expected = "NEW\n";
     std::string arrived;

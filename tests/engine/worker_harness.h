@@ -42,7 +42,7 @@ class WorkerHarness {
         auto port = OpenSerialOutput(pty_.SlavePath());
         ASSERT_NE(port, nullptr);
         run_ = std::make_unique<PlaybackRun>(
-            port, PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_, lock_,
+            std::move(port), PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_, lock_,
                                   clock_, control_, startAtMs_, once_, scheduling_});
         run_->StartWorker(startKey);
     }

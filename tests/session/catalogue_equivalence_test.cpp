@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/widgets/list_search.h"
+#include "session/list_search.h"
 #include "platform/text.h"
 #include "session/catalogue.h"
 
