@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 
@@ -205,9 +206,23 @@ TEST_F(PlaybackSessionTest, StopEndsAPause) {
     EXPECT_EQ(com1_.ReadExactly(7), "$HDT,1\n");
 }
 
+// Tells, as each feed ends, whether the session's file index was still there.
+class IndexWatchingEvents : public CountingEvents {
+  public:
+    void Watch(const PlaybackSession& session) { session_ = &session; }
+    void FeedEnded() override {
+        if (session_ != nullptr && session_->Files().empty()) endedWithoutIndex_.fetch_add(1);
+    }
+    int EndedWithoutIndex() const { return endedWithoutIndex_.load(); }
+
+  private:
+    const PlaybackSession* session_ = nullptr;
+    std::atomic<int> endedWithoutIndex_{0};
+};
+
 // Exit empties the file index only once every worker has ended: five feeds that go from one
 // one-record file to the next as fast as they can, all the while looking their next file up in
-// the index, never find it gone, so no file problem is told.
+// the index, each end while it is still there, and none finds a file gone.
 TEST_F(PlaybackSessionTest, ExitEmptiesTheFileIndexOnlyAfterEveryWorkerHasEnded) {
     const std::vector<std::string> categories = {"A", "B", "C", "D", "E"};
     for (const std::string& category : categories) {
@@ -226,25 +241,25 @@ TEST_F(PlaybackSessionTest, ExitEmptiesTheFileIndexOnlyAfterEveryWorkerHasEnded)
     socklen_t length = sizeof address;
     ASSERT_EQ(::getsockname(receiver.Get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
 
-    for (int round = 0; round < 5; ++round) {
-        CountingEvents events;
-        PlaybackSession session(settings_, events, clock_, diagnostics_);
-        session.LoadCatalogue();
-        PlaybackPlan plan;
-        for (const std::string& category : categories) {
-            const auto key = FindRawFileKey(session.Files(), category + "_T1100.raw");
-            ASSERT_TRUE(key);
-            plan.feeds.push_back({category, *key});
-        }
-        plan.output = "udp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-        plan.speed = PlaybackControl::kMaxSpeed;
-        ASSERT_EQ(session.Start(plan), StartResult::kStarted);
-        // Every feed is well into its chain, past its first file.
-        ASSERT_TRUE(test::WaitUntil([&] { return events.Sent().size() > 500; }));
-        session.Exit();
-        EXPECT_TRUE(session.Files().empty());
-        EXPECT_EQ(events.Problems(), std::vector<std::string>{}) << "round " << round;
+    IndexWatchingEvents events;
+    PlaybackSession session(settings_, events, clock_, diagnostics_);
+    events.Watch(session);
+    session.LoadCatalogue();
+    PlaybackPlan plan;
+    for (const std::string& category : categories) {
+        const auto key = FindRawFileKey(session.Files(), category + "_T1100.raw");
+        ASSERT_TRUE(key);
+        plan.feeds.push_back({category, *key});
     }
+    plan.output = "udp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    plan.speed = PlaybackControl::kMaxSpeed;
+    ASSERT_EQ(session.Start(plan), StartResult::kStarted);
+    // Every feed is well into its chain, past its first file.
+    ASSERT_TRUE(test::WaitUntil([&] { return events.Sent().size() > 500; }));
+    session.Exit();
+    EXPECT_TRUE(session.Files().empty());
+    EXPECT_EQ(events.EndedWithoutIndex(), 0);
+    EXPECT_EQ(events.Problems(), std::vector<std::string>{});
 }
 
 }  // namespace
