@@ -196,6 +196,7 @@ TEST_F(PlaybackSessionTest, StopEndsAPause) {
     PlaybackSession session(settings_, events_, clock_, diagnostics_);
     session.LoadCatalogue();
     ASSERT_EQ(session.Start(PlanOf(session, "COM1", {"GPS"})), StartResult::kStarted);
+    EXPECT_EQ(com1_.ReadExactly(7), "$GPS,1\n");
     session.Pause();
     ASSERT_TRUE(session.Paused());
     session.Stop();
