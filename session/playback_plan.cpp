@@ -137,7 +137,8 @@ std::string LaunchFaultBoxText(const LaunchItems& items) {
 
 PlanRead PlanLaunch(const std::string& launch, const SiteSettings& settings,
                     const PlayRequest& request) {
-    if (!batch::ParseLaunchArgument(launch)) return Refused(launch + ": " + kNoSerialPortSettingText);
+    if (!batch::ParseLaunchArgument(launch))
+        return Refused(launch + ": " + kNoSerialPortSettingText);
     if (!settings.dataRoot) return Refused("ZYLSHIP: " + kNoDataRootText);
     const std::string directory = DataDirectory(*settings.dataRoot);
     return PlanLaunch(launch, BuildCatalogue(directory), directory, request);
@@ -148,7 +149,8 @@ PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
     const auto argument = batch::ParseLaunchArgument(launch);
     if (!argument) return Refused(launch + ": " + kNoSerialPortSettingText);
 
-    const LaunchItems items = ChooseLaunchItems(*argument, catalogue.categories, catalogue.timeStamps);
+    const LaunchItems items =
+        ChooseLaunchItems(*argument, catalogue.categories, catalogue.timeStamps);
     switch (items.fault) {
         case LaunchItems::Fault::kCategory:
             return Refused(items.faultFile + ": no category \"" + items.faultValue +
@@ -189,7 +191,8 @@ PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
     if (request.pollSeconds) {
         plan.pollSeconds = *request.pollSeconds;
     } else if (const PollEntry poll = ReadPollEntry(argument->pollInterval); poll.negative) {
-        plan.notices.push_back(launch + ": poll interval " + std::to_string(argument->pollInterval) +
+        plan.notices.push_back(launch + ": poll interval " +
+                               std::to_string(argument->pollInterval) +
                                " is no interval, the records keep their recorded pace");
     } else {
         plan.pollSeconds = poll.seconds;

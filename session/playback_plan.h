@@ -82,8 +82,8 @@ struct PlaybackSelection {
     std::string timeStamp;
     // The poll edit's number when "Overide Poll Time" is ticked; none: the interval in force.
     std::optional<std::int32_t> pollEntry;
-    std::string startAtEntry;   // the start time as typed; blank: from the beginning
-    bool portSelected = true;   // an item of the port list is selected
+    std::string startAtEntry;  // the start time as typed; blank: from the beginning
+    bool portSelected = true;  // an item of the port list is selected
 };
 
 // The plan of the dialog's Start: refused with the box of the first check that fails (the

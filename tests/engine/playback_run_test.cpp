@@ -60,6 +60,7 @@ TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
 
     auto port = test::OpenSerialOutput(pty.SlavePath());
     ASSERT_NE(port, nullptr);
+    Output& output = *port;  // the run owns it, and keeps it until it goes
     PlaybackRun run(std::move(port), Context());
     for (int key = 0; key < 5; ++key) run.StartWorker(key);
     // Every worker has sent its first record and waits for its next; then the flood, which
@@ -77,7 +78,7 @@ TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
     run.Join();
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
     const StopSignal notRaised;
-    EXPECT_EQ(port->Send("x", notRaised), SendResult::kStopped);  // closed by Stop
+    EXPECT_EQ(output.Send("x", notRaised), SendResult::kStopped);  // closed by Stop
     const auto sent = events_.Sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "late\n"), 0);
 }

@@ -156,8 +156,7 @@ TEST_F(LaunchPlanTest, TheDialogsLookUpNamesItsItemsAndItsBoxes) {
     const auto items = [this](const std::string& launch) {
         const auto argument = batch::ParseLaunchArgument(launch);
         EXPECT_TRUE(argument) << launch;
-        return argument ? ChooseLaunchItems(*argument, catalogue_.categories,
-                                            catalogue_.timeStamps)
+        return argument ? ChooseLaunchItems(*argument, catalogue_.categories, catalogue_.timeStamps)
                         : LaunchItems{};
     };
     const LaunchItems found = items("COM3@,0,HDT_T1.raw,G_T2.raw,");
@@ -227,7 +226,8 @@ TEST(SelectionPlanTest, TakesThePollEntryOrTheIntervalInForceAndAsksAboutNone) {
         bool asks;
     } cases[] = {{std::nullopt, 7, false}, {5, 5, false}, {0, 0, true}, {-3, 0, true}};
     for (const auto& c : cases) {
-        const PlaybackSelection selection = Selection("COM2", {"GPS", "GYRO", "DEPTH"}, "T1", c.entry);
+        const PlaybackSelection selection =
+            Selection("COM2", {"GPS", "GYRO", "DEPTH"}, "T1", c.entry);
         const PlanRead read = PlanSelection(selection, files, 7, 2.5);
         ASSERT_TRUE(read.plan);
         EXPECT_EQ(read.plan->pollSeconds, c.seconds);
@@ -273,9 +273,9 @@ TEST(PathPlanTest, EachPathIsAFeedOfItsOwnAndAPathThatCannotPlayIsRefused) {
     const std::string missing = dir.Root() + "NONE_1.raw", empty = dir.Root() + "EMPTY_1.raw";
     const PlanRead refused = PlanPaths({missing, first, empty, dir.Root() + "a"}, {});
     EXPECT_FALSE(refused.plan);
-    EXPECT_EQ(refused.refusals,
-              (Names{missing + ": No such file or directory",
-                     empty + ": empty file, nothing to play", dir.Root() + "a: not a regular file"}));
+    EXPECT_EQ(refused.refusals, (Names{missing + ": No such file or directory",
+                                       empty + ": empty file, nothing to play",
+                                       dir.Root() + "a: not a regular file"}));
 }
 
 }  // namespace
