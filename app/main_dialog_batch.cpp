@@ -123,7 +123,8 @@ bool MainDialog::ReplayLaunchArgument() {
     }
 
     for (const int category : items.categoryItems) categoryList_.SetSel(category, true);
-    if (!argument->files.empty()) chosenTimeStamp_ = items.timeStamp;
+    // The first file's time stamp is the chosen one once its category was found.
+    if (!items.categoryItems.empty()) chosenTimeStamp_ = items.timeStamp;
     if (items.timeStampItem >= 0) timeStampList_.SetCurSel(items.timeStampItem);
     if (items.fault != LaunchItems::Fault::kNone) {
         DialogMessageBox(LaunchFaultBoxText(items));
