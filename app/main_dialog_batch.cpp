@@ -18,12 +18,19 @@
 #include "session/launch_argument.h"
 #include "session/launch_line.h"
 #include "session/message_texts.h"
+#include "session/playback_plan.h"
 #include "session/playback_switches.h"
 #include "session/selection_check.h"
 
 namespace sondrel {
 
 namespace {
+
+std::vector<std::string> ItemTexts(const ListBox& list) {
+    std::vector<std::string> texts;
+    for (int index = 0; index < list.GetCount(); ++index) texts.push_back(list.GetText(index));
+    return texts;
+}
 
 // A save needs a port item: the port names the batch file, and a replay can only select an
 // item of the list.
@@ -94,43 +101,34 @@ bool MainDialog::ReplayLaunchArgument() {
         return false;
     }
 
+    // The controls take the argument as the operator would set them, and Start is pressed: the
+    // session's look-up chooses the items (session/playback_plan.h).
     if (argument->pollInterval != 0) {
+        // In force until a Start reads the ticked box, as the operator's Start would find it.
         if (session_) session_->SetPollInterval(argument->pollInterval);
         pollIntervalEdit_.SetUnsigned(static_cast<std::uint32_t>(argument->pollInterval));
         overridePollCheck_.SetCheck(1);
     }
 
-    // Port n is item n - 1. A number outside the list leaves no item selected; the port text
-    // then stands in the combo's field, so Start reports it as a port it cannot open.
-    const int portIndex = argument->portNumber > 0 ? argument->portNumber - 1 : -1;
-    portCombo_.SetCurSel(portIndex);
+    const LaunchItems items =
+        ChooseLaunchItems(*argument, ItemTexts(categoryList_), ItemTexts(timeStampList_));
+    // A number outside the list leaves no item selected; the port text then stands in the
+    // combo's field, so Start reports it as a port it cannot open.
+    portCombo_.SetCurSel(items.portItem);
     ShowPortTarget();
-    portCombo_.SetTopIndex(portIndex);
+    portCombo_.SetTopIndex(items.portItem);
     if (portCombo_.GetCurSel() < 0 && portCombo_.Widget()->isEditable()) {
         const QSignalBlocker quiet(portCombo_.Widget());
         portCombo_.Widget()->setEditText(QString::fromUtf8(argument->portText));
     }
 
-    bool first = true;
-    for (const batch::LaunchFile& file : argument->files) {
-        const int category = categoryList_.FindString(0, file.category);
-        if (category < 0) {
-            DialogMessageBox("Cannot find the category name:" + file.category + ".");
-            return false;
-        }
-        categoryList_.SetSel(category, true);
-
-        if (first) {
-            first = false;
-            chosenTimeStamp_ = file.timeStamp;
-            const int stamp = timeStampList_.FindString(0, file.timeStamp);
-            if (stamp < 0) {
-                DialogMessageBox("The timestamp (" + file.timeStamp +
-                                 ") does not exist on the list.");
-                return false;
-            }
-            timeStampList_.SetCurSel(stamp);
-        }
+    for (const int category : items.categoryItems) categoryList_.SetSel(category, true);
+    // The first file's time stamp is the chosen one once its category was found.
+    if (!items.categoryItems.empty()) chosenTimeStamp_ = items.timeStamp;
+    if (items.timeStampItem >= 0) timeStampList_.SetCurSel(items.timeStampItem);
+    if (items.fault != LaunchItems::Fault::kNone) {
+        DialogMessageBox(LaunchFaultBoxText(items));
+        return false;
     }
 
     StartSimulation();

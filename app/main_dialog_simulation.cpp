@@ -1,66 +1,53 @@
 // Start, Stop, Exit and Overide Poll Time.
 //
-// The playback session does the work (session/playback_session.h); here the controls become a
-// selection, the session's results become the dialog's messages, and the controls show whether
-// a simulation runs.
+// The playback session does the work (session/playback_session.h): the controls become a
+// selection, the session makes it a plan (session/playback_plan.h) or refuses it, and here the
+// refusals and results become the dialog's messages and the controls show whether a simulation
+// runs.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <algorithm>
 
 #include "app/main_dialog.h"
 #include "app/status_view.h"
 #include "session/message_texts.h"
-#include "session/selection_check.h"
 
 namespace sondrel {
 
 void MainDialog::StartSimulation() {
     if (exiting_ || !session_) return;
-    const int selectedCount = categoryList_.GetSelCount();
-    if (const auto problem = SelectionProblem(chosenTimeStamp_, selectedCount)) {
-        DialogMessageBox(*problem);
-        return;
-    }
-    std::optional<std::int64_t> startAtMs;
-    if (!ReadStartAt(startAtMs)) return;
-    session_->SetStartAt(startAtMs);
-    // A fresh run plays, whatever an earlier one was doing.
-    session_->Resume();
-
-    EnterRunningState();
-
-    if (overridePollCheck_.GetCheck() == 1) {
-        // A negative entry counts as none, so the operator is asked like for an empty one.
-        session_->SetPollInterval(std::max(0, pollIntervalEdit_.GetInt()));
-        if (session_->PollInterval() == 0) {
-            const int answer = DialogMessageBox(kInvalidPollIntervalText, MessageButtons::OkCancel);
-            if (exiting_) return;
-            if (answer != IDOK) {
-                session_->StopCurrent();
-                ShowPauseState();
-                EnterIdleState(true);
-                return;
-            }
-        }
-    }
-
-    // The selected item names the port; typed text is no port item, so it is reported as a port
-    // that cannot be opened, under the name the operator sees.
+    // The session turns what the controls hold into a plan, or refuses it with the box to show.
     const int portIndex = portCombo_.GetCurSel();
     PlaybackSelection selection;
     selection.port = portIndex >= 0 ? portCombo_.GetLBText(portIndex) : portCombo_.GetWindowText();
+    selection.portSelected = portIndex >= 0;
     selection.timeStamp = chosenTimeStamp_;
     for (const int index : categoryList_.GetSelItems()) {
         selection.categories.push_back(categoryList_.GetText(index));
     }
-
-    if (portIndex < 0) {
-        // Like a port that cannot be opened: a run still current gives up its port first.
-        session_->StopCurrent();
+    if (overridePollCheck_.GetCheck() == 1) selection.pollEntry = pollIntervalEdit_.GetInt();
+    selection.startAtEntry = startAtEdit_.GetText();
+    const PlanRead read = session_->Plan(selection);
+    if (!read.plan) {
+        DialogMessageBox(read.refusals.front());
+        return;
     }
-    if (portIndex < 0 || session_->Start(selection) != StartResult::kStarted) {
+
+    EnterRunningState();
+
+    if (read.plan->asksPollInterval) {
+        const int answer = DialogMessageBox(kInvalidPollIntervalText, MessageButtons::OkCancel);
+        if (exiting_) return;
+        if (answer != IDOK) {
+            session_->Stop();
+            ShowPauseState();
+            EnterIdleState(true);
+            return;
+        }
+    }
+
+    if (session_->Start(*read.plan) != StartResult::kStarted) {
         ShowPauseState();
         DialogMessageBox(PortOpenFailureText(selection.port));
         return;  // the controls stay running until Stop
@@ -72,8 +59,7 @@ void MainDialog::StartSimulation() {
 void MainDialog::StopSimulation() {
     if (session_) {
         statusView_->Refresh();  // where each feed stood
-        session_->Stop();
-        session_->Resume();  // the pause ends with its run
+        session_->Stop();        // the pause ends with its run
     }
     statusView_->ShowStopped();
     ShowPauseState();

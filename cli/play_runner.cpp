@@ -13,7 +13,6 @@
 #include "cli/play_progress.h"
 #include "cli/play_signals.h"
 #include "cli/play_wakeup.h"
-#include "engine/outputs/stream_output.h"
 #include "routines/environment.h"
 #include "routines/message_box.h"
 #include "routines/site_configuration.h"
@@ -26,7 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kStandardOutputDescriptor = 1;
 constexpr int kStandardErrorDescriptor = 2;
-const std::string kStandardOutputName = "standard output";
 
 std::string Line(const std::string& text) {
     return std::string(kProgramName) + ": " + text;
@@ -73,7 +71,7 @@ ProgressDisplay::Mode DisplayMode(const PlayOptions& options, const std::string&
     if (options.quiet) return ProgressDisplay::Mode::kNone;
     if (::isatty(kStandardErrorDescriptor) == 0) return ProgressDisplay::Mode::kPlain;
     // Records on the same terminal would be drawn over.
-    if (target == kStandardOutput && ::isatty(kStandardOutputDescriptor) != 0) {
+    if (target == kStandardOutputAddress && ::isatty(kStandardOutputDescriptor) != 0) {
         return ProgressDisplay::Mode::kPlain;
     }
     return ProgressDisplay::Mode::kLive;
@@ -128,57 +126,30 @@ int RunPlayer(const PlayOptions& options) {
         ProgressDisplay display(kStandardErrorDescriptor, ProgressDisplay::Mode::kNone);
         display.Write(messages.Take());
         std::vector<std::string> faults;
-        for (const std::string& fault : read.faults) faults.push_back(Line(fault));
+        for (const std::string& refusal : read.refusals) faults.push_back(Line(refusal));
         display.Write(faults);
         return 1;
     }
-    const PlayPlan& plan = *read.plan;
-    ProgressDisplay display(kStandardErrorDescriptor, DisplayMode(options, plan.target));
+    const PlaybackPlan& plan = *read.plan;
+    ProgressDisplay display(kStandardErrorDescriptor, DisplayMode(options, plan.output));
     for (const std::string& notice : plan.notices) messages.Post(Line(notice));
 
     PlayEvents events(messages, wakeup);
     SteadyPacingClock clock;
     MessageStream diagnostics(messages);
     PlaybackSession session(settings, events, clock, diagnostics, std::string(kProgramName));
-    if (plan.directory) {
-        session.SetFiles(plan.files, *plan.directory);
-    } else {
-        session.SetFiles(plan.files);
-    }
-    session.SetPollInterval(plan.pollSeconds);
-    session.SetSpeed(options.speed);
-    session.SetStartAt(options.startAtMs);
-    session.SetPlayOnce(options.once);
-
-    std::shared_ptr<StreamOutput> stream;
-    StartResult started = StartResult::kPortFailed;
-    if (plan.target == kStandardOutput) {
-        auto opened = StreamOutput::Open(kStandardOutputDescriptor, kStandardOutputName);
-        if (opened) {
-            stream = std::move(opened).Value();
-            started = session.StartChains(kStandardOutputName, stream, plan.keys);
-        } else {
-            messages.Post(Line(kStandardOutputName + ": " + opened.Fault().reason));
-        }
-    } else {
-        started = session.StartChains(plan.target, plan.keys);
-    }
-    if (started != StartResult::kStarted) {
+    if (session.Start(plan) != StartResult::kStarted) {
         display.Write(messages.Take());
         return 1;
     }
 
     PlayUntilEnd(session, signals, wakeup, messages, display);
     const std::vector<FeedStatus> feeds = session.Status().feeds;
-    session.Exit();  // stops whatever still plays, between records, and waits for it
+    // Stops whatever still plays, between records, and waits for it; a failed write to standard
+    // output is told now.
+    session.Exit();
 
-    bool failed = events.AnyFileProblem();
-    if (stream) {
-        if (const auto cause = stream->FailureCause()) {
-            messages.Post(Line(kStandardOutputName + ": " + *cause));
-            failed = true;
-        }
-    }
+    const bool failed = events.AnyFileProblem() || session.OutputFailed();
     display.Write(messages.Take());
     display.Show(feeds);
     return failed ? 1 : 0;

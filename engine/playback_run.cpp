@@ -4,7 +4,7 @@
 
 namespace sondrel {
 
-PlaybackRun::PlaybackRun(std::shared_ptr<Output> output, PlaybackContext context,
+PlaybackRun::PlaybackRun(std::unique_ptr<Output> output, PlaybackContext context,
                          std::unique_ptr<LineEvents> lineEvents)
     : lineEvents_(std::move(lineEvents)),
       output_(std::move(output)),
@@ -13,6 +13,14 @@ PlaybackRun::PlaybackRun(std::shared_ptr<Output> output, PlaybackContext context
 
 std::optional<double> PlaybackRun::Capacity() const {
     return output_ ? output_->CapacityBytesPerSecond() : std::nullopt;
+}
+
+std::optional<std::string> PlaybackRun::OutputFailure() const {
+    return output_ ? output_->FailureCause() : std::nullopt;
+}
+
+std::string PlaybackRun::OutputWhere() const {
+    return output_ ? output_->Where() : std::string();
 }
 
 PlaybackRun::~PlaybackRun() {

@@ -26,7 +26,8 @@ class PlaybackRun {
   public:
     // `lineEvents`: what `output` reports its line's losses to; kept until the output is gone.
     // Either may be null (a run without output ends each worker at its first record).
-    PlaybackRun(std::shared_ptr<Output> output, PlaybackContext context,
+    // The run alone owns `output`.
+    PlaybackRun(std::unique_ptr<Output> output, PlaybackContext context,
                 std::unique_ptr<LineEvents> lineEvents = nullptr);
     PlaybackRun(const PlaybackRun&) = delete;
     PlaybackRun& operator=(const PlaybackRun&) = delete;
@@ -45,10 +46,14 @@ class PlaybackRun {
     LineLoad::Rates Load(LineLoad::Clock::time_point now) const { return load_.Read(now); }
     // What the output's line carries, bytes/s; none for a network output (or no output).
     std::optional<double> Capacity() const;
+    // How the output ended, once the workers have (Output::FailureCause), and what it led to;
+    // none and "" without an output.
+    std::optional<std::string> OutputFailure() const;
+    std::string OutputWhere() const;
 
   private:
     std::unique_ptr<LineEvents> lineEvents_;  // outlives output_, which reports to it
-    std::shared_ptr<Output> output_;
+    std::unique_ptr<Output> output_;
     PlaybackContext context_;
     StopSignal stop_;
     FeedStatusBoard board_;

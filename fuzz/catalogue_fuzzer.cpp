@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/widgets/list_search.h"
 #include "fuzz/support/fuzz_check.h"
 #include "platform/text.h"
 #include "session/catalogue.h"
+#include "session/list_search.h"
 #include "session/prefix_index.h"
 
 namespace sondrel::fuzz {

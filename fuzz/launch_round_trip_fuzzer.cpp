@@ -24,12 +24,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/widgets/list_search.h"
 #include "fuzz/support/fuzz_check.h"
 #include "platform/text.h"
 #include "session/catalogue.h"
 #include "session/launch_argument.h"
 #include "session/launch_line.h"
+#include "session/list_search.h"
 
 namespace sondrel::fuzz {
 namespace {

@@ -10,7 +10,7 @@
 //
 // An empty text (a name without "_" or beginning with "_" has an empty category; "GPS_.raw" has
 // an empty time stamp) follows the same list search, which finds the empty text only in an
-// empty item (app/widgets/list_search.h): it is listed once, wherever it was first found,
+// empty item (session/list_search.h): it is listed once, wherever it was first found,
 // so a feed recorded as "_1200.raw" is selectable whatever the directory order.
 //
 // Plain C++: the dialog adds the returned texts to its list widgets in bulk.

@@ -8,7 +8,7 @@ PlaybackRuns::~PlaybackRuns() {
     StopAndJoinAll();
 }
 
-PlaybackRun& PlaybackRuns::Begin(std::shared_ptr<Output> output, const PlaybackContext& context,
+PlaybackRun& PlaybackRuns::Begin(std::unique_ptr<Output> output, const PlaybackContext& context,
                                  std::unique_ptr<LineEvents> lineEvents) {
     runs_.push_back(
         std::make_unique<PlaybackRun>(std::move(output), context, std::move(lineEvents)));
@@ -22,17 +22,22 @@ void PlaybackRuns::StopCurrent() {
     current_ = nullptr;
 }
 
-void PlaybackRuns::JoinStopped() {
+void PlaybackRuns::JoinStopped(const Ended& ended) {
     for (auto& run : runs_) {
-        if (run.get() != current_) run->Join();
+        if (run.get() == current_) continue;
+        run->Join();
+        if (ended) ended(*run);
     }
     std::erase_if(runs_, [this](const auto& run) { return run.get() != current_; });
 }
 
-void PlaybackRuns::StopAndJoinAll() {
+void PlaybackRuns::StopAndJoinAll(const Ended& ended) {
     for (auto& run : runs_) run->Stop();
     current_ = nullptr;
-    for (auto& run : runs_) run->Join();
+    for (auto& run : runs_) {
+        run->Join();
+        if (ended) ended(*run);
+    }
     runs_.clear();
 }
 

@@ -7,6 +7,7 @@
 
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,17 +23,19 @@ class PlaybackRuns {
     PlaybackRuns& operator=(const PlaybackRuns&) = delete;
 
     // Makes a run on `output` the current one. There must be no current run.
-    PlaybackRun& Begin(std::shared_ptr<Output> output, const PlaybackContext& context,
+    PlaybackRun& Begin(std::unique_ptr<Output> output, const PlaybackContext& context,
                        std::unique_ptr<LineEvents> lineEvents);
     bool HasCurrent() const { return current_ != nullptr; }
     PlaybackRun* Current() const { return current_; }
 
     // Stops the current run, if any (its output closes); returns at once.
     void StopCurrent();
+    // What is told of each run joined, before it is dropped.
+    using Ended = std::function<void(const PlaybackRun&)>;
     // Joins and drops every stopped run.
-    void JoinStopped();
+    void JoinStopped(const Ended& ended = {});
     // Stops every run and joins them all.
-    void StopAndJoinAll();
+    void StopAndJoinAll(const Ended& ended = {});
 
     int RunningWorkers() const;
     std::size_t KeptRuns() const { return runs_.size(); }

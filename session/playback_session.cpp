@@ -4,10 +4,15 @@
 #include <system_error>
 
 #include "engine/outputs/open_output.h"
+#include "engine/outputs/stream_output.h"
 #include "engine/raw_file_name.h"
 #include "session/raw_file_lookup.h"
 
 namespace sondrel {
+
+namespace {
+constexpr int kStandardOutputDescriptor = 1;
+}  // namespace
 
 // What a run's output reports about its line, told to the diagnostics stream and the events.
 class PlaybackSession::RunLine : public LineEvents {
@@ -70,82 +75,91 @@ bool PlaybackSession::ClearForStart() {
     // A run still current (Start called by a program while running) gives up its port first;
     // runs stopped earlier have ended by now and are joined.
     runs_.StopCurrent();
-    runs_.JoinStopped();
+    runs_.JoinStopped([this](const PlaybackRun& run) { RunEnded(run); });
     return !exited_;
 }
 
-PlaybackRun* PlaybackSession::OpenRun(const std::string& port, const std::string& where,
-                                      const std::string& name) {
-    auto line = std::make_unique<RunLine>(*this, name);
-    auto output = OpenOutput(where, *line);
-    if (!output) {
-        Diagnose(name + ": " + output.Fault().reason);
+PlaybackRun* PlaybackSession::OpenRun(const std::string& output) {
+    // A port is named with where it leads; anything else as written.
+    std::string where = output;
+    std::string name = output;
+    if (PortNumber(output)) {
+        where = PortTarget(output);
+        name = output + " (" + where + ")";
+    } else if (output == kStandardOutputAddress) {
+        where = name = kStandardOutputName;
+    }
+    if (where.empty()) {
+        Diagnose(output + ": not a port (COM1, COM2, ...)");
         return nullptr;
     }
-    return &BeginRun(port, where, std::move(output).Value(), std::move(line));
-}
 
-PlaybackRun& PlaybackSession::BeginRun(const std::string& port, const std::string& where,
-                                       std::shared_ptr<Output> output,
-                                       std::unique_ptr<LineEvents> line) {
+    auto line = std::make_unique<RunLine>(*this, name);
+    std::unique_ptr<Output> opened;
+    auto failed = [&](const Failure& fault) {
+        Diagnose(name + ": " + fault.reason);
+        return nullptr;
+    };
+    if (output == kStandardOutputAddress) {
+        auto stream = StreamOutput::Open(kStandardOutputDescriptor, kStandardOutputName);
+        if (!stream) return failed(stream.Fault());
+        opened = std::move(stream).Value();
+    } else {
+        auto device = OpenOutput(where, *line);
+        if (!device) return failed(device.Fault());
+        opened = std::move(device).Value();
+    }
     events_.RunBegins();
     PlaybackRun& run = runs_.Begin(
-        std::move(output),
+        std::move(opened),
         PlaybackContext{
             files_, filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
             pollInterval_, events_, writeLock_, clock_, control_, startAtMs_, once_, &scheduling_},
         std::move(line));
-    currentPort_ = port;
+    currentPort_ = output == kStandardOutputAddress ? kStandardOutputName : output;
     currentWhere_ = where;
     overloadTold_ = false;
-    return run;
+    return &run;
 }
 
-StartResult PlaybackSession::Start(const PlaybackSelection& selection) {
+StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
     if (!ClearForStart()) return StartResult::kPortFailed;
-    const std::string where = PortTarget(selection.port);
-    if (where.empty()) {
-        Diagnose(selection.port + ": not a port (COM1, COM2, ...)");
-        return StartResult::kPortFailed;
+    // Every worker has ended by now, so nothing reads the file index while it is replaced.
+    if (plan.files) {
+        files_ = *plan.files;
+        filesDirectory_ = plan.directory;
     }
-    PlaybackRun* run = OpenRun(selection.port, where, selection.port + " (" + where + ")");
-    if (run == nullptr) return StartResult::kPortFailed;
+    pollInterval_.store(plan.pollSeconds);
+    control_.SetSpeed(plan.speed);
+    startAtMs_ = plan.startAtMs;
+    once_ = plan.once;
+    control_.Resume(clock_.Now());  // a fresh run plays, whatever an earlier one was doing
 
-    for (const std::string& category : selection.categories) {
-        const auto key = FindRawFileKey(files_, RawFileName(category, selection.timeStamp));
-        if (key) StartWorkerOn(*run, *key);
+    // No output: refused by the plan's builder, which has said why.
+    if (plan.output.empty()) return StartResult::kPortFailed;
+    PlaybackRun* run = OpenRun(plan.output);
+    if (run == nullptr) return StartResult::kPortFailed;
+    for (const PlannedFeed& feed : plan.feeds) StartWorkerOn(*run, feed.startKey);
+    return StartResult::kStarted;
+}
+
+void PlaybackSession::RunEnded(const PlaybackRun& run) {
+    if (const auto cause = run.OutputFailure()) {
+        outputFailed_ = true;
+        Diagnose(run.OutputWhere() + ": " + *cause);
     }
-    return StartResult::kStarted;
-}
-
-StartResult PlaybackSession::StartChains(const std::string& target,
-                                         const std::vector<std::int32_t>& keys) {
-    if (!ClearForStart()) return StartResult::kPortFailed;
-    const bool port = PortNumber(target).has_value();
-    const std::string where = port ? PortTarget(target) : target;
-    PlaybackRun* run = OpenRun(target, where, port ? target + " (" + where + ")" : target);
-    if (run == nullptr) return StartResult::kPortFailed;
-    for (const std::int32_t key : keys) StartWorkerOn(*run, key);
-    return StartResult::kStarted;
-}
-
-StartResult PlaybackSession::StartChains(const std::string& name, std::shared_ptr<Output> output,
-                                         const std::vector<std::int32_t>& keys) {
-    if (!ClearForStart()) return StartResult::kPortFailed;
-    const std::string where = output->Where();
-    PlaybackRun& run = BeginRun(name, where, std::move(output), nullptr);
-    for (const std::int32_t key : keys) StartWorkerOn(run, key);
-    return StartResult::kStarted;
 }
 
 void PlaybackSession::Stop() {
     runs_.StopCurrent();
     pollInterval_.store(0);
+    control_.Resume(clock_.Now());  // the pause ends with its run
 }
 
 void PlaybackSession::Exit() {
     exited_ = true;
-    runs_.StopAndJoinAll();
+    // The workers read the file index: it is emptied only once every one of them has ended.
+    runs_.StopAndJoinAll([this](const PlaybackRun& run) { RunEnded(run); });
     files_.clear();
 }
 

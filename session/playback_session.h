@@ -14,8 +14,9 @@
 // to the diagnostics stream as "Sondrel: COM1 (<where>): <reason>" (the program's own name
 // first). A line lost while playing is reported there once, "Sondrel: COM1 (<where>) lost:
 // <cause>", and "... back" when it has been opened again; the events hear of both too, and
-// nothing else is shown. A driver that names its output itself (StartChains) gets the same lines
-// under the name it gave.
+// nothing else is shown. An output given by its address is named as written, standard output
+// as "standard output"; a write to standard output that fails is told when its run ends
+// ("Sondrel: standard output: <cause>") and counted (OutputFailed).
 #pragma once
 
 #include <atomic>
@@ -37,6 +38,7 @@
 #include "platform/thread_scheduling.h"
 #include "platform/write_lock.h"
 #include "session/catalogue.h"
+#include "session/playback_plan.h"
 #include "session/playback_runs.h"
 #include "session/site_settings.h"
 
@@ -51,13 +53,6 @@ class SessionEvents : public PlaybackEvents {
     // The current run's line is lost or back (called from the output's own threads; must not
     // block). `text` is the line written to the diagnostics stream, without "Sondrel: ".
     virtual void LineChanged(bool lost, const std::string& text) = 0;
-};
-
-// What Start plays: a port name (COMn) and the chosen categories with the one time stamp.
-struct PlaybackSelection {
-    std::string port;
-    std::vector<std::string> categories;
-    std::string timeStamp;
 };
 
 enum class StartResult {
@@ -105,32 +100,24 @@ class PlaybackSession {
         files_ = std::move(files);
         filesDirectory_.reset();
     }
-    // The same with the files lying in `directory` instead of the data directory: each name is
-    // taken after it, so "" lets the names be paths of their own.
-    void SetFiles(RawFileIndex files, std::string directory) {
-        files_ = std::move(files);
-        filesDirectory_ = std::move(directory);
-    }
-
     // Whole seconds between records for the runs from now on (running ones too); 0 paces by
     // the recorded times.
     void SetPollInterval(std::int32_t seconds) { pollInterval_.store(seconds); }
     std::int32_t PollInterval() const { return pollInterval_.load(); }
 
-    // Stops a run still current, joins the stopped ones, opens the port and starts one worker
-    // per category whose file the index holds (a thread that cannot be created is passed over).
-    StartResult Start(const PlaybackSelection& selection);
-    // Starts a run as Start does, with one worker per chain that begins at one of `keys` of the
-    // file index (a driver that chose its files itself). `target` is a port name (COMn) or else,
-    // taken as it is, an output address (a device path, udp://, tcp://, tcp-listen://); messages
-    // name it as written.
-    StartResult StartChains(const std::string& target, const std::vector<std::int32_t>& keys);
-    // The same on an output the driver opened itself, `name` naming it in messages.
-    StartResult StartChains(const std::string& name, std::shared_ptr<Output> output,
-                            const std::vector<std::int32_t>& keys);
+    // The plan of Start for the dialog's selection, by the session's file index, poll interval
+    // and speed (session/playback_plan.h).
+    PlanRead Plan(const PlaybackSelection& selection) const {
+        return PlanSelection(selection, files_, pollInterval_.load(), control_.Speed());
+    }
+    // Stops a run still current, joins the stopped ones, takes the plan's files, poll interval,
+    // speed, start time and once, ends a pause (a fresh run plays), opens the plan's output and
+    // starts one worker per feed (a thread that cannot be created is passed over).
+    StartResult Start(const PlaybackPlan& plan);
     // What a port leads to, as its messages name it ("/dev/ttyS0", "udp://127.0.0.1:10110").
     std::string PortTarget(const std::string& port) const { return PortDevice(settings_, port); }
-    // Stops the current run and sets the poll interval back to 0.
+    // Stops the current run, sets the poll interval back to 0 and ends a pause with its run, so
+    // the next Start plays.
     void Stop();
 
     // Speed factor (PlaybackControl::kSlowest..kFastest, or kMaxSpeed); false when refused. Runs
@@ -141,16 +128,14 @@ class PlaybackSession {
     void Pause() { control_.Pause(clock_.Now()); }
     void Resume() { control_.Resume(clock_.Now()); }
     bool Paused() const { return control_.Paused(); }
-    // The recorded time of day (ms since midnight) the next Start's feeds begin at; none: from
-    // the beginning.
-    void SetStartAt(std::optional<std::int64_t> timeOfDayMs) { startAtMs_ = timeOfDayMs; }
     std::optional<std::int64_t> StartAt() const { return startAtMs_; }
-    // The next Start's feeds play their chains once, then end.
-    void SetPlayOnce(bool once) { once_ = once; }
     // Stops the current run only (the poll interval stays).
     void StopCurrent() { runs_.StopCurrent(); }
-    // Stops and joins every run and empties the file index. Nothing starts afterwards.
+    // Stops and joins every run and only then empties the file index, which the workers read.
+    // Nothing starts afterwards.
     void Exit();
+    // A run's output failed under a write (standard output only; a line reopens instead).
+    bool OutputFailed() const { return outputFailed_; }
 
     // The status now. The first time a run's recordings are seen to want more than its line
     // carries, that is also written to the diagnostics stream.
@@ -167,11 +152,11 @@ class PlaybackSession {
 
     // Stops and joins earlier runs; false once the session has exited.
     bool ClearForStart();
-    // Opens `where` and makes it the current run's output; null (reported) when it cannot be.
-    PlaybackRun* OpenRun(const std::string& port, const std::string& where,
-                         const std::string& name);
-    PlaybackRun& BeginRun(const std::string& port, const std::string& where,
-                          std::shared_ptr<Output> output, std::unique_ptr<LineEvents> line);
+    // Opens the plan's output and makes a run on it the current one; null (reported) when it
+    // cannot be opened.
+    PlaybackRun* OpenRun(const std::string& output);
+    // Tells how a run's output ended, once its workers have.
+    void RunEnded(const PlaybackRun& run);
 
     SiteSettings settings_;
     SessionEvents& events_;
@@ -188,6 +173,7 @@ class PlaybackSession {
     std::optional<std::int64_t> startAtMs_;
     bool once_ = false;
     bool exited_ = false;
+    bool outputFailed_ = false;
     // The current run's port and target, and whether its overload was told.
     std::string currentPort_;
     std::string currentWhere_;

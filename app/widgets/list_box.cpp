@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/widgets/item_bytes.h"
-#include "app/widgets/list_search.h"
 #include "platform/text.h"
+#include "session/list_search.h"
 
 namespace sondrel {
 

@@ -13,7 +13,7 @@
 //                  startAfter to the end and then from the top; -1 when none. startAfter -1 (or
 //                  any index outside the list) searches the whole list from item 0. An empty text
 //                  finds only an item whose text is empty, searched in the same order (why:
-//                  list_search.h, which holds the rule).
+//                  session/list_search.h, which holds the rule).
 //   GetCurSel      single selection: the selected index or -1; multiple selection: the current
 //                  (focus) item or -1.
 //   SetCurSel      single selection: selects index (-1 or out of range clears; returns -1).

@@ -102,7 +102,7 @@ bool TcpFanout() {
         std::printf("tcp: cannot listen: %s\n", opened.Fault().reason.c_str());
         return false;
     }
-    std::shared_ptr<Output> output = std::move(opened).Value();
+    std::unique_ptr<Output> output = std::move(opened).Value();
 
     std::vector<std::unique_ptr<FanoutClient>> readers;
     for (int i = 0; i < kClients - 1; ++i) {
@@ -139,7 +139,7 @@ bool TcpFanout() {
     const auto started = Clock::now();
     bool dropped = false;
     {
-        PlaybackRun run(output, playback.Context());
+        PlaybackRun run(std::move(output), playback.Context());
         for (const auto key : keys) run.StartWorker(key);
         measured.join();
         rest.join();

@@ -47,6 +47,9 @@ class Output {
     // How many bytes a second the line can carry (960 for 9600 baud 8N1); none for a network
     // output, whose pace is not the line's.
     virtual std::optional<double> CapacityBytesPerSecond() const = 0;
+    // Why the output stopped taking records for good, for an output that has no line to
+    // reopen (a stream whose write failed); none otherwise.
+    virtual std::optional<std::string> FailureCause() const { return std::nullopt; }
 
   protected:
     Output() = default;

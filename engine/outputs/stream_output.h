@@ -49,7 +49,7 @@ class StreamOutput final : public Output {
     // The reader went away (EPIPE); nothing more is written.
     bool ReaderGone() const;
     // Why a write failed otherwise; nothing more is written.
-    std::optional<std::string> FailureCause() const;
+    std::optional<std::string> FailureCause() const override;
 
   private:
     enum class Wait { kWritable, kFailed, kGaveUp };

@@ -13,6 +13,8 @@
 #include "session/message_texts.h"
 #include "tests/app/dialog_controls.h"
 #include "tests/app/dialog_fixture.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/wait_until.h"
 
 namespace sondrel::test {
@@ -57,6 +59,33 @@ TEST_F(StartupTest, TitleCatalogueAndInitialControlStates) {
     EXPECT_TRUE(Controls(dialog).pollIntervalEdit.IsReadOnly());
     EXPECT_EQ(Controls(dialog).pollIntervalEdit.GetText(), "");
     EXPECT_TRUE(DialogBoxes().empty());
+}
+
+// The window is minimised before the launch argument's replay, so a rig started from a batch
+// file plays with its window out of the way, as it does without one.
+TEST_F(StartupTest, TheWindowIsMinimisedAlsoWhenALaunchArgumentFollows) {
+    AddRawFile("GPS_T1.raw", RawRecord(0, "$GPS,1"));
+    PseudoTerminal com2;
+    const ScopedEnv port("SONDREL_COM2", com2.SlavePath());
+    auto dialog = NewDialog({"COM2@,0,GPS_T1.raw,"});
+    // The state when the replay presses Start, not only after start-up.
+    bool minimisedAtStart = false;
+    QObject::connect(dialog.get(), &MainDialog::PlaybackChanged, [&] {
+        if (dialog->PortOpen()) minimisedAtStart = dialog->windowState() & Qt::WindowMinimized;
+    });
+    ASSERT_TRUE(dialog->StartUp());
+    EXPECT_TRUE(minimisedAtStart);
+    EXPECT_TRUE(dialog->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(com2.ReadExactly(7), "$GPS,1\n");
+    EXPECT_TRUE(DialogBoxes().empty());
+    dialog->Exit();
+
+    // A replay that ends start-up with its box: the window was minimised before it.
+    auto refused = NewDialog({"COM2@,0,RADAR_T1.raw,"});
+    EXPECT_FALSE(refused->StartUp());
+    EXPECT_TRUE(refused->windowState() & Qt::WindowMinimized);
+    ASSERT_EQ(DialogBoxes().size(), 1u);
+    EXPECT_EQ(DialogBoxes()[0].text, "Cannot find the category name:RADAR.");
 }
 
 TEST_F(StartupTest, ControlTextsAndTabOrder) {

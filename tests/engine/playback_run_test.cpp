@@ -60,7 +60,8 @@ TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
 
     auto port = test::OpenSerialOutput(pty.SlavePath());
     ASSERT_NE(port, nullptr);
-    PlaybackRun run(port, Context());
+    Output& output = *port;  // the run owns it, and keeps it until it goes
+    PlaybackRun run(std::move(port), Context());
     for (int key = 0; key < 5; ++key) run.StartWorker(key);
     // Every worker has sent its first record and waits for its next; then the flood, which
     // nobody reads, soon fills the line.
@@ -77,7 +78,7 @@ TEST_F(PlaybackRunTest, StopEndsEveryWorkerPromptly) {
     run.Join();
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
     const StopSignal notRaised;
-    EXPECT_EQ(port->Send("x", notRaised), SendResult::kStopped);  // closed by Stop
+    EXPECT_EQ(output.Send("x", notRaised), SendResult::kStopped);  // closed by Stop
     const auto sent = events_.Sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "late\n"), 0);
 }
@@ -92,7 +93,7 @@ TEST_F(PlaybackRunTest, OldWorkersNeverWriteToANewRunsPort) {
 
     auto oldPort = test::OpenSerialOutput(oldPty.SlavePath());
     ASSERT_NE(oldPort, nullptr);
-    auto oldRun = std::make_unique<PlaybackRun>(oldPort, Context());
+    auto oldRun = std::make_unique<PlaybackRun>(std::move(oldPort), Context());
     for (int i = 0; i < 3; ++i) oldRun->StartWorker(0);
     ASSERT_NE(oldPty.ReadUntil("OLD\nOLD\nOLD\n").find("OLD\nOLD\nOLD\n"), std::string::npos);
     oldRun->Stop();
@@ -103,7 +104,7 @@ TEST_F(PlaybackRunTest, OldWorkersNeverWriteToANewRunsPort) {
 
     auto newPort = test::OpenSerialOutput(newPty.SlavePath());
     ASSERT_NE(newPort, nullptr);
-    PlaybackRun newRun(newPort, Context());
+    PlaybackRun newRun(std::move(newPort), Context());
     newRun.StartWorker(1);
     const std::string expected = "NEW\n";
     std::string arrived;

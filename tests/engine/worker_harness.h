@@ -42,8 +42,9 @@ class WorkerHarness {
         auto port = OpenSerialOutput(pty_.SlavePath());
         ASSERT_NE(port, nullptr);
         run_ = std::make_unique<PlaybackRun>(
-            port, PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_, lock_,
-                                  clock_, control_, startAtMs_, once_, scheduling_});
+            std::move(port),
+            PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_, lock_, clock_,
+                            control_, startAtMs_, once_, scheduling_});
         run_->StartWorker(startKey);
     }
     // Waits until the clock's budget is spent or the worker has ended by itself, then stops the

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/widgets/list_search.h"
 #include "platform/text.h"
 #include "session/catalogue.h"
+#include "session/list_search.h"
 
 namespace sondrel {
 namespace {

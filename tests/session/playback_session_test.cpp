@@ -1,12 +1,19 @@
 // Start, Stop and Exit of the playback session on real pseudo-terminals, without widgets.
 #include "session/playback_session.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 
+#include "engine/playback_control.h"
+#include "platform/unique_fd.h"
+#include "session/raw_file_lookup.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
 #include "tests/support/temp_dir.h"
@@ -79,6 +86,18 @@ class PlaybackSessionTest : public ::testing::Test {
     std::ostringstream diagnostics_;
 };
 
+// The plan of the dialog's Start for `categories` of time stamp T1 on `port`.
+PlaybackPlan PlanOf(const PlaybackSession& session, const std::string& port,
+                    std::vector<std::string> categories) {
+    PlaybackSelection selection;
+    selection.port = port;
+    selection.categories = std::move(categories);
+    selection.timeStamp = "T1";
+    PlanRead read = session.Plan(selection);
+    EXPECT_TRUE(read.plan);
+    return read.plan.value_or(PlaybackPlan{});
+}
+
 TEST_F(PlaybackSessionTest, StartPlaysEveryCategoryWithAFileAndStopEndsIt) {
     PlaybackSession session(settings_, events_, clock_, diagnostics_);
     const Catalogue catalogue = session.LoadCatalogue();
@@ -87,8 +106,8 @@ TEST_F(PlaybackSessionTest, StartPlaysEveryCategoryWithAFileAndStopEndsIt) {
 
     // Letter case of the category does not matter to the look-up; a category without a file
     // of the chosen time stamp is passed over.
-    const PlaybackSelection selection{"COM1", {"gps", "GYRO", "DEPTH"}, "T1"};
-    ASSERT_EQ(session.Start(selection), StartResult::kStarted);
+    const PlaybackPlan plan = PlanOf(session, "COM1", {"gps", "GYRO", "DEPTH"});
+    ASSERT_EQ(session.Start(plan), StartResult::kStarted);
     EXPECT_EQ(events_.Runs(), 1);
     EXPECT_TRUE(session.Status().playing);
     EXPECT_EQ(session.Status().runningWorkers, 2);
@@ -106,30 +125,30 @@ TEST_F(PlaybackSessionTest, StartPlaysEveryCategoryWithAFileAndStopEndsIt) {
     session.Exit();
     EXPECT_EQ(session.Status().keptRuns, 0u);
     EXPECT_TRUE(session.Files().empty());
-    EXPECT_EQ(session.Start(selection), StartResult::kPortFailed);  // nothing starts after Exit
+    EXPECT_EQ(session.Start(plan), StartResult::kPortFailed);  // nothing starts after Exit
 }
 
 TEST_F(PlaybackSessionTest, PortsThatCannotOpenFailStartAndLeaveNothingPlaying) {
     PlaybackSession session(settings_, events_, clock_, diagnostics_);
     session.LoadCatalogue();
     for (const char* port : {"COM2", "COM", "LPT1"}) {
-        EXPECT_EQ(session.Start({port, {"GPS"}, "T1"}), StartResult::kPortFailed) << port;
+        EXPECT_EQ(session.Start(PlanOf(session, port, {"GPS"})), StartResult::kPortFailed) << port;
         EXPECT_FALSE(session.Status().playing);
     }
     EXPECT_EQ(events_.Runs(), 0);
     // The port is exclusive: a second session (another copy of the program) cannot open it.
-    ASSERT_EQ(session.Start({"COM1", {"GPS"}, "T1"}), StartResult::kStarted);
+    ASSERT_EQ(session.Start(PlanOf(session, "COM1", {"GPS"})), StartResult::kStarted);
     CountingEvents otherEvents;
     PlaybackSession other(settings_, otherEvents, clock_, diagnostics_);
-    EXPECT_EQ(other.Start({"COM1", {"GPS"}, "T1"}), StartResult::kPortFailed);
+    EXPECT_EQ(other.Start(PlanOf(session, "COM1", {"GPS"})), StartResult::kPortFailed);
 }
 
 TEST_F(PlaybackSessionTest, AStartWhilePlayingGivesUpTheOldRunFirst) {
     PlaybackSession session(settings_, events_, clock_, diagnostics_);
     session.LoadCatalogue();
-    ASSERT_EQ(session.Start({"COM1", {"GPS"}, "T1"}), StartResult::kStarted);
+    ASSERT_EQ(session.Start(PlanOf(session, "COM1", {"GPS"})), StartResult::kStarted);
     EXPECT_EQ(com1_.ReadExactly(7), "$GPS,1\n");
-    ASSERT_EQ(session.Start({"COM1", {"GYRO"}, "T1"}), StartResult::kStarted);
+    ASSERT_EQ(session.Start(PlanOf(session, "COM1", {"GYRO"})), StartResult::kStarted);
     EXPECT_EQ(com1_.ReadExactly(7), "$HDT,1\n");
     EXPECT_EQ(events_.Runs(), 2);
     EXPECT_EQ(session.Status().keptRuns, 1u);  // the old run was joined before the new began
@@ -138,7 +157,7 @@ TEST_F(PlaybackSessionTest, AStartWhilePlayingGivesUpTheOldRunFirst) {
 TEST_F(PlaybackSessionTest, FileProblemsReachTheEvents) {
     PlaybackSession session(settings_, events_, clock_, diagnostics_);
     session.LoadCatalogue();
-    ASSERT_EQ(session.Start({"COM1", {"EMPTY"}, "T1"}), StartResult::kStarted);
+    ASSERT_EQ(session.Start(PlanOf(session, "COM1", {"EMPTY"})), StartResult::kStarted);
     ASSERT_TRUE(test::WaitUntil([&] { return !events_.Problems().empty(); }));
     EXPECT_EQ(events_.Problems(), std::vector<std::string>{"EMPTY_T1.raw"});
 }
@@ -150,7 +169,7 @@ TEST_F(PlaybackSessionTest, AnOverloadIsToldInTheStatusAndOnceInTheDiagnostics) 
     root_.Write("SondrelData/FLOOD_T1.raw", flood);
     PlaybackSession session(settings_, events_, clock_, diagnostics_);
     session.LoadCatalogue();
-    ASSERT_EQ(session.Start({"COM1", {"FLOOD"}, "T1"}), StartResult::kStarted);
+    ASSERT_EQ(session.Start(PlanOf(session, "COM1", {"FLOOD"})), StartResult::kStarted);
     SessionStatus status;
     ASSERT_TRUE(test::WaitUntil([&] {
         com1_.ReadAvailable();
@@ -170,6 +189,78 @@ TEST_F(PlaybackSessionTest, AnOverloadIsToldInTheStatusAndOnceInTheDiagnostics) 
     EXPECT_TRUE(told.ends_with(" bytes/s, the line carries 960 bytes/s\n")) << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
     session.Exit();
+}
+
+// Stop ends a pause with its run, so the next Start plays.
+TEST_F(PlaybackSessionTest, StopEndsAPause) {
+    PlaybackSession session(settings_, events_, clock_, diagnostics_);
+    session.LoadCatalogue();
+    ASSERT_EQ(session.Start(PlanOf(session, "COM1", {"GPS"})), StartResult::kStarted);
+    EXPECT_EQ(com1_.ReadExactly(7), "$GPS,1\n");
+    session.Pause();
+    ASSERT_TRUE(session.Paused());
+    session.Stop();
+    EXPECT_FALSE(session.Paused());
+    session.Pause();  // a pause without a run is ended by the next Start
+    ASSERT_EQ(session.Start(PlanOf(session, "COM1", {"GYRO"})), StartResult::kStarted);
+    EXPECT_FALSE(session.Paused());
+    EXPECT_EQ(com1_.ReadExactly(7), "$HDT,1\n");
+}
+
+// Tells, as each feed ends, whether the session's file index was still there.
+class IndexWatchingEvents : public CountingEvents {
+  public:
+    void Watch(const PlaybackSession& session) { session_ = &session; }
+    void FeedEnded() override {
+        if (session_ != nullptr && session_->Files().empty()) endedWithoutIndex_.fetch_add(1);
+    }
+    int EndedWithoutIndex() const { return endedWithoutIndex_.load(); }
+
+  private:
+    const PlaybackSession* session_ = nullptr;
+    std::atomic<int> endedWithoutIndex_{0};
+};
+
+// Exit empties the file index only once every worker has ended: five feeds that go from one
+// one-record file to the next as fast as they can, all the while looking their next file up in
+// the index, each end while it is still there, and none finds a file gone.
+TEST_F(PlaybackSessionTest, ExitEmptiesTheFileIndexOnlyAfterEveryWorkerHasEnded) {
+    const std::vector<std::string> categories = {"A", "B", "C", "D", "E"};
+    for (const std::string& category : categories) {
+        for (int file = 0; file < 40; ++file) {
+            root_.Write("SondrelData/" + category + "_T1" + std::to_string(100 + file) + ".raw",
+                        test::RawRecord(0, "$" + category));
+        }
+    }
+    // Datagrams nobody reads: a send never waits, so the workers keep turning their chains.
+    const UniqueFd receiver(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(receiver.Valid());
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(receiver.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(receiver.Get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    IndexWatchingEvents events;
+    PlaybackSession session(settings_, events, clock_, diagnostics_);
+    events.Watch(session);
+    session.LoadCatalogue();
+    PlaybackPlan plan;
+    for (const std::string& category : categories) {
+        const auto key = FindRawFileKey(session.Files(), category + "_T1100.raw");
+        ASSERT_TRUE(key);
+        plan.feeds.push_back({category, *key});
+    }
+    plan.output = "udp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    plan.speed = PlaybackControl::kMaxSpeed;
+    ASSERT_EQ(session.Start(plan), StartResult::kStarted);
+    // Every feed is well into its chain, past its first file.
+    ASSERT_TRUE(test::WaitUntil([&] { return events.Sent().size() > 500; }));
+    session.Exit();
+    EXPECT_TRUE(session.Files().empty());
+    EXPECT_EQ(events.EndedWithoutIndex(), 0);
+    EXPECT_EQ(events.Problems(), std::vector<std::string>{});
 }
 
 }  // namespace

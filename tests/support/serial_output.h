@@ -15,7 +15,7 @@ class IgnoredLineEvents : public LineEvents {
 };
 
 // The output on `device`, or null when it cannot be opened.
-inline std::shared_ptr<Output> OpenSerialOutput(const std::string& device) {
+inline std::unique_ptr<Output> OpenSerialOutput(const std::string& device) {
     static IgnoredLineEvents ignored;
     auto output = OpenOutput(device, ignored);
     if (!output) return nullptr;

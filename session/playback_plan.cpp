@@ -1,0 +1,244 @@
+#include "session/playback_plan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <set>
+
+#include "engine/raw_file_name.h"
+#include "platform/failure.h"
+#include "platform/unique_fd.h"
+#include "session/list_search.h"
+#include "session/message_texts.h"
+#include "session/playback_switches.h"
+#include "session/raw_file_lookup.h"
+#include "session/selection_check.h"
+
+namespace sondrel {
+namespace {
+
+// The list box's FindString(0, text): the search starts after item 0.
+int FindItem(const std::vector<std::string>& items, const std::string& text) {
+    return controls::FindListItem(static_cast<int>(items.size()), 0, text,
+                                  [&items](int index) -> const std::string& {
+                                      return items[static_cast<std::size_t>(index)];
+                                  });
+}
+
+// A box's text as one line: its first, without the "Click OK" advice that follows.
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find("\r\n"));
+}
+
+PlanRead Refused(std::string why) {
+    PlanRead read;
+    read.refusals.push_back(std::move(why));
+    return read;
+}
+
+// `text` without blanks around it.
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+void TakeRequest(PlaybackPlan& plan, const PlayRequest& request) {
+    plan.speed = request.speed;
+    plan.startAtMs = request.startAtMs;
+    plan.once = request.once;
+}
+
+}  // namespace
+
+PollEntry ReadPollEntry(std::int32_t entry) {
+    if (entry < 0) return {0, true};
+    return {entry, false};
+}
+
+PlanRead PlanSelection(const PlaybackSelection& selection, const RawFileIndex& files,
+                       std::int32_t pollInForce, double speed) {
+    if (const auto problem =
+            SelectionProblem(selection.timeStamp, static_cast<int>(selection.categories.size()))) {
+        return Refused(*problem);
+    }
+    PlaybackPlan plan;
+    if (const std::string entry = Trimmed(selection.startAtEntry); !entry.empty()) {
+        plan.startAtMs = ParseTimeOfDay(entry);
+        if (!plan.startAtMs) return Refused(InvalidStartTimeText(selection.startAtEntry));
+    }
+    plan.speed = speed;
+    plan.pollSeconds = pollInForce;
+    if (selection.pollEntry) {
+        // A negative entry counts as none, so the operator is asked as for an empty one.
+        plan.pollSeconds = ReadPollEntry(*selection.pollEntry).seconds;
+        plan.asksPollInterval = plan.pollSeconds == 0;
+    }
+    // The selected item names the port; typed text is no port item, so it is refused as a port
+    // that cannot be opened, under the name the operator sees.
+    if (selection.portSelected) plan.output = selection.port;
+    for (const std::string& category : selection.categories) {
+        // A category without a file of the time stamp gets no feed, and no word about it.
+        if (const auto key = FindRawFileKey(files, RawFileName(category, selection.timeStamp))) {
+            plan.feeds.push_back({category, *key});
+        }
+    }
+    PlanRead read;
+    read.plan = std::move(plan);
+    return read;
+}
+
+LaunchItems ChooseLaunchItems(const batch::LaunchArgument& argument,
+                              const std::vector<std::string>& categories,
+                              const std::vector<std::string>& timeStamps) {
+    LaunchItems items;
+    if (argument.portNumber >= 1 && argument.portNumber <= kHighestPort) {
+        items.portItem = argument.portNumber - 1;
+    }
+    std::set<int> selected;
+    bool first = true;
+    for (const batch::LaunchFile& file : argument.files) {
+        const int category = FindItem(categories, file.category);
+        if (category < 0) {
+            items.fault = LaunchItems::Fault::kCategory;
+            items.faultValue = file.category;
+            items.faultFile = file.name;
+            break;
+        }
+        selected.insert(category);
+        if (first) {
+            first = false;
+            items.timeStamp = file.timeStamp;
+            items.timeStampItem = FindItem(timeStamps, file.timeStamp);
+            if (items.timeStampItem < 0) {
+                items.fault = LaunchItems::Fault::kTimeStamp;
+                items.faultValue = file.timeStamp;
+                items.faultFile = file.name;
+                break;
+            }
+        }
+    }
+    items.categoryItems.assign(selected.begin(), selected.end());
+    return items;
+}
+
+std::string LaunchFaultBoxText(const LaunchItems& items) {
+    switch (items.fault) {
+        case LaunchItems::Fault::kCategory:
+            return "Cannot find the category name:" + items.faultValue + ".";
+        case LaunchItems::Fault::kTimeStamp:
+            return "The timestamp (" + items.faultValue + ") does not exist on the list.";
+        case LaunchItems::Fault::kNone:
+            break;
+    }
+    return {};
+}
+
+PlanRead PlanLaunch(const std::string& launch, const SiteSettings& settings,
+                    const PlayRequest& request) {
+    if (!batch::ParseLaunchArgument(launch))
+        return Refused(launch + ": " + kNoSerialPortSettingText);
+    if (!settings.dataRoot) return Refused("ZYLSHIP: " + kNoDataRootText);
+    const std::string directory = DataDirectory(*settings.dataRoot);
+    return PlanLaunch(launch, BuildCatalogue(directory), directory, request);
+}
+
+PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
+                    const std::string& dataDirectory, const PlayRequest& request) {
+    const auto argument = batch::ParseLaunchArgument(launch);
+    if (!argument) return Refused(launch + ": " + kNoSerialPortSettingText);
+
+    const LaunchItems items =
+        ChooseLaunchItems(*argument, catalogue.categories, catalogue.timeStamps);
+    switch (items.fault) {
+        case LaunchItems::Fault::kCategory:
+            return Refused(items.faultFile + ": no category \"" + items.faultValue +
+                           "\" among the recordings in " + dataDirectory);
+        case LaunchItems::Fault::kTimeStamp:
+            return Refused(items.faultFile + ": no time stamp \"" + items.faultValue +
+                           "\" among the recordings in " + dataDirectory);
+        case LaunchItems::Fault::kNone:
+            break;
+    }
+    if (const auto problem =
+            SelectionProblem(items.timeStamp, static_cast<int>(items.categoryItems.size()))) {
+        return Refused(launch + ": " + FirstLine(*problem));
+    }
+
+    PlaybackPlan plan;
+    for (const int index : items.categoryItems) {
+        const std::string& category = catalogue.categories[static_cast<std::size_t>(index)];
+        const std::string name = RawFileName(category, items.timeStamp);
+        if (const auto key = FindRawFileKey(catalogue.files, name)) {
+            plan.feeds.push_back({category, *key});
+        } else {
+            plan.notices.push_back(name + ": not among the recordings in " + dataDirectory +
+                                   ", that feed is left out");
+        }
+    }
+    if (plan.feeds.empty()) return Refused(launch + ": none of its files is among the recordings");
+
+    if (request.to) {
+        plan.output = *request.to;
+    } else if (items.portItem >= 0) {
+        plan.output = "COM" + std::to_string(items.portItem + 1);
+    } else {
+        return Refused(argument->portText + ": no such port (COM1 to COM" +
+                       std::to_string(kHighestPort) + "; or give --to)");
+    }
+
+    if (request.pollSeconds) {
+        plan.pollSeconds = *request.pollSeconds;
+    } else if (const PollEntry poll = ReadPollEntry(argument->pollInterval); poll.negative) {
+        plan.notices.push_back(launch + ": poll interval " +
+                               std::to_string(argument->pollInterval) +
+                               " is no interval, the records keep their recorded pace");
+    } else {
+        plan.pollSeconds = poll.seconds;
+    }
+    plan.files = catalogue.files;
+    TakeRequest(plan, request);
+    PlanRead read;
+    read.plan = std::move(plan);
+    return read;
+}
+
+PlanRead PlanPaths(const std::vector<std::string>& paths, const PlayRequest& request) {
+    PlanRead read;
+    for (const std::string& path : paths) {
+        if (const auto fault = RawFileFault(path)) read.refusals.push_back(path + ": " + *fault);
+    }
+    if (!read.refusals.empty()) return read;
+
+    PlaybackPlan plan;
+    plan.files.emplace();
+    plan.directory = "";
+    // Each path's key leaves a gap after it: a chain runs on through the next key while it shares
+    // the file's prefix, so "a/GPS_1.raw" and "a/GPS_2.raw" given together would otherwise play
+    // as one chain.
+    std::int32_t key = 0;
+    for (const std::string& path : paths) {
+        plan.files->emplace(key, path);
+        plan.feeds.push_back({std::string(ChainPrefix(path)), key});
+        key += 2;
+    }
+    plan.output = request.to.value_or(std::string(kStandardOutputAddress));
+    plan.pollSeconds = request.pollSeconds.value_or(0);
+    TakeRequest(plan, request);
+    read.plan = std::move(plan);
+    return read;
+}
+
+std::optional<std::string> RawFileFault(const std::string& path) {
+    // Opened without waiting, so a FIFO under the name is refused instead of awaited.
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.Valid()) return ErrnoText(errno);
+    struct stat entry {};
+    if (::fstat(file.Get(), &entry) != 0) return ErrnoText(errno);
+    if (!S_ISREG(entry.st_mode)) return "not a regular file";
+    if (entry.st_size == 0) return "empty file, nothing to play";
+    return std::nullopt;
+}
+
+}  // namespace sondrel

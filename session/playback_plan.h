@@ -1,0 +1,141 @@
+// The playback plan: what a run plays, where to and how, decided in one place for every driver.
+//
+// A plan names its feeds (each a chain of RAW files of one category, from its start key on), the
+// output they all go to, the poll interval, the speed, the recorded time to start at and whether
+// the chains play once. The session builds it from whichever input a driver has:
+//   - the dialog's controls (PlaybackSession::Plan, with the rules of Start: the selection
+//     check, the start time, the poll interval entry, "a port item must be selected");
+//   - a launch argument (ChooseLaunchItems for the list look-up that both the dialog's replay
+//     and the headless player make, PlanLaunch for the headless player's whole plan);
+//   - RAW file paths (PlanPaths), each one a feed of its own.
+// PlaybackSession::Start(plan) is the one way a run begins.
+//
+// A poll interval entry below 0 is no interval: the records keep their recorded pace. The dialog
+// asks the operator first (as for an empty entry) and sondrel-play says so before it plays.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/raw_file_index.h"
+#include "session/catalogue.h"
+#include "session/launch_argument.h"
+#include "session/site_settings.h"
+
+namespace sondrel {
+
+// The output that stands for the program's standard output, and how messages name it.
+inline constexpr std::string_view kStandardOutputAddress = "-";
+inline const std::string kStandardOutputName = "standard output";
+
+// One feed: the chain of files that begins at `startKey` of the plan's file index and runs on
+// while the names share the file's category.
+struct PlannedFeed {
+    std::string category;
+    std::int32_t startKey = 0;
+};
+
+struct PlaybackPlan {
+    std::vector<PlannedFeed> feeds;
+    // The file index the keys name; none: the session's own (its catalogue).
+    std::optional<RawFileIndex> files;
+    // Where those files lie: none for the data directory, "" when their names are paths.
+    std::optional<std::string> directory;
+    // Where the records go: a port (COMn, led where its site setting says), else taken as it is,
+    // a device path, a network address (engine/outputs/output_address.h) or
+    // kStandardOutputAddress. Messages name it as written ("COM3 (/dev/ttyS2)" for a port).
+    // Empty: nowhere, and Start fails as for a port it cannot open.
+    std::string output;
+    std::int32_t pollSeconds = 0;  // 0: the recorded pace
+    double speed = 1.0;
+    std::optional<std::int64_t> startAtMs;  // ms since midnight; none: from the beginning
+    bool once = false;
+    // The dialog asks "Invalid Poll Interval Entry" before it starts: the override box is ticked
+    // and its entry is no interval.
+    bool asksPollInterval = false;
+    // Lines a headless player shows before it plays, each "<name>: <what>" (a feed left out, a
+    // poll interval not taken).
+    std::vector<std::string> notices;
+};
+
+struct PlanRead {
+    std::optional<PlaybackPlan> plan;
+    // When there is no plan: why. The dialog shows the first as a box; a headless player writes
+    // each as a line ("<file or port>: <cause>").
+    std::vector<std::string> refusals;
+};
+
+// The poll interval a typed or written entry gives: a negative one is none (the recorded pace),
+// and `negative` tells the driver to say so.
+struct PollEntry {
+    std::int32_t seconds = 0;
+    bool negative = false;
+};
+PollEntry ReadPollEntry(std::int32_t entry);
+
+// What the dialog's controls hold when Start is pressed.
+struct PlaybackSelection {
+    std::string port;  // the selected port item's text, or the text typed when none is
+    std::vector<std::string> categories;  // selected, in list order
+    std::string timeStamp;
+    // The poll edit's number when "Overide Poll Time" is ticked; none: the interval in force.
+    std::optional<std::int32_t> pollEntry;
+    std::string startAtEntry;  // the start time as typed; blank: from the beginning
+    bool portSelected = true;  // an item of the port list is selected
+};
+
+// The plan of the dialog's Start: refused with the box of the first check that fails (the
+// selection, then the start time); a category without a file of the time stamp gets no feed.
+// `pollInForce` and `speed` are the session's, taken when the selection names none.
+PlanRead PlanSelection(const PlaybackSelection& selection, const RawFileIndex& files,
+                       std::int32_t pollInForce, double speed);
+
+// A launch argument's files looked up in the lists the operator sees, by the list search
+// (session/list_search.h: a prefix without regard to case, from the second item on, then the
+// first): each file's category in the category list, the first file's time stamp in the time
+// stamp list. Stops at the first name not found.
+struct LaunchItems {
+    std::vector<int> categoryItems;  // found, in list order, each once
+    int timeStampItem = -1;
+    std::string timeStamp;  // the first file's, found or not
+    enum class Fault { kNone, kCategory, kTimeStamp } fault = Fault::kNone;
+    std::string faultValue;  // the category or time stamp not found
+    std::string faultFile;   // the file name it came from
+    int portItem = -1;       // port n is item n - 1; -1 for no port of the list
+};
+LaunchItems ChooseLaunchItems(const batch::LaunchArgument& argument,
+                              const std::vector<std::string>& categories,
+                              const std::vector<std::string>& timeStamps);
+
+// The dialog's box for a launch look-up fault.
+std::string LaunchFaultBoxText(const LaunchItems& items);
+
+// What a headless player's command line asks beside what to play.
+struct PlayRequest {
+    std::optional<std::string> to;  // an output; none: the launch argument's port, else "-"
+    std::optional<std::int32_t> pollSeconds;
+    double speed = 1.0;
+    std::optional<std::int64_t> startAtMs;
+    bool once = false;
+};
+
+// A launch argument played without a dialog: the catalogue of the data directory, the look-up
+// above, the selection check, each selected category's file of the time stamp (a category without
+// one is left out with a notice; none at all is refused), the port and the poll interval.
+PlanRead PlanLaunch(const std::string& launch, const SiteSettings& settings,
+                    const PlayRequest& request);
+// The same among a catalogue already read from `dataDirectory` (which only names it in
+// messages).
+PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
+                    const std::string& dataDirectory, const PlayRequest& request);
+
+// RAW file paths, each one feed; every path that cannot be played is refused, naming it.
+PlanRead PlanPaths(const std::vector<std::string>& paths, const PlayRequest& request);
+
+// Why `path` cannot be played ("No such file or directory", "not a regular file", "empty
+// file, nothing to play"), or nothing when it can.
+std::optional<std::string> RawFileFault(const std::string& path);
+
+}  // namespace sondrel

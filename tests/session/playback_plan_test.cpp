@@ -1,0 +1,282 @@
+// The playback plan made from each input: a launch argument chosen among a catalogue by the list
+// search (a prefix without regard to case, from the second item on, then the first), the dialog's
+// selection with the rules of Start, and RAW file paths.
+#include "session/playback_plan.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace sondrel {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class LaunchPlanTest : public ::testing::Test {
+  protected:
+    // Enumeration order decides the lists: GPS2 is listed before GPS, so GPS is not listed.
+    LaunchPlanTest()
+        : catalogue_(BuildCatalogueFromNames({"GPS2_T1.raw", "GPS_T1.raw", "GYRO_T1.raw",
+                                              "GYRO_T2.raw", "DEPTH_T1.raw", "WIND_T2.raw",
+                                              "SPEED_T1.raw", "LOG_T1.raw", "HDT_T1.raw"})) {}
+
+    PlanRead Plan(const std::string& launch, const PlayRequest& request = {}) const {
+        return PlanLaunch(launch, catalogue_, "/data/SondrelData/", request);
+    }
+    std::string NameOf(std::int32_t key) const { return catalogue_.files.at(key); }
+    Names FeedFiles(const PlaybackPlan& plan) const {
+        Names names;
+        for (const PlannedFeed& feed : plan.feeds) names.push_back(NameOf(feed.startKey));
+        return names;
+    }
+    static Names Categories(const PlaybackPlan& plan) {
+        Names names;
+        for (const PlannedFeed& feed : plan.feeds) names.push_back(feed.category);
+        return names;
+    }
+
+    Catalogue catalogue_;
+};
+
+TEST_F(LaunchPlanTest, SelectsByPrefixAndPlaysEachCategorysFileOfTheFirstTimeStamp) {
+    PlayRequest request;
+    request.speed = 10;
+    request.once = true;
+    const PlanRead read = Plan("COM3@,5,gyro_T1.raw,DEP_T2.raw,", request);
+    ASSERT_TRUE(read.plan) << ::testing::PrintToString(read.refusals);
+    const PlaybackPlan& plan = *read.plan;
+    EXPECT_EQ(plan.output, "COM3");
+    EXPECT_EQ(plan.pollSeconds, 5);
+    // The first file's time stamp, for every category, in list order.
+    EXPECT_EQ(Categories(plan), (Names{"GYRO", "DEPTH"}));
+    EXPECT_EQ(FeedFiles(plan), (Names{"GYRO_T1.raw", "DEPTH_T1.raw"}));
+    EXPECT_TRUE(plan.notices.empty());
+    ASSERT_TRUE(plan.files);
+    EXPECT_EQ(plan.files->size(), catalogue_.files.size());
+    EXPECT_FALSE(plan.directory);  // the data directory
+    EXPECT_EQ(plan.speed, 10);
+    EXPECT_TRUE(plan.once);
+}
+
+TEST_F(LaunchPlanTest, SearchesFromTheSecondItemSoAPrefixFindsALaterItemFirst) {
+    // "G" matches GPS2 (item 0) and GYRO (item 1): the search begins after item 0.
+    const PlanRead read = Plan("COM1@,0,G_T1.raw,");
+    ASSERT_TRUE(read.plan);
+    EXPECT_EQ(Categories(*read.plan), (Names{"GYRO"}));
+}
+
+TEST_F(LaunchPlanTest, SelectsInListOrderAndOnceEach) {
+    const PlanRead read = Plan("COM1@,0,HDT_T1.raw,GPS_T1.raw,HDT_T1.raw,");
+    ASSERT_TRUE(read.plan);
+    // "GPS" finds GPS2, the listed item it begins; the file looked for is GPS2's.
+    EXPECT_EQ(Categories(*read.plan), (Names{"GPS2", "HDT"}));
+    EXPECT_EQ(FeedFiles(*read.plan), (Names{"GPS2_T1.raw", "HDT_T1.raw"}));
+}
+
+TEST_F(LaunchPlanTest, LeavesOutACategoryWithoutAFileOfTheTimeStampAndSaysSo) {
+    const PlanRead read = Plan("COM1@,0,GYRO_T2.raw,DEPTH_T2.raw,");
+    ASSERT_TRUE(read.plan);
+    EXPECT_EQ(FeedFiles(*read.plan), (Names{"GYRO_T2.raw"}));
+    EXPECT_EQ(read.plan->notices,
+              (Names{"DEPTH_T2.raw: not among the recordings in /data/SondrelData/, that feed is "
+                     "left out"}));
+}
+
+TEST_F(LaunchPlanTest, ThePortNumberNamesAPortOfTheListOrTheOutputMustBeGiven) {
+    const struct {
+        const char* launch;
+        const char* output;  // "" refused
+    } cases[] = {{"COM60@,0,GYRO_T1.raw,", "COM60"},
+                 {"COM61@,0,GYRO_T1.raw,", ""},
+                 {"COM0@,0,GYRO_T1.raw,", ""},
+                 {"LPT@,0,GYRO_T1.raw,", ""},
+                 {"COM03@,0,GYRO_T1.raw,", "COM3"}};
+    for (const auto& c : cases) {
+        const PlanRead read = Plan(c.launch);
+        if (*c.output == '\0') {
+            ASSERT_FALSE(read.plan) << c.launch;
+            ASSERT_EQ(read.refusals.size(), 1u) << c.launch;
+            EXPECT_NE(read.refusals[0].find(": no such port (COM1 to COM60; or give --to)"),
+                      std::string::npos)
+                << read.refusals[0];
+            PlayRequest request;
+            request.to = "udp://127.0.0.1:10110";
+            const PlanRead given = Plan(c.launch, request);
+            ASSERT_TRUE(given.plan) << c.launch;
+            EXPECT_EQ(given.plan->output, "udp://127.0.0.1:10110");
+        } else {
+            ASSERT_TRUE(read.plan) << c.launch;
+            EXPECT_EQ(read.plan->output, c.output) << c.launch;
+        }
+    }
+}
+
+// A negative poll interval is no interval: the recorded pace, with a notice.
+TEST_F(LaunchPlanTest, ANegativePollIntervalKeepsTheRecordedPace) {
+    const PlanRead read = Plan("COM1@,-5,GYRO_T1.raw,");
+    ASSERT_TRUE(read.plan);
+    EXPECT_EQ(read.plan->pollSeconds, 0);
+    EXPECT_EQ(read.plan->notices,
+              (Names{"COM1@,-5,GYRO_T1.raw,: poll interval -5 is no interval, the records keep "
+                     "their recorded pace"}));
+    PlayRequest request;
+    request.pollSeconds = 2;
+    const PlanRead given = Plan("COM1@,-5,GYRO_T1.raw,", request);
+    ASSERT_TRUE(given.plan);
+    EXPECT_EQ(given.plan->pollSeconds, 2);
+    EXPECT_TRUE(given.plan->notices.empty());
+}
+
+TEST_F(LaunchPlanTest, RefusesAtTheFirstFaultNamingTheFile) {
+    const struct {
+        const char* launch;
+        const char* refusalBegins;
+    } cases[] = {
+        {"COM1@,0,GYRO_T1.raw,RADAR_T1.raw,", "RADAR_T1.raw: no category \"RADAR\""},
+        {"COM1@,0,GYRO_T9.raw,RADAR_T1.raw,", "GYRO_T9.raw: no time stamp \"T9\""},
+        {"COM1@,0,GYRO,", "GYRO: no category \"\""},
+        {"COM1@,0,", "COM1@,0,: You must select one timestamp"},
+        {"COM1@,0,GPS_T1.raw,GYRO_T1.raw,DEPTH_T1.raw,WIND_T1.raw,SPEED_T1.raw,LOG_T1.raw,",
+         "COM1@,0,GPS_T1.raw,GYRO_T1.raw,DEPTH_T1.raw,WIND_T1.raw,SPEED_T1.raw,LOG_T1.raw,: You "
+         "may select up to 5 RAW files for simulation."},
+        {"COM1@,0,WIND_T1.raw,", "COM1@,0,WIND_T1.raw,: none of its files is among the recordings"},
+        {"GYRO_T1.raw,", "GYRO_T1.raw,: Cannot find the serial port setting."},
+    };
+    for (const auto& c : cases) {
+        const PlanRead read = Plan(c.launch);
+        EXPECT_FALSE(read.plan) << c.launch;
+        ASSERT_EQ(read.refusals.size(), 1u) << c.launch;
+        EXPECT_TRUE(read.refusals[0].starts_with(c.refusalBegins)) << read.refusals[0];
+        EXPECT_EQ(read.refusals[0].find("\r\n"), std::string::npos) << c.launch;
+    }
+}
+
+// The dialog's replay looks its items up the same way, and shows its own boxes for a fault.
+TEST_F(LaunchPlanTest, TheDialogsLookUpNamesItsItemsAndItsBoxes) {
+    const auto items = [this](const std::string& launch) {
+        const auto argument = batch::ParseLaunchArgument(launch);
+        EXPECT_TRUE(argument) << launch;
+        return argument ? ChooseLaunchItems(*argument, catalogue_.categories, catalogue_.timeStamps)
+                        : LaunchItems{};
+    };
+    const LaunchItems found = items("COM3@,0,HDT_T1.raw,G_T2.raw,");
+    EXPECT_EQ(found.fault, LaunchItems::Fault::kNone);
+    EXPECT_EQ(found.portItem, 2);
+    EXPECT_EQ(found.timeStamp, "T1");
+    ASSERT_GE(found.timeStampItem, 0);
+    EXPECT_EQ(catalogue_.timeStamps[static_cast<std::size_t>(found.timeStampItem)], "T1");
+    Names chosen;
+    for (const int item : found.categoryItems) {
+        chosen.push_back(catalogue_.categories[static_cast<std::size_t>(item)]);
+    }
+    EXPECT_EQ(chosen, (Names{"GYRO", "HDT"}));
+
+    EXPECT_EQ(LaunchFaultBoxText(items("COM3@,0,GYRO_T1.raw,RADAR_T1.raw,")),
+              "Cannot find the category name:RADAR.");
+    EXPECT_EQ(LaunchFaultBoxText(items("COM3@,0,GYRO_T9.raw,")),
+              "The timestamp (T9) does not exist on the list.");
+}
+
+PlaybackSelection Selection(std::string port, Names categories, std::string timeStamp,
+                            std::optional<std::int32_t> pollEntry = std::nullopt,
+                            std::string startAtEntry = "") {
+    PlaybackSelection selection;
+    selection.port = std::move(port);
+    selection.categories = std::move(categories);
+    selection.timeStamp = std::move(timeStamp);
+    selection.pollEntry = pollEntry;
+    selection.startAtEntry = std::move(startAtEntry);
+    return selection;
+}
+
+// Start's rules for the dialog's selection, in their order of precedence.
+TEST(SelectionPlanTest, RefusesWithTheBoxOfTheFirstRuleBroken) {
+    const RawFileIndex files{{0, "GPS_T1.raw"}, {1, "GYRO_T1.raw"}};
+    const struct {
+        PlaybackSelection selection;
+        const char* refusal;  // "" for a plan
+    } cases[] = {
+        {Selection("COM1", {"GPS"}, "", std::nullopt, "nonsense"),
+         "You must select one timestamp from list for simulation.\r\nClick OK to continue."},
+        {Selection("COM1", {}, "T1", std::nullopt, "nonsense"),
+         "You must select at least one RAW file for simulation.\r\nClick OK to continue."},
+        {Selection("COM1", {"A", "B", "C", "D", "E", "F"}, "T1", std::nullopt, "nonsense"),
+         "You may select up to 5 RAW files for simulation.\r\nClick OK to continue."},
+        {Selection("COM1", {"GPS"}, "T1", std::nullopt, "12:00"),
+         "Invalid start time \"12:00\": give a time of day as HH:MM:SS."},
+        {Selection("COM1", {"GPS"}, "T1", std::nullopt, " 12:00:05 "), ""},
+    };
+    for (const auto& c : cases) {
+        const PlanRead read = PlanSelection(c.selection, files, 0, 1.0);
+        if (*c.refusal == '\0') {
+            ASSERT_TRUE(read.plan);
+            EXPECT_EQ(read.plan->startAtMs, std::optional<std::int64_t>(43205000));
+        } else {
+            EXPECT_FALSE(read.plan);
+            EXPECT_EQ(read.refusals, (Names{c.refusal}));
+        }
+    }
+}
+
+TEST(SelectionPlanTest, TakesThePollEntryOrTheIntervalInForceAndAsksAboutNone) {
+    const RawFileIndex files{{0, "GPS_T1.raw"}, {1, "gyro_T1.raw"}};
+    const struct {
+        std::optional<std::int32_t> entry;
+        std::int32_t seconds;
+        bool asks;
+    } cases[] = {{std::nullopt, 7, false}, {5, 5, false}, {0, 0, true}, {-3, 0, true}};
+    for (const auto& c : cases) {
+        const PlaybackSelection selection =
+            Selection("COM2", {"GPS", "GYRO", "DEPTH"}, "T1", c.entry);
+        const PlanRead read = PlanSelection(selection, files, 7, 2.5);
+        ASSERT_TRUE(read.plan);
+        EXPECT_EQ(read.plan->pollSeconds, c.seconds);
+        EXPECT_EQ(read.plan->asksPollInterval, c.asks);
+        EXPECT_EQ(read.plan->speed, 2.5);
+        EXPECT_EQ(read.plan->output, "COM2");
+        // Letter case does not matter to the look-up; a category without a file is passed over.
+        ASSERT_EQ(read.plan->feeds.size(), 2u);
+        EXPECT_EQ(read.plan->feeds[1].category, "GYRO");
+        EXPECT_EQ(read.plan->feeds[1].startKey, 1);
+        EXPECT_FALSE(read.plan->files);  // the session's own
+    }
+}
+
+TEST(SelectionPlanTest, APortMustBeSelected) {
+    PlaybackSelection selection = Selection("COM2", {"GPS"}, "T1");
+    selection.portSelected = false;  // "COM2" typed into the field
+    const PlanRead read = PlanSelection(selection, {{0, "GPS_T1.raw"}}, 0, 1.0);
+    ASSERT_TRUE(read.plan);
+    EXPECT_EQ(read.plan->output, "");
+}
+
+TEST(PathPlanTest, EachPathIsAFeedOfItsOwnAndAPathThatCannotPlayIsRefused) {
+    test::TempDir dir;
+    dir.Write("a/GPS_1.raw", "x");
+    dir.Write("a/GPS_2.raw", "x");
+    dir.Write("EMPTY_1.raw", "");
+    const std::string first = dir.Root() + "a/GPS_1.raw", second = dir.Root() + "a/GPS_2.raw";
+    PlayRequest request;
+    request.pollSeconds = 3;
+    const PlanRead read = PlanPaths({first, second}, request);
+    ASSERT_TRUE(read.plan);
+    ASSERT_EQ(read.plan->feeds.size(), 2u);
+    ASSERT_TRUE(read.plan->files);
+    // A gap after each key, so the two files play as two chains and not as one.
+    EXPECT_EQ(read.plan->files->at(read.plan->feeds[0].startKey), first);
+    EXPECT_EQ(read.plan->files->at(read.plan->feeds[1].startKey), second);
+    EXPECT_FALSE(read.plan->files->contains(read.plan->feeds[0].startKey + 1));
+    EXPECT_EQ(read.plan->directory, std::optional<std::string>(""));
+    EXPECT_EQ(read.plan->output, "-");
+    EXPECT_EQ(read.plan->pollSeconds, 3);
+
+    const std::string missing = dir.Root() + "NONE_1.raw", empty = dir.Root() + "EMPTY_1.raw";
+    const PlanRead refused = PlanPaths({missing, first, empty, dir.Root() + "a"}, {});
+    EXPECT_FALSE(refused.plan);
+    EXPECT_EQ(refused.refusals, (Names{missing + ": No such file or directory",
+                                       empty + ": empty file, nothing to play",
+                                       dir.Root() + "a: not a regular file"}));
+}
+
+}  // namespace
+}  // namespace sondrel
