@@ -45,11 +45,10 @@ struct Sent {
 // One payload under the lock shared by every copy of the program, held for this send only.
 Sent GuardedSend(WriteLock& lock, Output& output, PacingClock& clock, const std::string& payload,
                  const StopSignal& stop, bool keepsMoment) {
-    if (!lock.LockUnlessStopped(stop, keepsMoment)) return {SendResult::kStopped, {}};
+    const auto hold = lock.TakeUnlessStopped(stop, keepsMoment);
+    if (!hold) return {SendResult::kStopped, {}};
     const Clock::time_point began = clock.Now();
-    const SendResult result = output.Send(payload, stop);
-    lock.unlock();
-    return {result, began};
+    return {output.Send(payload, stop), began};
 }
 
 }  // namespace
