@@ -1,15 +1,15 @@
 #include "engine/playback_worker.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
-#include <vector>
+#include <utility>
 
+#include "engine/feed_chain.h"
+#include "engine/feed_status_writer.h"
 #include "engine/pacing.h"
-#include "engine/raw_file_name.h"
+#include "engine/pausable_wait.h"
 #include "engine/raw_record_reader.h"
 #include "engine/record_urgency.h"
-#include "engine/start_point.h"
 
 namespace sondrel {
 namespace {
@@ -19,24 +19,6 @@ using Clock = std::chrono::steady_clock;
 // A chain whose files yield no record at all would otherwise reopen them without pause.
 constexpr auto kIdlePassPause = std::chrono::seconds(1);
 
-std::string FileAt(const RawFileIndex& files, std::int32_t key) {
-    const auto found = files.find(key);
-    return found == files.end() ? std::string() : found->second;
-}
-
-// The keys of the chain that begins at `startKey`: it goes on through the following keys while
-// their names begin with the start file's chain prefix (byte for byte, letter case significant).
-std::vector<std::int32_t> ChainKeys(const RawFileIndex& files, std::int32_t startKey,
-                                    std::string_view prefix) {
-    std::vector<std::int32_t> keys{startKey};
-    for (std::int32_t key = startKey; key != std::numeric_limits<std::int32_t>::max();) {
-        const auto next = files.find(++key);
-        if (next == files.end() || !next->second.starts_with(prefix)) break;
-        keys.push_back(key);
-    }
-    return keys;
-}
-
 struct Sent {
     SendResult result;
     Clock::time_point began;  // when the record began to leave (the lock held)
@@ -45,156 +27,168 @@ struct Sent {
 // One payload under the lock shared by every copy of the program, held for this send only.
 Sent GuardedSend(WriteLock& lock, Output& output, PacingClock& clock, const std::string& payload,
                  const StopSignal& stop, bool keepsMoment) {
-    if (!lock.LockUnlessStopped(stop, keepsMoment)) return {SendResult::kStopped, {}};
+    const auto hold = lock.TakeUnlessStopped(stop, keepsMoment);
+    if (!hold) return {SendResult::kStopped, {}};
     const Clock::time_point began = clock.Now();
-    const SendResult result = output.Send(payload, stop);
-    lock.unlock();
-    return {result, began};
+    return {output.Send(payload, stop), began};
 }
 
-}  // namespace
+// A record's moment, as the pacing gave it before the wait.
+struct Moment {
+    Clock::time_point due;
+    Clock::duration pausedBefore;  // the run's pauses so far, when the wait began
+    bool keepsMoment;              // due now or later, not long overdue
+};
 
-void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Output* output,
-                       const StopSignal& stop, FeedStatusBoard::Slot& status, LineLoad& load) {
-    RawRecordReader reader;
-    RecordPacer pacer;
-    DueTimeSchedule schedule;
-    RecordUrgency urgency(context.scheduling);
-    PacingClock& clock = context.clock;
-    PlaybackControl& control = context.control;
-    const auto end = [&status](std::string reason) {
-        status.Update([&](FeedStatus& s) {
-            s.state = FeedState::kEnded;
-            s.endReason = std::move(reason);
-        });
-    };
+// One worker's way through its chain: file by file, record by record, each record paced,
+// waited for, sent under the lock and counted. Each step returns whether the worker goes on;
+// where it ends, the status says why.
+class FeedPlayback {
+  public:
+    FeedPlayback(const PlaybackContext& context, Output* output, const StopSignal& stop,
+                 FeedStatusWriter& status, LineLoad& load)
+        : context_(context),
+          output_(output),
+          stop_(stop),
+          status_(status),
+          load_(load),
+          urgency_(context.scheduling),
+          wait_{context.clock, context.control, stop, status} {}
 
-    const std::string startName = FileAt(context.files, startKey);
-    const std::string chainPrefix(ChainPrefix(startName));
-    const std::vector<std::int32_t> chain = ChainKeys(context.files, startKey, chainPrefix);
-    status.Update([&](FeedStatus& s) { s.category = chainPrefix; });
-
-    // The first pass may begin further on, at the start time.
-    std::size_t link = 0;
-    std::uint64_t skip = 0;
-    if (context.startAtMs) {
-        if (const auto start =
-                FindStartPoint(context.files, chain, context.dataDirectory, *context.startAtMs)) {
-            link = static_cast<std::size_t>(std::find(chain.begin(), chain.end(), start->key) -
-                                            chain.begin());
-            skip = start->skipped;
+    // Plays `chain` pass after pass, the first from `start`, until the worker ends.
+    void Play(const FeedChain& chain, ChainStart start) {
+        std::size_t link = start.link;
+        std::uint64_t skip = start.skipped;  // on the first pass only
+        while (!stop_.Raised()) {
+            if (!PlayFile(FileNameAt(context_.files, chain.keys[link]), skip)) return;
+            skip = 0;
+            if (++link == chain.keys.size()) {
+                link = 0;
+                if (!EndPass()) return;
+            }
         }
+        End("stopped");
     }
-    bool playedThisPass = false;
-    bool anySent = false;
 
-    while (!stop.Raised()) {
-        const std::string fileName = FileAt(context.files, chain[link]);
-        status.Update([&](FeedStatus& s) {
-            s.file = fileName;
-            s.position = 0;
-            s.size = 0;
-        });
+  private:
+    // Plays the records of one file, past the first `skip` of them.
+    bool PlayFile(const std::string& fileName, std::uint64_t skip) {
+        status_.Opening(fileName);
         const RawFileOpen opened =
-            reader.Open(fileName.empty() ? std::string() : context.dataDirectory + fileName);
+            reader_.Open(fileName.empty() ? std::string() : context_.dataDirectory + fileName);
         if (opened != RawFileOpen::kOpened) {
             const bool empty = opened == RawFileOpen::kEmpty;
-            end(empty ? "empty file" : "cannot open the file");
-            context.events.FileProblemFound(empty ? FileProblem::kEmpty : FileProblem::kCannotOpen,
-                                            fileName);
-            return;
+            End(empty ? "empty file" : "cannot open the file");
+            context_.events.FileProblemFound(empty ? FileProblem::kEmpty : FileProblem::kCannotOpen,
+                                             fileName);
+            return false;
         }
-        status.Update([&](FeedStatus& s) { s.size = reader.Size(); });
+        status_.Opened(reader_.Size());
 
         bool firstOfFile = true;
-        while (auto record = reader.Next()) {
+        while (auto record = reader_.Next()) {
             if (skip > 0) {  // before the start time: neither paced, sent nor shown
                 --skip;
                 continue;
             }
-            const RecordTime& t = record->time;
-            const std::int32_t poll = context.pollInterval.load(std::memory_order_relaxed);
-            const std::chrono::milliseconds wait(pacer.WaitBefore(
-                poll, firstOfFile,
-                RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond)));
+            if (!PlayRecord(*record, firstOfFile)) return false;
             firstOfFile = false;
-            // A poll interval is taken as written; recorded gaps go at the chosen speed.
-            // The speed is read once a record, for its wait and its urgency alike.
-            const double speed = control.Speed();
-            const Clock::duration scaled =
-                poll > 0 ? Clock::duration(wait) : PlaybackControl::Scaled(wait, speed);
-            const Clock::time_point now = clock.Now();
-            Clock::duration pausedBefore = control.PausedTotal(now);
-            Clock::time_point due = schedule.Next(now, scaled);
-            const bool keepsMoment =
-                urgency.ForRecord(due, now, poll <= 0 && speed == PlaybackControl::kMaxSpeed);
-            load.Wanted(record->payload.size(), due);
-            status.Update([&](FeedStatus& s) {
-                s.state = FeedState::kWaiting;
-                s.due = due;
-            });
-
-            // A pause that falls into the wait moves this record (and the schedule) by its
-            // length; one that comes after the moment holds the record until Resume.
-            for (;;) {
-                if (!clock.SleepUntil(due, stop)) return end("stopped");
-                if (control.Paused()) {
-                    status.Update([](FeedStatus& s) { s.state = FeedState::kPaused; });
-                    if (!control.WaitWhilePaused(stop)) return end("stopped");
-                }
-                const Clock::duration shift = control.PausedTotal(clock.Now()) - pausedBefore;
-                if (shift <= Clock::duration::zero()) break;
-                pausedBefore += shift;
-                due += shift;
-                schedule.Shift(shift);
-                status.Update([&](FeedStatus& s) {
-                    s.state = FeedState::kWaiting;
-                    s.due = due;
-                });
-            }
-
-            if (output == nullptr) return end("no output");
-            const Sent sent =
-                GuardedSend(context.writeLock, *output, clock, record->payload, stop, keepsMoment);
-            urgency.Left();
-            if (sent.result == SendResult::kStopped) return end("stopped");
-            // A record dropped while the line is down still had its moment: the schedule goes
-            // on as if it had been sent, and the pass is no idle one.
-            playedThisPass = true;
-            const std::uint64_t position = reader.Position();
-            if (sent.result != SendResult::kSent) {
-                status.Update([&](FeedStatus& s) { s.position = position; });
-                continue;
-            }
-            if (!anySent) schedule.FirstLeftAt(sent.began);
-            anySent = true;
-            load.Sent(record->payload.size(), sent.began);
-            const auto lateness = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::max(Clock::duration::zero(), sent.began - due));
-            status.Update([&](FeedStatus& s) {
-                s.anySent = true;
-                s.lastRecordTime = record->time;
-                ++s.records;
-                s.bytes += record->payload.size();
-                s.lastLateness = lateness;
-                s.worstLateness = std::max(s.worstLateness, lateness);
-                s.position = position;
-            });
-            context.events.RecordSent(record->payload);
         }
-        reader.Close();
-        skip = 0;
-
-        if (++link == chain.size()) {
-            link = 0;
-            if (context.once) return end("played once");
-            if (!playedThisPass && !clock.SleepUntil(clock.Now() + kIdlePassPause, stop)) {
-                return end("stopped");
-            }
-            playedThisPass = false;
-        }
+        reader_.Close();
+        return true;
     }
-    end("stopped");
+
+    bool PlayRecord(const RawRecord& record, bool firstOfFile) {
+        Moment moment = Pace(record, firstOfFile);
+        load_.Wanted(record.payload.size(), moment.due);
+        status_.Waiting(moment.due);
+        if (!wait_.Until(moment.due, moment.pausedBefore, schedule_)) return End("stopped");
+
+        if (output_ == nullptr) return End("no output");
+        const Sent sent = GuardedSend(context_.writeLock, *output_, context_.clock, record.payload,
+                                      stop_, moment.keepsMoment);
+        urgency_.Left();
+        if (sent.result == SendResult::kStopped) return End("stopped");
+        // A record dropped while the line is down still had its moment: the schedule goes on
+        // as if it had been sent, and the pass is no idle one.
+        playedThisPass_ = true;
+        const std::uint64_t position = reader_.Position();
+        if (sent.result != SendResult::kSent) {
+            status_.Dropped(position);
+            return true;
+        }
+        if (!anySent_) schedule_.FirstLeftAt(sent.began);
+        anySent_ = true;
+        load_.Sent(record.payload.size(), sent.began);
+        status_.Sent(record,
+                     std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::max(Clock::duration::zero(), sent.began - moment.due)),
+                     position);
+        context_.events.RecordSent(record.payload);
+        return true;
+    }
+
+    // The record's moment and urgency. A poll interval is taken as written; recorded gaps go at
+    // the chosen speed. The speed is read once a record, for its wait and its urgency alike.
+    Moment Pace(const RawRecord& record, bool firstOfFile) {
+        const RecordTime& t = record.time;
+        const std::int32_t poll = context_.pollInterval.load(std::memory_order_relaxed);
+        const std::chrono::milliseconds wait(pacer_.WaitBefore(
+            poll, firstOfFile,
+            RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond)));
+        const double speed = context_.control.Speed();
+        const Clock::duration scaled =
+            poll > 0 ? Clock::duration(wait) : PlaybackControl::Scaled(wait, speed);
+        const Clock::time_point now = context_.clock.Now();
+        const Clock::duration pausedBefore = context_.control.PausedTotal(now);
+        const Clock::time_point due = schedule_.Next(now, scaled);
+        const bool keepsMoment =
+            urgency_.ForRecord(due, now, poll <= 0 && speed == PlaybackControl::kMaxSpeed);
+        return {due, pausedBefore, keepsMoment};
+    }
+
+    // The chain has come round: the worker ends when it plays once; a pass that played nothing
+    // pauses before the next.
+    bool EndPass() {
+        if (context_.once) return End("played once");
+        if (!playedThisPass_ &&
+            !context_.clock.SleepUntil(context_.clock.Now() + kIdlePassPause, stop_)) {
+            return End("stopped");
+        }
+        playedThisPass_ = false;
+        return true;
+    }
+
+    // The worker ends; its status says why. False, so that a step can return it.
+    bool End(std::string reason) {
+        status_.Ended(std::move(reason));
+        return false;
+    }
+
+    const PlaybackContext& context_;
+    Output* output_;
+    const StopSignal& stop_;
+    FeedStatusWriter& status_;
+    LineLoad& load_;
+    RawRecordReader reader_;
+    RecordPacer pacer_;
+    DueTimeSchedule schedule_;
+    RecordUrgency urgency_;
+    PausableWait wait_;
+    bool playedThisPass_ = false;
+    bool anySent_ = false;
+};
+
+}  // namespace
+
+void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Output* output,
+                       const StopSignal& stop, FeedStatusBoard::Slot& slot, LineLoad& load) {
+    FeedStatusWriter status(slot);
+    const FeedChain chain = ChainFrom(context.files, startKey);
+    status.Category(chain.category);
+    const ChainStart start =
+        FirstPassStart(context.files, chain, context.dataDirectory, context.startAtMs);
+    FeedPlayback(context, output, stop, status, load).Play(chain, start);
 }
 
 }  // namespace sondrel

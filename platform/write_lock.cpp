@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace sondrel {
 namespace {
@@ -77,23 +78,31 @@ std::size_t WriteLock::Waiters() const {
     return momentWaiting_.size() + overdueWaiting_.size();
 }
 
-bool WriteLock::LockUnlessStopped(const StopSignal& stop, bool keepsMoment) {
-    if (!EnterGate(stop, keepsMoment)) return false;
-    if (!file_.Valid()) return true;
+std::optional<WriteLock::Hold> WriteLock::TakeUnlessStopped(const StopSignal& stop,
+                                                            bool keepsMoment) {
+    if (!EnterGate(stop, keepsMoment)) return std::nullopt;
+    if (!file_.Valid()) return Hold(*this);
     for (auto retry = kFirstRetry;; retry = std::min(retry * 2, kLongestRetry)) {
-        if (::flock(file_.Get(), LOCK_EX | LOCK_NB) == 0) return true;
+        if (::flock(file_.Get(), LOCK_EX | LOCK_NB) == 0) return Hold(*this);
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return true;  // no file lock to be had: order our threads only
+        // No file lock to be had: order our threads only.
+        if (errno != EWOULDBLOCK) return Hold(*this);
         if (stop.WaitFor(retry)) {
             LeaveGate();
-            return false;
+            return std::nullopt;
         }
     }
 }
 
-void WriteLock::unlock() {
+void WriteLock::Release() {
     if (file_.Valid()) ::flock(file_.Get(), LOCK_UN);
     LeaveGate();
+}
+
+WriteLock::Hold::Hold(Hold&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)) {}
+
+WriteLock::Hold::~Hold() {
+    if (lock_ != nullptr) lock_->Release();
 }
 
 }  // namespace sondrel

@@ -11,7 +11,8 @@
 // records have missed their moment already, and records that keep moments are paced, so the
 // overdue ones still get the time between them.
 //
-// Held for exactly one payload's write: LockUnlessStopped, the write, unlock.
+// Held for exactly one payload's write: TakeUnlessStopped gives a Hold, the write is made, the
+// Hold goes out of scope. Only a Hold lets go, so no return or exception can leave the lock held.
 #pragma once
 
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/stop_signal.h"
@@ -32,12 +34,27 @@ class WriteLock {
     // lock still orders this process's threads.
     explicit WriteLock(const std::string& lockFilePath);
 
+    // The lock held: let go when the Hold is destroyed. A moved-from Hold holds nothing.
+    class Hold {
+      public:
+        Hold(Hold&& other) noexcept;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        Hold& operator=(Hold&&) = delete;
+        ~Hold();
+
+      private:
+        friend class WriteLock;
+        explicit Hold(WriteLock& lock) : lock_(&lock) {}
+        WriteLock* lock_;
+    };
+
     // Takes the lock, waiting as long as it takes unless `stop` is raised: then the wait ends
-    // within milliseconds (false, nothing held). A writer held up by flow control, of another run
-    // of this process or of another copy of the program, therefore never keeps a stopped one
+    // within milliseconds (nothing, nothing held). A writer held up by flow control, of another
+    // run of this process or of another copy of the program, therefore never keeps a stopped one
     // waiting. `keepsMoment`: the record to be written is due now or later, not long overdue.
-    bool LockUnlessStopped(const StopSignal& stop, bool keepsMoment = false);
-    void unlock();
+    [[nodiscard]] std::optional<Hold> TakeUnlessStopped(const StopSignal& stop,
+                                                        bool keepsMoment = false);
 
     // Threads of this process waiting for the lock now.
     std::size_t Waiters() const;
@@ -45,6 +62,7 @@ class WriteLock {
   private:
     bool EnterGate(const StopSignal& stop, bool keepsMoment);
     void LeaveGate();
+    void Release();  // by the Hold only
 
     mutable std::mutex gateLock_;
     std::condition_variable gateOpened_;

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -35,8 +38,7 @@ TEST(WriteLock, LockFileIsPrivateAndNoSymlinkIsFollowed) {
     WriteLock viaLink(link);
     EXPECT_FALSE(std::filesystem::exists(target));
     StopSignal stop;
-    ASSERT_TRUE(viaLink.LockUnlessStopped(stop));  // still orders this process's threads
-    viaLink.unlock();
+    EXPECT_TRUE(viaLink.TakeUnlessStopped(stop).has_value());  // still orders our threads
 }
 
 // Each child takes the lock, writes a burst of single bytes to one shared file and lets go; with
@@ -58,13 +60,13 @@ TEST(WriteLock, TwoProcessesNeverInterleave) {
             const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             bool ok = out >= 0;
             for (int burst = 0; ok && burst < kBursts; ++burst) {
-                ok = lock.LockUnlessStopped(never);
+                const auto hold = lock.TakeUnlessStopped(never);
+                ok = hold.has_value();
                 for (int i = 0; ok && i < kBurstLength; ++i) {
                     ok = ::write(out, &letter, 1) == 1;
                     if (i % 8 == 0) ::sched_yield();
                 }
                 ok = ok && ::write(out, "\n", 1) == 1;
-                lock.unlock();
             }
             ::_exit(ok ? 0 : 1);
         }
@@ -91,7 +93,7 @@ bool StoppedWhileWaiting(WriteLock& lock) {
     std::atomic<bool> calling{false};
     auto waiting = std::async(std::launch::async, [&] {
         calling = true;
-        return lock.LockUnlessStopped(stop);
+        return lock.TakeUnlessStopped(stop).has_value();
     });
     EXPECT_TRUE(test::WaitUntil([&] { return calling.load(); }));
     stop.Raise();
@@ -106,23 +108,24 @@ TEST(WriteLock, WaitForAnotherProcessEndsAtStop) {
     WriteLock other(path);
     WriteLock mine(path);
     StopSignal otherStop;
-    ASSERT_TRUE(other.LockUnlessStopped(otherStop));
+    auto otherHold = other.TakeUnlessStopped(otherStop);
+    ASSERT_TRUE(otherHold.has_value());
 
     EXPECT_TRUE(StoppedWhileWaiting(mine));
 
-    other.unlock();
+    otherHold.reset();
     StopSignal fresh;
-    ASSERT_TRUE(mine.LockUnlessStopped(fresh));
-    mine.unlock();
+    EXPECT_TRUE(mine.TakeUnlessStopped(fresh).has_value());
 }
 
 // A writer of another run of this process holds the lock (its write held up by flow control):
-// a stopped writer queued behind it ends all the same, and the next one gets in at unlock.
+// a stopped writer queued behind it ends all the same, and the next one gets in when it lets go.
 TEST(WriteLock, WaitForAnotherThreadEndsAtStop) {
     TempDir dir;
     WriteLock lock((dir.Path() / "Sondrel.lock").string());
     StopSignal holderStop;
-    ASSERT_TRUE(lock.LockUnlessStopped(holderStop));
+    auto holder = lock.TakeUnlessStopped(holderStop);
+    ASSERT_TRUE(holder.has_value());
 
     EXPECT_TRUE(StoppedWhileWaiting(lock));
     EXPECT_EQ(lock.Waiters(), 0u);  // the stopped waiter left the queue
@@ -131,13 +134,12 @@ TEST(WriteLock, WaitForAnotherThreadEndsAtStop) {
     std::atomic<bool> calling{false};
     auto next = std::async(std::launch::async, [&] {
         calling = true;
-        return lock.LockUnlessStopped(fresh);
+        return lock.TakeUnlessStopped(fresh).has_value();
     });
     ASSERT_TRUE(test::WaitUntil([&] { return calling.load(); }));
-    lock.unlock();
+    holder.reset();
     ASSERT_EQ(next.wait_for(10s), std::future_status::ready);
     EXPECT_TRUE(next.get());
-    lock.unlock();
 }
 
 // A writer that lets go and asks again at once (a feed flooding the line) queues behind a
@@ -146,18 +148,19 @@ TEST(WriteLock, HandedToTheLongestWaiter) {
     TempDir dir;
     WriteLock lock((dir.Path() / "Sondrel.lock").string());
     StopSignal stop;
-    ASSERT_TRUE(lock.LockUnlessStopped(stop));
+    auto first = lock.TakeUnlessStopped(stop);
+    ASSERT_TRUE(first.has_value());
     std::atomic<bool> waiterHadIt{false};
     auto waiter = std::async(std::launch::async, [&] {
-        if (!lock.LockUnlessStopped(stop)) return;
-        waiterHadIt = true;
-        lock.unlock();
+        if (const auto hold = lock.TakeUnlessStopped(stop)) waiterHadIt = true;
     });
     ASSERT_TRUE(test::WaitUntil([&] { return lock.Waiters() == 1; }));
-    lock.unlock();
-    ASSERT_TRUE(lock.LockUnlessStopped(stop));
-    EXPECT_TRUE(waiterHadIt.load());
-    lock.unlock();
+    first.reset();
+    {
+        const auto again = lock.TakeUnlessStopped(stop);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_TRUE(waiterHadIt.load());
+    }
     waiter.get();
     EXPECT_EQ(lock.Waiters(), 0u);
 }
@@ -168,17 +171,16 @@ TEST(WriteLock, MomentGoesAheadOfOverdueRecords) {
     TempDir dir;
     WriteLock lock((dir.Path() / "Sondrel.lock").string());
     StopSignal stop;
-    ASSERT_TRUE(lock.LockUnlessStopped(stop));
+    auto holder = lock.TakeUnlessStopped(stop);
+    ASSERT_TRUE(holder.has_value());
     std::mutex orderLock;
     std::string order;
     const auto waiter = [&](char name, bool keepsMoment) {
         return std::async(std::launch::async, [&, name, keepsMoment] {
-            if (!lock.LockUnlessStopped(stop, keepsMoment)) return;
-            {
+            if (const auto hold = lock.TakeUnlessStopped(stop, keepsMoment)) {
                 std::lock_guard guard(orderLock);
                 order += name;
             }
-            lock.unlock();
         });
     };
     auto first = waiter('a', false);
@@ -187,11 +189,97 @@ TEST(WriteLock, MomentGoesAheadOfOverdueRecords) {
     ASSERT_TRUE(test::WaitUntil([&] { return lock.Waiters() == 2; }));
     auto moment = waiter('M', true);
     ASSERT_TRUE(test::WaitUntil([&] { return lock.Waiters() == 3; }));
-    lock.unlock();
+    holder.reset();
     first.get();
     second.get();
     moment.get();
     EXPECT_EQ(order, "Mab");
+    EXPECT_EQ(lock.Waiters(), 0u);
+}
+
+// Another thread of this process asking for the lock; it gives up when the test is done with it.
+class Asker {
+  public:
+    explicit Asker(WriteLock& lock)
+        : taking_(std::async(std::launch::async, [this, &lock] {
+              return lock.TakeUnlessStopped(giveUp_).has_value();
+          })) {}
+    ~Asker() { giveUp_.Raise(); }
+    Asker(const Asker&) = delete;
+    Asker& operator=(const Asker&) = delete;
+
+    // Whether it got the lock; it gives up after a few seconds.
+    bool GotIt() {
+        if (taking_.wait_for(10s) != std::future_status::ready) giveUp_.Raise();
+        return taking_.get();
+    }
+
+  private:
+    StopSignal giveUp_;
+    std::future<bool> taking_;
+};
+
+enum class Leaving { kScopeEnd, kEarlyReturn, kException };
+
+// A writer that takes the lock, lets `whileHeld` look, and leaves the way `how` says.
+void WriteAndLeave(WriteLock& lock, Leaving how, const std::function<void()>& whileHeld) {
+    const StopSignal stop;
+    const auto hold = lock.TakeUnlessStopped(stop);
+    if (!hold) return;
+    whileHeld();
+    if (how == Leaving::kEarlyReturn) return;
+    if (how == Leaving::kException) throw std::runtime_error("the write failed");
+}
+
+// The hold lets go however the writer's scope is left: another thread queued behind it gets the
+// lock, and so does another copy of the program (the lock file is free again).
+TEST(WriteLock, HoldLetsGoHoweverItsScopeIsLeft) {
+    const struct {
+        const char* what;
+        Leaving how;
+    } cases[] = {
+        {"end of scope", Leaving::kScopeEnd},
+        {"early return", Leaving::kEarlyReturn},
+        {"exception", Leaving::kException},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto path = (dir.Path() / "Sondrel.lock").string();
+        WriteLock lock(path);
+        std::optional<Asker> queued;
+        bool thrown = false;
+        try {
+            WriteAndLeave(lock, c.how, [&] {
+                queued.emplace(lock);
+                ASSERT_TRUE(test::WaitUntil([&] { return lock.Waiters() == 1; }));
+            });
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, c.how == Leaving::kException);
+        ASSERT_TRUE(queued.has_value());
+        EXPECT_TRUE(queued->GotIt());
+        WriteLock otherCopy(path);
+        EXPECT_TRUE(Asker(otherCopy).GotIt());
+    }
+}
+
+// A hold moved elsewhere keeps the lock until its new owner goes; the moved-from one lets
+// nothing go.
+TEST(WriteLock, MovedHoldLetsGoOnce) {
+    TempDir dir;
+    WriteLock lock((dir.Path() / "Sondrel.lock").string());
+    const StopSignal stop;
+    auto taken = lock.TakeUnlessStopped(stop);
+    ASSERT_TRUE(taken.has_value());
+    std::optional<WriteLock::Hold> owner(std::move(*taken));
+    taken.reset();
+
+    Asker queued(lock);  // the lock still held: it queues instead of getting in
+    ASSERT_TRUE(test::WaitUntil([&] { return lock.Waiters() == 1; }));
+    owner.reset();
+    EXPECT_TRUE(queued.GotIt());
     EXPECT_EQ(lock.Waiters(), 0u);
 }
 
@@ -200,10 +288,9 @@ TEST(WriteLock, RaisedStopTakesNothing) {
     WriteLock lock((dir.Path() / "Sondrel.lock").string());
     StopSignal stopped;
     stopped.Raise();
-    EXPECT_FALSE(lock.LockUnlessStopped(stopped));
+    EXPECT_FALSE(lock.TakeUnlessStopped(stopped).has_value());
     StopSignal fresh;
-    ASSERT_TRUE(lock.LockUnlessStopped(fresh));  // the refused call left nothing held
-    lock.unlock();
+    EXPECT_TRUE(lock.TakeUnlessStopped(fresh).has_value());  // the refused call left nothing held
 }
 
 }  // namespace

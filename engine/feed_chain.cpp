@@ -1,0 +1,35 @@
+#include "engine/feed_chain.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/raw_file_name.h"
+#include "engine/start_point.h"
+
+namespace sondrel {
+
+std::string FileNameAt(const RawFileIndex& files, std::int32_t key) {
+    const auto found = files.find(key);
+    return found == files.end() ? std::string() : found->second;
+}
+
+FeedChain ChainFrom(const RawFileIndex& files, std::int32_t startKey) {
+    FeedChain chain{std::string(ChainPrefix(FileNameAt(files, startKey))), {startKey}};
+    for (std::int32_t key = startKey; key != std::numeric_limits<std::int32_t>::max();) {
+        const auto next = files.find(++key);
+        if (next == files.end() || !next->second.starts_with(chain.category)) break;
+        chain.keys.push_back(key);
+    }
+    return chain;
+}
+
+ChainStart FirstPassStart(const RawFileIndex& files, const FeedChain& chain,
+                          const std::string& dataDirectory, std::optional<std::int64_t> startAtMs) {
+    if (!startAtMs) return {};
+    const auto start = FindStartPoint(files, chain.keys, dataDirectory, *startAtMs);
+    if (!start) return {};
+    const auto link = std::find(chain.keys.begin(), chain.keys.end(), start->key);
+    return {static_cast<std::size_t>(link - chain.keys.begin()), start->skipped};
+}
+
+}  // namespace sondrel

@@ -1,0 +1,41 @@
+// The files one feed plays, in order, and where its first pass begins.
+//
+// A chain starts at a file index key and goes on through the following keys while their names
+// begin with the start file's chain prefix (byte for byte, letter case significant); after its
+// last file it starts again at the start key. A start time moves the beginning of the first pass
+// only (engine/start_point.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/raw_file_index.h"
+
+namespace sondrel {
+
+struct FeedChain {
+    std::string category;            // the start file's chain prefix
+    std::vector<std::int32_t> keys;  // in playing order, the start key first
+};
+
+// The chain that begins at `startKey`.
+FeedChain ChainFrom(const RawFileIndex& files, std::int32_t startKey);
+
+// The name `files` gives `key` now; empty when it has none.
+std::string FileNameAt(const RawFileIndex& files, std::int32_t key);
+
+struct ChainStart {
+    std::size_t link = 0;       // the place in the chain's keys of the file to begin with
+    std::uint64_t skipped = 0;  // records of that file to pass over first
+};
+
+// Where the first pass of `chain` begins: at the first record at or after `startAtMs` (a time
+// of day in milliseconds, the files read from `dataDirectory`) when one is given and found, else
+// at the chain's first record.
+ChainStart FirstPassStart(const RawFileIndex& files, const FeedChain& chain,
+                          const std::string& dataDirectory, std::optional<std::int64_t> startAtMs);
+
+}  // namespace sondrel

@@ -1,0 +1,59 @@
+#include "engine/feed_status_writer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sondrel {
+
+void FeedStatusWriter::Category(const std::string& category) {
+    slot_.Update([&](FeedStatus& s) { s.category = category; });
+}
+
+void FeedStatusWriter::Opening(const std::string& fileName) {
+    slot_.Update([&](FeedStatus& s) {
+        s.file = fileName;
+        s.position = 0;
+        s.size = 0;
+    });
+}
+
+void FeedStatusWriter::Opened(std::uint64_t size) {
+    slot_.Update([&](FeedStatus& s) { s.size = size; });
+}
+
+void FeedStatusWriter::Waiting(Clock::time_point due) {
+    slot_.Update([&](FeedStatus& s) {
+        s.state = FeedState::kWaiting;
+        s.due = due;
+    });
+}
+
+void FeedStatusWriter::Paused() {
+    slot_.Update([](FeedStatus& s) { s.state = FeedState::kPaused; });
+}
+
+void FeedStatusWriter::Dropped(std::uint64_t position) {
+    slot_.Update([&](FeedStatus& s) { s.position = position; });
+}
+
+void FeedStatusWriter::Sent(const RawRecord& record, std::chrono::microseconds lateness,
+                            std::uint64_t position) {
+    slot_.Update([&](FeedStatus& s) {
+        s.anySent = true;
+        s.lastRecordTime = record.time;
+        ++s.records;
+        s.bytes += record.payload.size();
+        s.lastLateness = lateness;
+        s.worstLateness = std::max(s.worstLateness, lateness);
+        s.position = position;
+    });
+}
+
+void FeedStatusWriter::Ended(std::string reason) {
+    slot_.Update([&](FeedStatus& s) {
+        s.state = FeedState::kEnded;
+        s.endReason = std::move(reason);
+    });
+}
+
+}  // namespace sondrel
