@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/raw_file_name.h"
 #include "platform/serial_line.h"
 
 namespace sondrel::cli {
@@ -92,7 +93,7 @@ Outcome<std::string> DefaultRecordDirectory(const std::optional<std::string>& da
         return Fault("ZYLSHIP " + Quoted(*dataRoot) +
                      " does not end with '/' (give the data root as the player takes it)");
     }
-    return *dataRoot + "SondrelData/";
+    return DataDirectory(*dataRoot);
 }
 
 Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& arguments) {
