@@ -1,9 +1,9 @@
 #include "app/application.h"
 
+#include <QSocketNotifier>
 #include <iostream>
 #include <memory>
 
-#include "app/exit_signals.h"
 #include "app/main_dialog.h"
 #include "app/qt_message_box_service.h"
 #include "app/remote/mpris_remote.h"
@@ -12,8 +12,8 @@
 
 namespace sondrel {
 
-Application::Application(std::vector<std::string> launchArguments)
-    : launchArguments_(std::move(launchArguments)) {}
+Application::Application(std::vector<std::string> launchArguments, const ExitRequestSignals* exits)
+    : launchArguments_(std::move(launchArguments)), exits_(exits) {}
 
 int Application::Run() {
     std::shared_ptr<QtMessageBoxService> qtBoxes;
@@ -26,8 +26,18 @@ int Application::Run() {
 
     MainDialog dialog(launchArguments_);
     if (qtBoxes) qtBoxes->SetMainWindow(&dialog);
-    ExitSignals exitSignals;
-    QObject::connect(&exitSignals, &ExitSignals::requested, &dialog, &MainDialog::ExitOnRequest);
+    // A signal is taken off the descriptor at once, so the notifier waits again.
+    std::unique_ptr<QSocketNotifier> exitRequested;
+    if (exits_ != nullptr) {
+        exitRequested =
+            std::make_unique<QSocketNotifier>(exits_->Descriptor(), QSocketNotifier::Read);
+        QObject::connect(exitRequested.get(), &QSocketNotifier::activated, &dialog,
+                         [this, &dialog] {
+                             while (exits_->Take()) {
+                             }
+                             dialog.ExitOnRequest();
+                         });
+    }
 
     // A failed start-up ends the program with status 0 after its message; no dialog is shown.
     if (dialog.StartUp()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "platform/exit_request_signals.h"
 #include "sondrel/version.h"
 
 int main(int argc, char** argv) {
@@ -17,10 +18,14 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Before the toolkit starts any thread, so every thread inherits the block and SIGINT or
+    // SIGTERM only ever reaches the event loop, as Exit.
+    auto exits = sondrel::ExitRequestSignals::Open();
+    if (!exits) std::cerr << "Sondrel: " << exits.Fault().reason << "\n";
     // The toolkit takes its own options (-platform, -style, ...) out of argv first.
     QApplication application(argc, argv);
     QApplication::setApplicationName("Sondrel");
     std::vector<std::string> launchArguments;
     for (int i = 1; i < argc; ++i) launchArguments.emplace_back(argv[i]);
-    return sondrel::Application(std::move(launchArguments)).Run();
+    return sondrel::Application(std::move(launchArguments), exits ? &exits.Value() : nullptr).Run();
 }

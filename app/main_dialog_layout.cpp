@@ -17,6 +17,7 @@
 
 #include "app/main_dialog.h"
 #include "app/status_view.h"
+#include "session/site_settings.h"
 
 namespace sondrel {
 
@@ -26,7 +27,6 @@ constexpr int kDialogWidthUnits = 387;
 // The classic controls fill the first 354 units; below them the playback controls (speed,
 // Pause/Resume, start time), the feed table, the line's load and the line's status.
 constexpr int kDialogHeightUnits = 500;
-constexpr int kPortCount = 60;
 
 struct DialogUnits {
     double x;  // pixels per horizontal unit
@@ -208,7 +208,7 @@ void MainDialog::CreateControls() {
     // Rows one line high, so that five feeds fit without scrolling.
     feedTable_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
 
-    for (int n = 1; n <= kPortCount; ++n) portCombo_.AddString("COM" + std::to_string(n));
+    for (int n = 1; n <= kHighestPort; ++n) portCombo_.AddString("COM" + std::to_string(n));
 
     connect(startButton_, &QPushButton::clicked, this, &MainDialog::StartSimulation);
     connect(stopButton_, &QPushButton::clicked, this, &MainDialog::StopSimulation);

@@ -12,6 +12,7 @@
 #include "app/main_dialog.h"
 #include "app/status_view.h"
 #include "engine/playback_control.h"
+#include "platform/text.h"
 #include "session/playback_switches.h"
 #include "session/status_text.h"
 
@@ -25,13 +26,6 @@ constexpr double kSpeedFactors[] = {0.1, 0.25, 0.5, 1, 2, 5, 10, 20, 50, 100};
 // The list's order: by factor, with max after every factor.
 double SortKey(double factor) {
     return factor == PlaybackControl::kMaxSpeed ? PlaybackControl::kFastest + 1 : factor;
-}
-
-// `text` without blanks around it.
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -108,7 +102,7 @@ void MainDialog::ShowPauseState() {
 }
 
 bool MainDialog::ReadStartAt(std::optional<std::int64_t>& startAtMs) {
-    const std::string entry = Trimmed(startAtEdit_.GetText());
+    const std::string entry(text::Trim(startAtEdit_.GetText(), text::kBlanksAndTabs));
     startAtMs.reset();
     if (entry.empty()) return true;
     startAtMs = ParseTimeOfDay(entry);

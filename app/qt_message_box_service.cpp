@@ -1,14 +1,11 @@
 #include "app/qt_message_box_service.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <cstdint>
 #include <iostream>
+#include <system_error>
 
 namespace sondrel {
 namespace {
@@ -107,9 +104,12 @@ QtMessageBoxService::QtMessageBoxService() : guiThread_(std::this_thread::get_id
     // Another thread's box reaches this one through a descriptor and a queue of our own rather
     // than through Qt's cross-thread calls: no Qt object is made on one thread and used on the
     // other, and every hand-over is one ThreadSanitizer can see.
-    asked_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!asked_.Valid()) return;
-    askedNotifier_ = std::make_unique<QSocketNotifier>(asked_.Get(), QSocketNotifier::Read);
+    try {
+        asked_.emplace();
+    } catch (const std::system_error&) {
+        return;  // boxes asked for on other threads then go to standard error
+    }
+    askedNotifier_ = std::make_unique<QSocketNotifier>(asked_->Descriptor(), QSocketNotifier::Read);
     QObject::connect(askedNotifier_.get(), &QSocketNotifier::activated, askedNotifier_.get(),
                      [this] { AnswerQuestions(); });
 }
@@ -134,16 +134,13 @@ int QtMessageBoxService::AskTheGuiThread(const MessageBoxRequest& request) {
     Question question{&request, std::nullopt};
     std::unique_lock guard(lock_);
     questions_.push_back(&question);
-    const std::uint64_t one = 1;
-    // The counter only says "look"; a full counter (never reached) would already say it.
-    [[maybe_unused]] const auto written = ::write(asked_.Get(), &one, sizeof one);
+    asked_->Notify();
     answered_.wait(guard, [&] { return question.answer.has_value(); });
     return *question.answer;
 }
 
 void QtMessageBoxService::AnswerQuestions() {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const auto read = ::read(asked_.Get(), &count, sizeof count);
+    asked_->Clear();
     // One box at a time from the front; a question asked while a box shows is answered from
     // that box's own event loop, as a box the user interface raises there would be.
     for (;;) {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/unique_fd.h"
+#include "platform/wakeup_event.h"
 #include "routines/message_box.h"
 
 namespace sondrel {
@@ -52,8 +52,9 @@ class QtMessageBoxService : public MessageBoxService {
     std::condition_variable answered_;
     QPointer<QWidget> mainWindow_;
     std::deque<Question*> questions_;
-    // Readable while questions wait: the QApplication's thread watches it.
-    UniqueFd asked_;
+    // Readable while questions wait: the QApplication's thread watches it. It only says "look";
+    // the questions themselves pass under lock_, where ThreadSanitizer sees the hand-over.
+    std::optional<WakeupEvent> asked_;
     std::unique_ptr<QSocketNotifier> askedNotifier_;
 };
 

@@ -8,14 +8,15 @@
 #include <string>
 
 #include "cli/play_messages.h"
-#include "cli/play_wakeup.h"
+#include "platform/wakeup_event.h"
 #include "session/playback_session.h"
 
 namespace sondrel::play {
 
 class PlayEvents : public SessionEvents {
   public:
-    PlayEvents(MessageQueue& messages, Wakeup& wakeup) : messages_(messages), wakeup_(wakeup) {}
+    PlayEvents(MessageQueue& messages, WakeupEvent& wakeup)
+        : messages_(messages), wakeup_(wakeup) {}
 
     void RecordSent(const std::string&) override {}
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
@@ -28,7 +29,7 @@ class PlayEvents : public SessionEvents {
 
   private:
     MessageQueue& messages_;
-    Wakeup& wakeup_;
+    WakeupEvent& wakeup_;
     std::atomic<int> fileProblems_{0};
 };
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/play_wakeup.h"
+#include "platform/wakeup_event.h"
 
 namespace sondrel::play {
 
@@ -21,7 +21,7 @@ inline constexpr std::string_view kProgramName = "sondrel-play";
 
 class MessageQueue {
   public:
-    explicit MessageQueue(Wakeup& wakeup) : wakeup_(wakeup) {}
+    explicit MessageQueue(WakeupEvent& wakeup) : wakeup_(wakeup) {}
 
     // `line` without its line end. Safe from any thread; never waits for the main loop.
     void Post(std::string line);
@@ -29,7 +29,7 @@ class MessageQueue {
     std::vector<std::string> Take();
 
   private:
-    Wakeup& wakeup_;
+    WakeupEvent& wakeup_;
     std::mutex lock_;
     std::vector<std::string> lines_;
 };

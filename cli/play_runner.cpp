@@ -1,18 +1,20 @@
 #include "cli/play_runner.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <memory>
+#include <system_error>
 
 #include "cli/play_events.h"
 #include "cli/play_messages.h"
 #include "cli/play_plan.h"
 #include "cli/play_progress.h"
-#include "cli/play_signals.h"
-#include "cli/play_wakeup.h"
+#include "platform/exit_request_signals.h"
+#include "platform/wakeup_event.h"
 #include "routines/environment.h"
 #include "routines/message_box.h"
 #include "routines/site_configuration.h"
@@ -83,7 +85,7 @@ int MillisecondsUntil(Clock::time_point moment) {
 }
 
 // Shows progress and messages until every feed has ended or an exit signal has come.
-void PlayUntilEnd(PlaybackSession& session, ExitSignals& signals, Wakeup& wakeup,
+void PlayUntilEnd(PlaybackSession& session, const ExitRequestSignals& signals, WakeupEvent& wakeup,
                   MessageQueue& messages, ProgressDisplay& display) {
     const bool showing = display.Shows() != ProgressDisplay::Mode::kNone;
     // Live lines appear at once; plain ones only once there is something to tell.
@@ -111,8 +113,14 @@ void PlayUntilEnd(PlaybackSession& session, ExitSignals& signals, Wakeup& wakeup
 }  // namespace
 
 int RunPlayer(const PlayOptions& options) {
-    ExitSignals signals;  // before any thread, so every thread inherits the block
-    Wakeup wakeup;
+    // Before any thread, so every thread inherits the block.
+    auto exits = ExitRequestSignals::Open();
+    if (!exits) throw std::system_error(exits.Fault().code, std::generic_category(), "signalfd");
+    const ExitRequestSignals& signals = exits.Value();
+    // A reader of standard output that went away is an EPIPE the stream output handles, not a
+    // death.
+    ::signal(SIGPIPE, SIG_IGN);
+    WakeupEvent wakeup;
     MessageQueue messages(wakeup);
     const InstalledBoxes boxes(std::make_shared<LineBoxes>(messages));
 

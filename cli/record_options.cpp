@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "cli/command_line.h"
+#include "engine/raw_file_name.h"
 #include "platform/serial_line.h"
 
 namespace sondrel::cli {
@@ -56,7 +57,7 @@ Outcome<std::string> DefaultRecordDirectory(const std::optional<std::string>& da
         return Fault("ZYLSHIP " + Quoted(*dataRoot) +
                      " does not end with '/' (give the data root as the player takes it)");
     }
-    return *dataRoot + "SondrelData/";
+    return DataDirectory(*dataRoot);
 }
 
 namespace {

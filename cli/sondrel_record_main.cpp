@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/record_options.h"
-#include "platform/signal_descriptor.h"
+#include "platform/exit_request_signals.h"
 #include "recorder/make_source.h"
 #include "recorder/raw_file_writer.h"
 #include "recorder/recording.h"
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     ::signal(SIGXFSZ, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
     // Taken before anything else, so a SIGTERM from now on ends the recording cleanly.
-    auto stop = SignalDescriptor::Open({SIGINT, SIGTERM});
+    auto stop = ExitRequestSignals::Open();
     if (!stop) {
         Say(stop.Fault().reason);
         return kRuntimeError;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/raw_record_columns.h"
 #include "engine/record_scan.h"
 
 namespace sondrel {
@@ -13,10 +14,6 @@ namespace {
 
 // One read takes at most this many characters; a longer line continues as a record of its own.
 constexpr std::size_t kPieceLength = 254;
-constexpr std::size_t kPayloadColumn = 24;
-constexpr std::size_t kTimeColumn = 11;
-constexpr std::size_t kTimeEnd = 23;
-constexpr std::size_t kDateLength = 10;
 
 // Days in the year before the first day of each month; index 0 stands for a missing month.
 constexpr std::array<std::int32_t, 13> kDaysInYear = {0,   0,   31,  59,  90,  120, 151,
@@ -71,16 +68,18 @@ std::optional<RawRecord> RawRecordReader::Next() {
     if (!file_->ReadPiece(kPieceLength, line)) return std::nullopt;
 
     const std::string_view text(line);
-    ScanFields(text.substr(0, kDateLength), {{2, &time_.month}, {2, &time_.day}, {4, &time_.year}},
-               "//");
+    ScanFields(text.substr(0, kRecordDateLength),
+               {{2, &time_.month}, {2, &time_.day}, {4, &time_.year}}, "//");
     const std::string_view time =
-        text.size() > kTimeColumn ? text.substr(kTimeColumn, kTimeEnd - kTimeColumn) : "";
+        text.size() > kRecordTimeColumn
+            ? text.substr(kRecordTimeColumn, kRecordTimeEnd - kRecordTimeColumn)
+            : "";
     ScanFields(time,
                {{2, &time_.hour}, {2, &time_.minute}, {2, &time_.second}, {3, &time_.millisecond}},
                "::.");
     time_.dayOfYear = DayOfYear(time_.year, time_.month, time_.day);
 
-    line.erase(0, kPayloadColumn);
+    line.erase(0, kRecordLineColumn);
     return RawRecord{time_, std::move(line)};
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "fuzz/support/fuzz_check.h"
+#include "platform/text.h"
 #include "routines/message_box.h"
 #include "routines/numeric_entry.h"
 
@@ -33,13 +34,6 @@ std::shared_ptr<ScriptedMessageBoxService>& Boxes() {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string Trim(const std::string& text) {
-    const std::string_view blanks(" \t\n\v\f\r");
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 // The length of the plain decimal number at the start of `text`: sign, digits with an optional
@@ -111,7 +105,7 @@ void CheckInteger(FuzzedDataProvider& input, const std::string& entry) {
     const std::string defaultText = input.ConsumeBool() ? "" : input.ConsumeRandomLengthString(8);
     const bool useDefault = input.ConsumeBool();
 
-    const std::string trimmed = Trim(entry);
+    const std::string trimmed(text::Trim(entry));
     Outcome expected{kEntryRejected, entry, false};
     std::int32_t expectedResult = 0;
     if (trimmed.empty() || trimmed == defaultText) {
@@ -145,7 +139,7 @@ void CheckDouble(FuzzedDataProvider& input, const std::string& entry) {
     const std::string defaultText = input.ConsumeBool() ? "" : input.ConsumeRandomLengthString(8);
     const bool useDefault = input.ConsumeBool();
 
-    const std::string trimmed = Trim(entry);
+    const std::string trimmed(text::Trim(entry));
     Outcome expected{kEntryRejected, entry, false};
     double expectedResult = 0;
     if (trimmed.empty() || trimmed == defaultText) {

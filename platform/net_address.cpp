@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/text.h"
+
 namespace sondrel {
 
 namespace {
@@ -46,6 +48,17 @@ Outcome<std::uint16_t> ParsePort(std::string_view digits, std::string_view whole
 }
 
 }  // namespace
+
+std::optional<SchemeAndRest> SplitScheme(std::string_view text) {
+    const auto separator = text.find(kSchemeSeparator);
+    if (separator == std::string_view::npos) return std::nullopt;
+    return SchemeAndRest{text.substr(0, separator),
+                         text.substr(separator + kSchemeSeparator.size())};
+}
+
+bool SchemeIs(std::string_view scheme, std::string_view name) {
+    return text::EqualsNoCase(scheme, name);
+}
 
 Outcome<NetAddress> ParseNetAddress(std::string_view text, HostPart hostPart) {
     if (text.empty()) return Refused("the address is empty");

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,17 @@ struct NetAddress {
 };
 
 enum class HostPart { kRequired, kMayBeEmpty };
+
+// "scheme://rest" split at its first "://"; nothing when the text has none. Every program that
+// takes an address names the scheme the same way: letters compared ignoring case, so UDP://
+// is udp://.
+struct SchemeAndRest {
+    std::string_view scheme;  // as written, without "://"
+    std::string_view rest;
+};
+inline constexpr std::string_view kSchemeSeparator = "://";
+std::optional<SchemeAndRest> SplitScheme(std::string_view text);
+bool SchemeIs(std::string_view scheme, std::string_view name);
 
 // Failure reasons name the text and the fault, for example "missing port in 'nohost'",
 // "port 70000 is outside 1-65535". Failure::code is 0 (the fault is in the text).

@@ -1,17 +1,6 @@
 #include "platform/stop_signal.h"
 
-#include <sys/eventfd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <stdexcept>
-#include <system_error>
-
 namespace sondrel {
-
-StopSignal::StopSignal() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (!event_.Valid()) throw std::system_error(errno, std::generic_category(), "eventfd");
-}
 
 void StopSignal::Raise() {
     {
@@ -19,9 +8,8 @@ void StopSignal::Raise() {
         if (raised_.exchange(true, std::memory_order_acq_rel)) return;
     }
     changed_.notify_all();
-    // Never read back: the counter stays non-zero, so the descriptor stays readable.
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(event_.Get(), &one, sizeof one);
+    // Never cleared, so the descriptor stays readable.
+    event_.Notify();
 }
 
 bool StopSignal::WaitUntil(Clock::time_point deadline) const {

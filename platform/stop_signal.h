@@ -10,7 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/unique_fd.h"
+#include "platform/wakeup_event.h"
 
 namespace sondrel {
 
@@ -18,7 +18,7 @@ class StopSignal {
   public:
     using Clock = std::chrono::steady_clock;
 
-    StopSignal();
+    StopSignal() = default;  // throws std::system_error when no eventfd can be had
     StopSignal(const StopSignal&) = delete;
     StopSignal& operator=(const StopSignal&) = delete;
 
@@ -30,13 +30,13 @@ class StopSignal {
     bool WaitFor(Clock::duration timeout) const { return WaitUntil(Clock::now() + timeout); }
 
     // Readable once the signal is raised (an eventfd), for poll() together with a device.
-    int Descriptor() const { return event_.Get(); }
+    int Descriptor() const { return event_.Descriptor(); }
 
   private:
     std::atomic<bool> raised_{false};
     mutable std::mutex lock_;
     mutable std::condition_variable changed_;
-    UniqueFd event_;
+    WakeupEvent event_;
 };
 
 }  // namespace sondrel

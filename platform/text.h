@@ -21,6 +21,15 @@ std::string Lower(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // True when `s` begins with `prefix`, letters compared ignoring case.
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+// White space as C's isspace has it in the C locale: blank, tab, line feed, vertical tab, form
+// feed and carriage return.
+inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+// Blanks and tabs only, for a line whose other control characters are its own business.
+inline constexpr std::string_view kBlanksAndTabs = " \t";
+
+// `s` without the characters of `blanks` at either end.
+std::string_view Trim(std::string_view s, std::string_view blanks = kWhiteSpace);
+
 // Three-way comparison ignoring case (negative, 0, positive), as a sorted list orders items.
 int CompareNoCase(std::string_view a, std::string_view b);
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "engine/raw_file_name.h"
+
 namespace sondrel::recorder {
 namespace {
 
@@ -45,7 +47,7 @@ std::optional<Failure> RawFileWriter::OpenDay(const CivilTime& day) {
         if (auto failure = Sync()) return failure;
         file_.Reset();
     }
-    const std::string name = RawFileName(category_, day);
+    const std::string name = RawFileName(category_, DayStamp(day));
     path_ = JoinPath(directoryName_, name);
     // Opened for reading too, to see the file's last byte. Non-blocking and without taking a
     // terminal only so that a FIFO or a device in the file's place cannot hold or change

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "engine/raw_record_columns.h"
+
 namespace sondrel::recorder {
 namespace {
 
@@ -54,6 +56,12 @@ CivilTime Stamper::At(std::chrono::system_clock::time_point instant) {
     return time;
 }
 
+// The stamp is written in the reader's columns: the date, a blank, the time, a blank.
+static_assert(kRecordTimeColumn == kRecordDateLength + 1 &&
+                  kRecordTimeEnd == kRecordTimeColumn + 12 &&
+                  kRecordLineColumn == kRecordTimeEnd + 1,
+              "AppendStamp writes MM/DD/YYYY HH:MM:SS.mmm and a blank");
+
 void AppendStamp(std::string& out, const CivilTime& time) {
     AppendDigits(out, time.month, 2);
     out.push_back('/');
@@ -75,14 +83,12 @@ bool SameDay(const CivilTime& a, const CivilTime& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
-std::string RawFileName(std::string_view category, const CivilTime& day) {
-    std::string name(category);
-    name.push_back('_');
-    AppendDigits(name, FourDigitYear(day.year), 4);
-    AppendDigits(name, day.month, 2);
-    AppendDigits(name, day.day, 2);
-    name += ".raw";
-    return name;
+std::string DayStamp(const CivilTime& day) {
+    std::string stamp;
+    AppendDigits(stamp, FourDigitYear(day.year), 4);
+    AppendDigits(stamp, day.month, 2);
+    AppendDigits(stamp, day.day, 2);
+    return stamp;
 }
 
 }  // namespace sondrel::recorder

@@ -1,8 +1,8 @@
 // The date and time a record carries, and the pieces of RAW text made from it.
 //
-// A record is "MM/DD/YYYY HH:MM:SS.mmm " followed by the line, so that the date stands at
-// columns 0-9, the time at 11-22 and the line from column 24 on, where the player reads them.
-// The file of a day is "<category>_YYYYMMDD.raw", dated like the records it holds.
+// A record is "MM/DD/YYYY HH:MM:SS.mmm " followed by the line, in the columns the player reads
+// (engine/raw_record_columns.h). The file of a day is "<category>_YYYYMMDD.raw", dated like the
+// records it holds and named by the player's rule (engine/raw_file_name.h).
 #pragma once
 
 #include <chrono>
@@ -47,7 +47,7 @@ void AppendStamp(std::string& out, const CivilTime& time);
 // The same calendar day (the file a record goes to).
 bool SameDay(const CivilTime& a, const CivilTime& b);
 
-// "<category>_YYYYMMDD.raw"
-std::string RawFileName(std::string_view category, const CivilTime& day);
+// "YYYYMMDD", the time stamp in the name of the day's file.
+std::string DayStamp(const CivilTime& day);
 
 }  // namespace sondrel::recorder

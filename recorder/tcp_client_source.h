@@ -26,8 +26,6 @@ class TcpClientSource final : public Source {
     std::size_t Waiting() const override;
 
   private:
-    std::optional<Failure> Connect(const SocketAddress& server, int stopDescriptor);
-
     NetAddress address_;
     std::string where_;
     std::chrono::milliseconds connectTimeout_;

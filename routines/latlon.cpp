@@ -17,7 +17,6 @@ namespace {
 
 using numtext::FormatNumberText;
 using numtext::IsBlank;
-using numtext::TrimBlanks;
 
 std::mutex g_traceLock;
 DebugTraceHook g_traceHook;
@@ -168,7 +167,7 @@ double DecodeLongitude(std::string text) {
 }
 
 int DecodeLatLon(std::string text, double& value) {
-    text = TrimBlanks(text);
+    text = std::string(text::Trim(text));
     if (text.empty()) return kLatLonEmpty;
     double found = DecodeLatitude(text);
     if (found != kInvalidLatLon) {

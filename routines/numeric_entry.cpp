@@ -9,13 +9,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/text.h"
 #include "routines/message_boxes.h"
 
 namespace sondrel {
 
 using numtext::FormatNumberText;
 using numtext::ReadDecimalNumber;
-using numtext::TrimBlanks;
 
 namespace {
 
@@ -63,7 +63,7 @@ int Reject(std::string message) {
 template <typename T>
 bool TakeDefault(std::string& text, const std::string& defaultText, T defaultValue, T& result,
                  bool useDefault, std::string& trimmed, int& code) {
-    trimmed = TrimBlanks(text);
+    trimmed = std::string(text::Trim(text));
     if (!trimmed.empty() && trimmed != defaultText) return false;
     if (!useDefault) {
         code = kEntryEmpty;
@@ -81,14 +81,6 @@ namespace numtext {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string TrimBlanks(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && IsBlank(text[first])) ++first;
-    while (last > first && IsBlank(text[last - 1])) --last;
-    return text.substr(first, last - first);
 }
 
 std::string FormatNumberText(const char* format, ...) {

@@ -43,10 +43,6 @@ namespace numtext {
 // Blank, tab, line feed, vertical tab, form feed or carriage return: the white space trimmed.
 bool IsBlank(char c);
 
-// White space (blank, tab, line feed, vertical tab, form feed, carriage return) trimmed from
-// both ends.
-std::string TrimBlanks(const std::string& text);
-
 // printf in the C locale's number form.
 std::string FormatNumberText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

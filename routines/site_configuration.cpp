@@ -10,8 +10,6 @@
 namespace sondrel {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
-
 // `directory` and the file name with exactly one "/" between them.
 std::string PathInDirectory(const std::string& directory) {
     std::string path = directory;
@@ -61,9 +59,8 @@ int ReadSiteConfiguration(detail::TextModeFile& file, const std::string& path) {
 }  // namespace
 
 std::optional<SiteAssignment> ParseSiteConfigurationLine(std::string_view line) {
-    const auto first = line.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return std::nullopt;
-    line = line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+    line = text::Trim(line, text::kBlanksAndTabs);
+    if (line.empty()) return std::nullopt;
     line = line.substr(0, line.find(';'));
     const auto eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0 || eq + 1 == line.size()) return std::nullopt;

@@ -35,7 +35,6 @@
 #include "bench/pacing/bare_writer.h"
 #include "bench/pacing/max_speed.h"
 #include "bench/pacing/paced_lines.h"
-#include "bench/support/interruption.h"
 #include "bench/support/machine_load.h"
 #include "bench/support/recorded_feed.h"
 #include "bench/support/schedule_figures.h"
@@ -79,7 +78,7 @@ bool InOrder(const std::vector<PacedLines::Arrival>& paced, std::size_t count) {
     return true;
 }
 
-bool RunCase(const PacingCase& pacing, const Interruption& interruption) {
+bool RunCase(const PacingCase& pacing, const ExitRequestSignals& interruption) {
     std::printf("%s: %d records %d ms apart, %s\n", pacing.name, pacing.records, pacing.wireGapMs,
                 pacing.summary);
 
@@ -202,6 +201,15 @@ int main(int argc, char** argv) {
     if (argc == 1) {
         for (const PacingCase& pacing : kCases) chosen.push_back(&pacing);
     }
+    // Before any thread: Ctrl-C or SIGTERM then only marks the benchmark interrupted, so it
+    // stops the program it started (in a process group of its own, out of the terminal's reach)
+    // and prints what it has.
+    const auto interruptionOpened = sondrel::ExitRequestSignals::Open();
+    if (!interruptionOpened) {
+        std::fprintf(stderr, "bench_pacing: %s\n", interruptionOpened.Fault().reason.c_str());
+        return 1;
+    }
+    const sondrel::ExitRequestSignals& interruption = interruptionOpened.Value();
     if (const std::string cfg = SiteConfigurationInTheWay(); !cfg.empty()) {
         std::fprintf(stderr, "bench_pacing: %s may override the settings given to Sondrel\n",
                      cfg.c_str());
@@ -209,7 +217,6 @@ int main(int argc, char** argv) {
     std::printf("Sondrel: %s\n", SondrelExecutable().c_str());
     std::printf("%s\n", MachineLoad().c_str());
     if (!chosen.empty()) PrintBareWriter();
-    const Interruption interruption;
     bool met = true;
     for (const PacingCase* pacing : chosen) {
         if (interruption.Raised()) {

@@ -44,7 +44,7 @@ class CountedLines : public LineSink {
 
 }  // namespace
 
-bool RunMaxSpeedCase(const Interruption& interruption) {
+bool RunMaxSpeedCase(const ExitRequestSignals& interruption) {
     // Recorded 25 ms apart, which at speed "max" means nothing: no record waits.
     const std::vector<RecordedFeed> feeds = {{"MAXA", 20000, 25}, {"MAXB", 20000, 25}};
     std::printf("max: two feeds at speed \"max\" for %lld s, the dialog in this process\n",

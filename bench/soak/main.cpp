@@ -31,13 +31,14 @@
 #include <vector>
 
 #include "bench/soak/soak_lines.h"
-#include "bench/support/interruption.h"
 #include "bench/support/machine_load.h"
+#include "bench/support/process_end.h"
 #include "bench/support/process_sample.h"
 #include "bench/support/recorded_feed.h"
 #include "bench/support/schedule_figures.h"
 #include "bench/support/sondrel_process.h"
 #include "bench/support/stamped_line_reader.h"
+#include "platform/exit_request_signals.h"
 
 namespace sondrel::bench {
 namespace {
@@ -75,7 +76,7 @@ std::optional<int> ParseMinutes(int argc, char** argv) {
 enum class Wake { kTime, kInterrupted, kProgramEnded };
 
 // Waits until `until`, or until Ctrl-C or the program's end, whichever comes first.
-Wake WaitUntil(Clock::time_point until, const Interruption& interruption, int programEnd) {
+Wake WaitUntil(Clock::time_point until, const ExitRequestSignals& interruption, int programEnd) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
         if (left.count() <= 0) return Wake::kTime;
@@ -93,6 +94,15 @@ struct Sample {
 };
 
 int Soak(int minutes) {
+    // Before any thread: Ctrl-C or SIGTERM then only marks the soak interrupted, so it stops the
+    // program it started (in a process group of its own, out of the terminal's reach) and prints
+    // what it has.
+    const auto interruptionOpened = ExitRequestSignals::Open();
+    if (!interruptionOpened) {
+        std::fprintf(stderr, "bench_soak: %s\n", interruptionOpened.Fault().reason.c_str());
+        return 1;
+    }
+    const ExitRequestSignals& interruption = interruptionOpened.Value();
     std::printf(
         "bench_soak: %d minute%s, one Sondrel process playing five feeds to one "
         "pseudo-terminal\n%s\n",
@@ -108,7 +118,6 @@ int Soak(int minutes) {
     StampedLineReader wire(lines);
     if (!wire.RealTime()) std::printf("(the reader thread runs at normal priority)\n");
     std::fflush(stdout);
-    const Interruption interruption;
     SondrelProcess sondrel(root.Root(), wire.SlavePath(), {LaunchArgument(kFeeds, kTimeStamp)});
     const UniqueFd programEnd = ProcessEndDescriptor(sondrel.Pid());
 

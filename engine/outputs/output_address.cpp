@@ -1,12 +1,8 @@
 #include "engine/outputs/output_address.h"
 
-#include "platform/text.h"
-
 namespace sondrel {
 
 namespace {
-
-constexpr std::string_view kSeparator = "://";
 
 struct Scheme {
     std::string_view name;
@@ -29,7 +25,7 @@ std::string Quoted(std::string_view text) {
 std::string OutputAddress::Text() const {
     for (const auto& scheme : kSchemes) {
         if (scheme.kind == kind) {
-            return std::string(scheme.name) + std::string(kSeparator) + FormatNetAddress(net);
+            return std::string(scheme.name) + std::string(kSchemeSeparator) + FormatNetAddress(net);
         }
     }
     return device;
@@ -40,8 +36,8 @@ Outcome<OutputAddress> ParseOutputAddress(std::string_view value) {
     if (value.find('\0') != std::string_view::npos) {
         return Failure{0, "the port's value holds a zero byte"};
     }
-    const auto separator = value.find(kSeparator);
-    if (separator == std::string_view::npos) {
+    const auto split = SplitScheme(value);
+    if (!split) {
         if (value.front() != '/') {
             return Failure{0, Quoted(value) +
                                   " is neither a device path (starting with '/') nor an address "
@@ -52,10 +48,10 @@ Outcome<OutputAddress> ParseOutputAddress(std::string_view value) {
         device.device = std::string(value);
         return device;
     }
-    const std::string_view name = value.substr(0, separator);
+    const std::string_view name = split->scheme;
     for (const auto& scheme : kSchemes) {
-        if (!text::EqualsNoCase(name, scheme.name)) continue;
-        auto net = ParseNetAddress(value.substr(separator + kSeparator.size()), scheme.hostPart);
+        if (!SchemeIs(name, scheme.name)) continue;
+        auto net = ParseNetAddress(split->rest, scheme.hostPart);
         if (!net) return net.Fault();
         OutputAddress address;
         address.kind = scheme.kind;

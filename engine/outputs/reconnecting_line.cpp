@@ -1,7 +1,6 @@
 #include "engine/outputs/reconnecting_line.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -12,31 +11,12 @@
 
 namespace sondrel {
 
-namespace {
-
-UniqueFd MakeEvent() {
-    UniqueFd event(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!event.Valid()) throw std::system_error(errno, std::generic_category(), "eventfd");
-    return event;
-}
-
-void Signal(int event) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(event, &one, sizeof one);
-}
-
-void Drain(int event) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const auto read = ::read(event, &count, sizeof count);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ReconnectingLine::ReconnectingLine(LineKind kind, LineEvents& events,
                                    std::unique_ptr<OpenLine> initial)
     : kind_(std::move(kind)),
       events_(events),
-      brokenEvent_(MakeEvent()),
       line_(std::move(initial)),
       generation_(line_ ? 1 : 0) {
     keeper_ = std::jthread([this] { Keep(); });
@@ -78,7 +58,7 @@ SendResult ReconnectingLine::Send(std::string_view record, const StopSignal& sto
         if (progress.status == WriteProgress::Status::kFailed && generation == generation_ &&
             !brokenCause_) {
             brokenCause_ = progress.cause;
-            Signal(brokenEvent_.Get());
+            brokenEvent_.Notify();
         }
         if (--senders_ == 0) idle_.notify_all();
     }
@@ -159,7 +139,7 @@ bool ReconnectingLine::WatchUntilBroken(int fd, std::string& cause) {
     for (;;) {
         std::array<pollfd, 3> waits{{{fd, kind_.watchEvents, 0},
                                      {closing_.Descriptor(), POLLIN, 0},
-                                     {brokenEvent_.Get(), POLLIN, 0}}};
+                                     {brokenEvent_.Descriptor(), POLLIN, 0}}};
         if (::poll(waits.data(), waits.size(), -1) < 0) {
             if (errno == EINTR) continue;
             cause = ErrnoText(errno);
@@ -167,7 +147,7 @@ bool ReconnectingLine::WatchUntilBroken(int fd, std::string& cause) {
         }
         if (waits[1].revents != 0) return false;
         if (waits[2].revents != 0) {
-            Drain(brokenEvent_.Get());
+            brokenEvent_.Clear();
             std::lock_guard guard(lock_);
             if (brokenCause_) {
                 cause = *brokenCause_;

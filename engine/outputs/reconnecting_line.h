@@ -26,6 +26,7 @@
 #include "platform/outcome.h"
 #include "platform/stop_signal.h"
 #include "platform/unique_fd.h"
+#include "platform/wakeup_event.h"
 
 namespace sondrel {
 
@@ -69,7 +70,7 @@ class ReconnectingLine {
     const LineKind kind_;
     LineEvents& events_;
     StopSignal closing_;
-    UniqueFd brokenEvent_;  // a send found the line broken: wakes the keeper's watch
+    WakeupEvent brokenEvent_;  // a send found the line broken: wakes the keeper's watch
 
     std::mutex lock_;
     std::condition_variable idle_;

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "engine/outputs/tcp_connect.h"
+#include "platform/tcp_connect.h"
 
 namespace sondrel {
 
@@ -26,7 +26,7 @@ LineKind TcpClientKind(std::vector<SocketAddress> addresses) {
     LineKind kind;
     kind.open = [addresses = std::move(addresses)](
                     const StopSignal& closing) -> Outcome<std::unique_ptr<OpenLine>> {
-        auto connected = ConnectTcp(addresses, closing, kConnectTimeout);
+        auto connected = ConnectTcp(addresses, closing.Descriptor(), kConnectTimeout);
         if (!connected) return connected.Fault();
         return std::unique_ptr<OpenLine>(
             std::make_unique<OpenSocket>(std::move(connected).Value()));

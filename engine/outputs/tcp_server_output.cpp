@@ -3,7 +3,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -23,16 +22,6 @@ namespace {
 // would otherwise keep the listener readable and the pump spinning.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
-void Signal(int event) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(event, &one, sizeof one);
-}
-
-void Drain(int event) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const auto read = ::read(event, &count, sizeof count);
-}
-
 }  // namespace
 
 Outcome<std::unique_ptr<Output>> TcpServerOutput::Open(const NetAddress& address) {
@@ -48,10 +37,7 @@ Outcome<std::unique_ptr<Output>> TcpServerOutput::Open(const NetAddress& address
 }
 
 TcpServerOutput::TcpServerOutput(std::string where, std::vector<UniqueFd> listeners)
-    : where_(std::move(where)),
-      listeners_(std::move(listeners)),
-      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (!wake_.Valid()) throw std::system_error(errno, std::generic_category(), "eventfd");
+    : where_(std::move(where)), listeners_(std::move(listeners)) {
     pump_ = std::jthread([this] { Pump(); });
 }
 
@@ -75,7 +61,7 @@ SendResult TcpServerOutput::Send(std::string_view record, const StopSignal& stop
         // The pump watches a client for room only while bytes wait for it.
         if (wasEmpty && !client->dropped && !client->waiting.empty()) pumpHasMore = true;
     }
-    if (pumpHasMore) Signal(wake_.Get());
+    if (pumpHasMore) wake_.Notify();
     return SendResult::kSent;
 }
 
@@ -121,7 +107,7 @@ void TcpServerOutput::Drop(Client& client) {
     // closes the socket, as only it may.
     const linger abort{1, 0};
     ::setsockopt(client.socket.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    Signal(wake_.Get());
+    wake_.Notify();
 }
 
 bool TcpServerOutput::Accept(int listener) {
@@ -153,7 +139,7 @@ void TcpServerOutput::Pump() {
         const bool accepting = now >= acceptAgainAt;
         waits.clear();
         waits.push_back({closing_.Descriptor(), POLLIN, 0});
-        waits.push_back({wake_.Get(), POLLIN, 0});
+        waits.push_back({wake_.Descriptor(), POLLIN, 0});
         for (const auto& listener : listeners_) {
             waits.push_back({listener.Get(), static_cast<short>(accepting ? POLLIN : 0), 0});
         }
@@ -174,7 +160,7 @@ void TcpServerOutput::Pump() {
         }
         if (::poll(waits.data(), waits.size(), timeout) < 0 && errno != EINTR) return;
         if (waits[0].revents != 0) return;
-        if (waits[1].revents != 0) Drain(wake_.Get());
+        if (waits[1].revents != 0) wake_.Clear();
 
         for (std::size_t i = 2; i < firstClient; ++i) {
             if ((waits[i].revents & POLLIN) == 0) continue;

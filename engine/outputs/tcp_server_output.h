@@ -24,6 +24,7 @@
 #include "platform/outcome.h"
 #include "platform/stop_signal.h"
 #include "platform/unique_fd.h"
+#include "platform/wakeup_event.h"
 
 namespace sondrel {
 
@@ -62,7 +63,7 @@ class TcpServerOutput final : public Output {
     const std::string where_;
     std::vector<UniqueFd> listeners_;  // released by Close, once the pump has ended
     StopSignal closing_;
-    UniqueFd wake_;  // tells the pump that a client has bytes waiting or was dropped
+    WakeupEvent wake_;  // tells the pump that a client has bytes waiting or was dropped
 
     std::mutex lock_;
     std::vector<std::unique_ptr<Client>> clients_;  // only the pump adds and removes

@@ -77,6 +77,34 @@ TEST(ParseNetAddress, RefusalsNameTheFault) {
     }
 }
 
+TEST(SplitScheme, AtTheFirstSeparatorWithTheSchemeAsWritten) {
+    const struct {
+        std::string_view text;
+        bool split;
+        std::string_view scheme;
+        std::string_view rest;
+    } cases[] = {
+        {"udp://host:1", true, "udp", "host:1"}, {"TCP-Listen://:1", true, "TCP-Listen", ":1"},
+        {"a://b://c", true, "a", "b://c"},       {"://x", true, "", "x"},
+        {"/dev/ttyS0", false, "", ""},           {"udp:/host:1", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const auto split = SplitScheme(c.text);
+        ASSERT_EQ(split.has_value(), c.split);
+        if (!split) continue;
+        EXPECT_EQ(split->scheme, c.scheme);
+        EXPECT_EQ(split->rest, c.rest);
+    }
+}
+
+TEST(SchemeIs, LettersIgnoreCaseAndNothingElseDoes) {
+    EXPECT_TRUE(SchemeIs("UDP", "udp"));
+    EXPECT_TRUE(SchemeIs("Tcp-Listen", "tcp-listen"));
+    EXPECT_FALSE(SchemeIs("tcp", "tcp-listen"));
+    EXPECT_FALSE(SchemeIs("udp ", "udp"));
+}
+
 TEST(FormatNetAddress, BracketsOnlyAroundIpv6) {
     EXPECT_EQ(FormatNetAddress({"127.0.0.1", 10110}), "127.0.0.1:10110");
     EXPECT_EQ(FormatNetAddress({"::1", 80}), "[::1]:80");

@@ -26,5 +26,24 @@ TEST(Text, CompareFoldsToLowerCase) {
     EXPECT_GT(CompareNoCase("b", "A"), 0);
 }
 
+TEST(Text, TrimTakesTheGivenBlanksFromBothEndsOnly) {
+    const struct {
+        std::string_view text;
+        std::string_view blanks;
+        std::string_view trimmed;
+    } cases[] = {
+        {"  12.5\t", text::kWhiteSpace, "12.5"},
+        {"\r\n\v\f 1 2 \r\n", text::kWhiteSpace, "1 2"},
+        {" \t\n ", text::kWhiteSpace, ""},
+        {"", text::kWhiteSpace, ""},
+        {" COM1=x\r ", text::kBlanksAndTabs, "COM1=x\r"},
+        {"\tvalue\t", text::kBlanksAndTabs, "value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(text::Trim(c.text, c.blanks), c.trimmed);
+    }
+}
+
 }  // namespace
 }  // namespace sondrel::text

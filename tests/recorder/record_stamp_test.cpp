@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/raw_file_name.h"
+#include "engine/raw_record_columns.h"
 #include "tests/support/scoped_env.h"
 
 namespace sondrel::recorder {
@@ -42,8 +44,8 @@ TEST(RecordStamp, UtcInstantsAsRecordsAndFileNamesWriteThem) {
         Stamper stamper(TimeZone::kUtc);
         const CivilTime time = stamper.At(Instant(c.ms));
         EXPECT_EQ(Stamp(time), c.stamp);
-        EXPECT_EQ(Stamp(time).size(), 24u);  // the record's line starts at column 24
-        EXPECT_EQ(RawFileName("GYRO", time), c.fileName);
+        EXPECT_EQ(Stamp(time).size(), kRecordLineColumn);
+        EXPECT_EQ(RawFileName("GYRO", DayStamp(time)), c.fileName);
     }
 }
 

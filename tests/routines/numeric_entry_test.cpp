@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "routines/message_box.h"
 #include "tests/support/scripted_boxes.h"
 
@@ -102,7 +103,8 @@ TEST_F(NumericEntry, IntegerTextsBetweenOneAndTen) {
         std::int32_t value = -1;
         EXPECT_EQ(ValidateIntegerEntry(text, "Count", 1, 10, 4, "", value, true), c.code) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
-        EXPECT_EQ(text, c.code == 0 ? numtext::TrimBlanks(c.text) : std::string(c.text)) << c.text;
+        EXPECT_EQ(text, c.code == 0 ? std::string(text::Trim(c.text)) : std::string(c.text))
+            << c.text;
         EXPECT_EQ(TakeBox(), c.box) << c.text;
     }
 }

@@ -41,6 +41,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
         ::setpgid(0, 0);
+        // A parent that reads SIGINT and SIGTERM from a descriptor has them blocked; the program
+        // started here must get them as any program would.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         // Out of the test's process group, a child would outlive a test killed by its timeout.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int devNull = ::open("/dev/null", O_RDONLY);

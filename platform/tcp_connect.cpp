@@ -1,4 +1,4 @@
-#include "engine/outputs/tcp_connect.h"
+#include "platform/tcp_connect.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,9 +14,8 @@ namespace sondrel {
 
 namespace {
 
-Outcome<UniqueFd> ConnectOne(const SocketAddress& address, const StopSignal& closing,
-                             std::chrono::milliseconds timeout) {
-    const std::string what = "cannot connect to " + address.Text();
+Outcome<UniqueFd> ConnectOne(const SocketAddress& address, int cancel,
+                             std::chrono::milliseconds timeout, const std::string& what) {
     UniqueFd socket(::socket(address.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!socket.Valid()) return SystemFailure(errno, what);
     const int on = 1;
@@ -24,19 +23,20 @@ Outcome<UniqueFd> ConnectOne(const SocketAddress& address, const StopSignal& clo
     ::setsockopt(socket.Get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
 
     if (::connect(socket.Get(), address.Get(), address.length) == 0) return socket;
+    // Interrupted, the connection still goes on being made, as if it were in progress.
     if (errno != EINPROGRESS && errno != EINTR) return SystemFailure(errno, what);
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return SystemFailure(ETIMEDOUT, what);
-        std::array<pollfd, 2> waits{
-            {{socket.Get(), POLLOUT, 0}, {closing.Descriptor(), POLLIN, 0}}};
-        const int ready = ::poll(waits.data(), waits.size(), static_cast<int>(left.count()) + 1);
-        if (ready < 0 && errno != EINTR) return SystemFailure(errno, what);
-        if (waits[1].revents != 0) return Failure{ECANCELED, what + ": the output was closed"};
-        if (ready > 0 && waits[0].revents != 0) break;
+        std::array<pollfd, 2> waits{{{socket.Get(), POLLOUT, 0}, {cancel, POLLIN, 0}}};
+        const int ready = ::poll(waits.data(), waits.size(), static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return SystemFailure(errno, what);
+        if (waits[1].revents != 0) return Failure{ECANCELED, what + ": given up"};
+        if (waits[0].revents != 0) break;
     }
     int error = 0;
     socklen_t length = sizeof error;
@@ -47,14 +47,16 @@ Outcome<UniqueFd> ConnectOne(const SocketAddress& address, const StopSignal& clo
 
 }  // namespace
 
-Outcome<UniqueFd> ConnectTcp(const std::vector<SocketAddress>& addresses, const StopSignal& closing,
-                             std::chrono::milliseconds timeout) {
-    Failure last{EDESTADDRREQ, "no address to connect to"};
+Outcome<UniqueFd> ConnectTcp(const std::vector<SocketAddress>& addresses, int cancel,
+                             std::chrono::milliseconds timeout, const std::string& peer) {
+    Failure last{EDESTADDRREQ, peer.empty() ? "no address to connect to"
+                                            : "cannot connect to " + peer + ": no address"};
     for (const auto& address : addresses) {
-        auto connected = ConnectOne(address, closing, timeout);
+        auto connected = ConnectOne(address, cancel, timeout,
+                                    "cannot connect to " + (peer.empty() ? address.Text() : peer));
         if (connected) return connected;
         last = connected.Fault();
-        if (closing.Raised()) break;
+        if (last.code == ECANCELED) break;
     }
     return last;
 }
