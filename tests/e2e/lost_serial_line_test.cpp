@@ -73,10 +73,12 @@ TEST_F(LostSerialLineTest, SigtermWhileTheLineIsDownEndsWithStatusZero) {
 }
 
 // With 0, 1 and 2 closed at the start, the report of the lost line must go nowhere, not into a
-// descriptor the program opened for itself (which once took it for an exit request).
+// descriptor the program opened for itself: the machine-wide lock file, opened on descriptor 2,
+// took every message (a self-pipe there once took them for an exit request). Installed with
+// its ZYL40.CFG, so that no message at start-up is written while descriptor 2 is still closed.
 TEST_F(LostSerialLineTest, WithEveryStandardDescriptorClosedPlaybackStillResumes) {
     ArrivingStream before(line_.OpenTestEnd());
-    UnattendedSondrel sondrel(root_, line_.ProgramEnd().string(), launch_, {}, false,
+    UnattendedSondrel sondrel(root_, line_.ProgramEnd().string(), launch_, {}, true,
                               StandardDescriptors::kClosed);
     ASSERT_TRUE(ReadRecords(before, 5));
 
@@ -85,6 +87,7 @@ TEST_F(LostSerialLineTest, WithEveryStandardDescriptorClosedPlaybackStillResumes
     ArrivingStream after(line_.OpenTestEnd());
     ASSERT_TRUE(ReadRecords(after, 5));
     EXPECT_TRUE(gps_.FollowOneAnother(WholeRecords(after.Text())));
+    EXPECT_EQ(ReadFile(root_.Path() / "Sondrel.lock"), "");
     EXPECT_EQ(sondrel.Terminate(), std::optional<int>(0));
 }
 
