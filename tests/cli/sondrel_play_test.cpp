@@ -329,5 +329,34 @@ TEST_F(SondrelPlayTest, WithEveryStandardDescriptorClosedTheLockFileStaysEmpty) 
     EXPECT_EQ(ReadFile(dir_.Root() + "Sondrel.lock"), "");
 }
 
+// A reader of a listening port that connects and never reads is dropped, and standard error
+// says so once, naming it; playback goes on.
+TEST_F(SondrelPlayTest, AListeningPortsClientThatNeverReadsIsDroppedAndToldOnce) {
+    std::string records;
+    for (int i = 0; i < 100; ++i) records += RawRecord(i, "$FLOOD," + std::string(200, 'x'));
+    dir_.Write("FLOOD_1.raw", records);
+    const Loopback& loopback = kLoopbacks[0];
+    const std::uint16_t port = UnusedPort(loopback);
+    const std::string where = "tcp-listen://127.0.0.1:" + std::to_string(port);
+    const auto child = Start({"--speed=max", "--quiet", "--to", where, "FLOOD_1.raw"});
+    const UniqueFd stalled = ConnectWithin(loopback, port, kRunLimit, 4096);
+    ASSERT_TRUE(stalled.Valid()) << child->Errors();
+    SocketAddress own;
+    own.length = sizeof own.storage;
+    ASSERT_EQ(::getsockname(stalled.Get(), reinterpret_cast<sockaddr*>(&own.storage), &own.length),
+              0);
+    const std::string told =
+        "sondrel-play: " + where + " dropped client " + own.Text() + ": it stopped reading (";
+    ASSERT_TRUE(
+        WaitUntil([&] { return child->Errors().find(told) != std::string::npos; }, kRunLimit))
+        << child->Errors();
+    EXPECT_TRUE(PeerGone(stalled.Get(), kRunLimit));
+    child->Signal(SIGTERM);
+    const Finished run = Wait(*child);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find(told), run.errors.rfind(told)) << run.errors;
+    EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
+}
+
 }  // namespace
 }  // namespace sondrel::test
