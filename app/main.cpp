@@ -7,9 +7,12 @@
 
 #include "app/application.h"
 #include "platform/exit_request_signals.h"
+#include "platform/standard_descriptors.h"
 #include "sondrel/version.h"
 
 int main(int argc, char** argv) {
+    // Before anything is opened, so no file, socket or descriptor of the toolkit's takes 0, 1 or 2.
+    sondrel::HoldStandardDescriptorsOpen();
     // Answered before the toolkit starts, so that it needs no display and no ZYL40.CFG. Every
     // other argument is the launch argument's or a playback switch's, read by the dialog.
     for (int i = 1; i < argc; ++i) {

@@ -112,7 +112,7 @@ void PlayUntilEnd(PlaybackSession& session, const ExitRequestSignals& signals, W
 
 }  // namespace
 
-int RunPlayer(const PlayOptions& options) {
+int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
     // Before any thread, so every thread inherits the block.
     auto exits = ExitRequestSignals::Open();
     if (!exits) throw std::system_error(exits.Fault().code, std::generic_category(), "signalfd");
@@ -139,6 +139,13 @@ int RunPlayer(const PlayOptions& options) {
         return 1;
     }
     const PlaybackPlan& plan = *read.plan;
+    if (plan.output == kStandardOutputAddress && standardOutputClosed) {
+        ProgressDisplay display(kStandardErrorDescriptor, ProgressDisplay::Mode::kNone);
+        display.Write(messages.Take());
+        display.Write({Line(kStandardOutputName + ": closed (" + std::string(kProgramName) +
+                            " was started without a standard output)")});
+        return 1;
+    }
     ProgressDisplay display(kStandardErrorDescriptor, DisplayMode(options, plan.output));
     for (const std::string& notice : plan.notices) messages.Post(Line(notice));
 

@@ -9,6 +9,8 @@ namespace sondrel::play {
 
 // Plays as `options` say and returns the exit status: 0 when playback ended as asked, 1 when a
 // file or the output failed. Must be called before any other thread of the process exists.
-int RunPlayer(const PlayOptions& options);
+// `standardOutputClosed`: the process was started with descriptor 1 closed (it now holds
+// /dev/null), so playing onto standard output is refused as an output that cannot be opened.
+int RunPlayer(const PlayOptions& options, bool standardOutputClosed = false);
 
 }  // namespace sondrel::play

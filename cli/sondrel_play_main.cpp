@@ -8,10 +8,14 @@
 #include "cli/play_messages.h"
 #include "cli/play_options.h"
 #include "cli/play_runner.h"
+#include "platform/standard_descriptors.h"
 #include "sondrel/version.h"
 
 int main(int argc, char** argv) {
     using namespace sondrel::play;
+    // Before anything is opened: with standard error closed, the lock file would take
+    // descriptor 2 and the progress lines with it.
+    const sondrel::ClosedStandardDescriptors closed = sondrel::HoldStandardDescriptorsOpen();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const OptionsRead read = ReadPlayOptions(arguments);
     if (!read.error.empty()) {
@@ -27,7 +31,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        return RunPlayer(read.options);
+        return RunPlayer(read.options, closed.output);
     } catch (const std::system_error& error) {
         // Only the process's own resources (an eventfd, a signalfd) fail this way.
         std::cerr << kProgramName << ": " << error.what() << "\n";

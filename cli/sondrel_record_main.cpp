@@ -11,6 +11,7 @@
 
 #include "cli/record_options.h"
 #include "platform/exit_request_signals.h"
+#include "platform/standard_descriptors.h"
 #include "recorder/make_source.h"
 #include "recorder/raw_file_writer.h"
 #include "recorder/recording.h"
@@ -32,6 +33,8 @@ void Say(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace sondrel;
+    // Before anything is opened: a source opened on descriptor 2 would be sent the status line.
+    HoldStandardDescriptorsOpen();
 
     // A file size limit must end in a clear message and a whole last record, not in a kill
     // part-way through one; the source is never written to, so a broken pipe is no reason to

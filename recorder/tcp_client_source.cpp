@@ -21,12 +21,11 @@ TcpClientSource::TcpClientSource(NetAddress address, std::chrono::milliseconds c
       buffer_(kReadSize, '\0') {}
 
 std::optional<Failure> TcpClientSource::Open(int stopDescriptor) {
-    if (servers_.empty()) {
-        auto resolved = ResolveNetAddress(address_, SOCK_STREAM, Purpose::kConnect);
-        if (!resolved) return resolved.Fault();
-        servers_ = std::move(resolved).Value();
-    }
-    auto connected = ConnectTcp(servers_, stopDescriptor, connectTimeout_, where_);
+    // Looked up at every attempt, as the player's tcp:// output does: a name that did not resolve
+    // is tried again with the connection, and a server that moved is found where it went.
+    auto servers = ResolveNetAddress(address_, SOCK_STREAM, Purpose::kConnect);
+    if (!servers) return servers.Fault();
+    auto connected = ConnectTcp(servers.Value(), stopDescriptor, connectTimeout_, where_);
     if (!connected) return connected.Fault();
     socket_ = std::move(connected).Value();
     return std::nullopt;

@@ -1,11 +1,11 @@
 // A TCP server as a source: the recorder connects to it and records what it sends. The server
 // closing the connection or the connection breaking loses the source. A connection attempt
-// waits at most a few seconds, and gives up at once when the recording is asked to stop.
+// waits at most a few seconds, and gives up at once when the recording is asked to stop. The
+// host is looked up again at every attempt.
 #pragma once
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 #include "platform/net_address.h"
 #include "platform/unique_fd.h"
@@ -30,7 +30,6 @@ class TcpClientSource final : public Source {
     std::string where_;
     std::chrono::milliseconds connectTimeout_;
     // Resolved at the first open and kept, so a reconnect never waits on a name server.
-    std::vector<SocketAddress> servers_;
     UniqueFd socket_;
     std::string buffer_;
 };

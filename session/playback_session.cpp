@@ -22,6 +22,9 @@ class PlaybackSession::RunLine : public LineEvents {
 
     void Lost(const std::string& cause) override { Tell(true, name_ + " lost: " + cause); }
     void Back() override { Tell(false, name_ + " back"); }
+    void ClientDropped(const std::string& who, const std::string& why) override {
+        session_.Diagnose(name_ + " dropped client " + who + ": " + why);
+    }
 
   private:
     void Tell(bool lost, const std::string& text) {

@@ -16,7 +16,7 @@ Outcome<std::unique_ptr<Output>> OpenOutput(const OutputAddress& address, LineEv
         case OutputAddress::Kind::kTcpClient:
             return TcpClientOutput::Open(address.net, events);
         case OutputAddress::Kind::kTcpListen:
-            return TcpServerOutput::Open(address.net);
+            return TcpServerOutput::Open(address.net, events);
     }
     return Failure{0, "unknown kind of output"};
 }

@@ -65,6 +65,13 @@ class LineEvents {
     virtual ~LineEvents() = default;
     virtual void Lost(const std::string& cause) = 0;
     virtual void Back() = 0;
+    // An output with clients of its own (a listening port) turned one away for good: `who` is
+    // its address ("127.0.0.1:50112"), `why` the reason. Told once per client; the line itself
+    // is not down.
+    virtual void ClientDropped(const std::string& who, const std::string& why) {
+        static_cast<void>(who);
+        static_cast<void>(why);
+    }
 };
 
 }  // namespace sondrel

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/tcp_connect.h"
@@ -22,11 +23,13 @@ class OpenSocket final : public OpenLine {
     UniqueFd socket_;
 };
 
-LineKind TcpClientKind(std::vector<SocketAddress> addresses) {
+LineKind TcpClientKind(NetAddress server, TcpResolver resolve) {
     LineKind kind;
-    kind.open = [addresses = std::move(addresses)](
+    kind.open = [server = std::move(server), resolve = std::move(resolve)](
                     const StopSignal& closing) -> Outcome<std::unique_ptr<OpenLine>> {
-        auto connected = ConnectTcp(addresses, closing.Descriptor(), kConnectTimeout);
+        auto addresses = resolve(server);
+        if (!addresses) return addresses.Fault();
+        auto connected = ConnectTcp(addresses.Value(), closing.Descriptor(), kConnectTimeout);
         if (!connected) return connected.Fault();
         return std::unique_ptr<OpenLine>(
             std::make_unique<OpenSocket>(std::move(connected).Value()));
@@ -38,22 +41,31 @@ LineKind TcpClientKind(std::vector<SocketAddress> addresses) {
 
 }  // namespace
 
-Outcome<std::unique_ptr<Output>> TcpClientOutput::Open(const NetAddress& server,
-                                                       LineEvents& events) {
-    auto addresses = ResolveNetAddress(server, SOCK_STREAM, Purpose::kConnect);
-    if (!addresses) return addresses.Fault();
+TcpResolver SystemTcpResolver() {
+    return [](const NetAddress& server) {
+        return ResolveNetAddress(server, SOCK_STREAM, Purpose::kConnect);
+    };
+}
+
+Outcome<std::unique_ptr<Output>> TcpClientOutput::Open(const NetAddress& server, LineEvents& events,
+                                                       TcpResolver resolve) {
+    // The one fault no later attempt can mend; a name the resolver does not know (yet) is the
+    // line's to retry.
+    if (server.host.empty()) {
+        return Failure{EDESTADDRREQ, "no host to connect to in '" + FormatNetAddress(server) + "'"};
+    }
     try {
-        return std::unique_ptr<Output>(std::make_unique<TcpClientOutput>(
-            "tcp://" + FormatNetAddress(server), std::move(addresses).Value(), events));
+        return std::unique_ptr<Output>(
+            std::make_unique<TcpClientOutput>(server, std::move(resolve), events));
     } catch (const std::system_error& error) {
         return Failure{error.code().value(), "cannot start the connection's thread: " +
                                                  std::string(error.code().message())};
     }
 }
 
-TcpClientOutput::TcpClientOutput(std::string where, std::vector<SocketAddress> addresses,
-                                 LineEvents& events)
-    : where_(std::move(where)), line_(TcpClientKind(std::move(addresses)), events, nullptr) {}
+TcpClientOutput::TcpClientOutput(const NetAddress& server, TcpResolver resolve, LineEvents& events)
+    : where_("tcp://" + FormatNetAddress(server)),
+      line_(TcpClientKind(server, std::move(resolve)), events, nullptr) {}
 
 SendResult TcpClientOutput::Send(std::string_view record, const StopSignal& stop) {
     return line_.Send(record, stop);

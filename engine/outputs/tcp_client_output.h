@@ -1,11 +1,14 @@
 // Records to a TCP server that Sondrel connects to (tcp://HOST:PORT).
 //
-// The host is resolved when the output opens (a name that does not resolve fails the open);
-// the connection itself is made in the background. A server that is not up yet does not fail
-// the open: the line is reported lost once and tried again about once a second, as when a
-// connection breaks later. What the server sends is read and dropped.
+// The host is resolved and the connection made in the background, at every attempt (a name may
+// lead elsewhere once its server moved). Neither a server that is not up yet nor a name that
+// does not resolve yet (a rig that boots before its name service) fails the open: the line is
+// reported lost once and tried again about once a second, as when a connection breaks later.
+// Only an address that can never lead anywhere, with no host at all, fails the open. What the
+// server sends is read and dropped.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,11 +20,17 @@
 
 namespace sondrel {
 
+// Turns the server's address into the socket addresses to try; may wait on the name service.
+using TcpResolver = std::function<Outcome<std::vector<SocketAddress>>(const NetAddress&)>;
+// The system's resolver (getaddrinfo).
+TcpResolver SystemTcpResolver();
+
 class TcpClientOutput final : public Output {
   public:
-    static Outcome<std::unique_ptr<Output>> Open(const NetAddress& server, LineEvents& events);
+    static Outcome<std::unique_ptr<Output>> Open(const NetAddress& server, LineEvents& events,
+                                                 TcpResolver resolve = SystemTcpResolver());
 
-    TcpClientOutput(std::string where, std::vector<SocketAddress> addresses, LineEvents& events);
+    TcpClientOutput(const NetAddress& server, TcpResolver resolve, LineEvents& events);
 
     SendResult Send(std::string_view record, const StopSignal& stop) override;
     void Close() override { line_.Close(); }

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "engine/outputs/tcp_listeners.h"
 
@@ -24,20 +26,22 @@ constexpr std::chrono::milliseconds kAcceptPause{100};
 
 }  // namespace
 
-Outcome<std::unique_ptr<Output>> TcpServerOutput::Open(const NetAddress& address) {
+Outcome<std::unique_ptr<Output>> TcpServerOutput::Open(const NetAddress& address,
+                                                       LineEvents& events) {
     auto listeners = ListenTcp(address);
     if (!listeners) return listeners.Fault();
     try {
         return std::unique_ptr<Output>(std::make_unique<TcpServerOutput>(
-            "tcp-listen://" + FormatNetAddress(address), std::move(listeners).Value()));
+            "tcp-listen://" + FormatNetAddress(address), std::move(listeners).Value(), events));
     } catch (const std::system_error& error) {
         return Failure{error.code().value(),
                        "cannot start the listening thread: " + std::string(error.code().message())};
     }
 }
 
-TcpServerOutput::TcpServerOutput(std::string where, std::vector<UniqueFd> listeners)
-    : where_(std::move(where)), listeners_(std::move(listeners)) {
+TcpServerOutput::TcpServerOutput(std::string where, std::vector<UniqueFd> listeners,
+                                 LineEvents& events)
+    : where_(std::move(where)), events_(events), listeners_(std::move(listeners)) {
     pump_ = std::jthread([this] { Pump(); });
 }
 
@@ -52,6 +56,8 @@ SendResult TcpServerOutput::Send(std::string_view record, const StopSignal& stop
     for (auto& client : clients_) {
         if (client->dropped) continue;
         if (client->waiting.size() + record.size() > kClientBuffer) {
+            client->dropReason = "it stopped reading (" + std::to_string(client->waiting.size()) +
+                                 " bytes were waiting for it)";
             Drop(*client);
             continue;
         }
@@ -112,7 +118,10 @@ void TcpServerOutput::Drop(Client& client) {
 
 bool TcpServerOutput::Accept(int listener) {
     for (;;) {
-        UniqueFd socket(::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        SocketAddress peer;
+        peer.length = sizeof peer.storage;
+        UniqueFd socket(::accept4(listener, reinterpret_cast<sockaddr*>(&peer.storage),
+                                  &peer.length, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!socket.Valid()) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return errno == EAGAIN;  // else out of descriptors or memory
@@ -127,6 +136,7 @@ bool TcpServerOutput::Accept(int listener) {
         if (clients_.size() >= kMostClients) continue;  // turned away: closed at once
         auto client = std::make_unique<Client>();
         client->socket = std::move(socket);
+        client->peer = peer.Text();
         clients_.push_back(std::move(client));
     }
 }
@@ -144,8 +154,14 @@ void TcpServerOutput::Pump() {
             waits.push_back({listener.Get(), static_cast<short>(accepting ? POLLIN : 0), 0});
         }
         const std::size_t firstClient = waits.size();
+        std::vector<std::pair<std::string, std::string>> drops;  // told once the lock is free
         {
             std::lock_guard guard(lock_);
+            for (const auto& client : clients_) {
+                if (client->dropped && !client->dropReason.empty()) {
+                    drops.emplace_back(client->peer, client->dropReason);
+                }
+            }
             std::erase_if(clients_, [](const auto& client) { return client->dropped; });
             for (const auto& client : clients_) {
                 short events = client->quiet ? 0 : POLLIN;
@@ -153,6 +169,7 @@ void TcpServerOutput::Pump() {
                 waits.push_back({client->socket.Get(), events, 0});
             }
         }
+        for (const auto& [who, why] : drops) events_.ClientDropped(who, why);
         int timeout = -1;
         if (!accepting) {
             timeout = static_cast<int>(

@@ -5,7 +5,8 @@
 // cannot take yet waits in that client's own buffer (at most kClientBuffer bytes, beyond a
 // kernel send buffer kept as small), which the background thread ("pump") writes out as the
 // client reads. A client whose buffer would overflow is dropped, so a client that stops reading
-// never delays the others, the pacing or a stop.
+// never delays the others, the pacing or a stop; that drop is told once, through
+// LineEvents::ClientDropped, by the pump.
 //
 // The pump also accepts new clients and notices clients that leave; it is the only thread that
 // closes a client's socket, so no send ever uses a closed or reused descriptor.
@@ -36,10 +37,10 @@ class TcpServerOutput final : public Output {
     static constexpr std::size_t kMostClients = 256;
 
     // Listens now: an address in use fails the open, as a busy serial port does.
-    static Outcome<std::unique_ptr<Output>> Open(const NetAddress& address);
+    static Outcome<std::unique_ptr<Output>> Open(const NetAddress& address, LineEvents& events);
 
     // Throws std::system_error when the pump thread cannot be started.
-    TcpServerOutput(std::string where, std::vector<UniqueFd> listeners);
+    TcpServerOutput(std::string where, std::vector<UniqueFd> listeners, LineEvents& events);
     ~TcpServerOutput() override;
 
     SendResult Send(std::string_view record, const StopSignal& stop) override;
@@ -52,7 +53,9 @@ class TcpServerOutput final : public Output {
         UniqueFd socket;
         std::string waiting;  // accepted by Send, not yet taken by the socket
         bool dropped = false;
-        bool quiet = false;  // the client sent end of stream: still sent to, no longer read
+        bool quiet = false;      // the client sent end of stream: still sent to, no longer read
+        std::string peer;        // its address, for the report of its drop
+        std::string dropReason;  // set when dropped for a reason worth telling
     };
 
     void Pump();
@@ -61,6 +64,7 @@ class TcpServerOutput final : public Output {
     void Drop(Client& client);
 
     const std::string where_;
+    LineEvents& events_;
     std::vector<UniqueFd> listeners_;  // released by Close, once the pump has ended
     StopSignal closing_;
     WakeupEvent wake_;  // tells the pump that a client has bytes waiting or was dropped

@@ -1,6 +1,6 @@
 // The real sondrel-play executable as a process: both forms of saying what to play, --once,
-// standard output, a pseudo-terminal and its pacing, the command line's refusals, the signals
-// and a reader that goes away.
+// standard output, a pseudo-terminal and its pacing, the command line's refusals, the signals,
+// a reader that goes away and a start with the standard descriptors closed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -15,6 +15,7 @@
 
 #include "sondrel/version.h"
 #include "tests/support/child_process.h"
+#include "tests/support/loopback.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
 #include "tests/support/temp_dir.h"
@@ -296,6 +297,65 @@ TEST_F(SondrelPlayTest, AStandardOutputThatCannotTakeRecordsIsAnError) {
     const Finished run = Run({"--once", "--quiet", "GPS_1.raw"}, R"(exec "$0" "$@" >/dev/full)");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "sondrel-play: standard output: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace sondrel::test
+
+namespace sondrel::test {
+namespace {
+
+TEST_F(SondrelPlayTest, AStandardOutputClosedAtStartIsSaidSo) {
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1"));
+    const Finished run =
+        Run({"--once", "--quiet", "--to", "-", "GPS_1.raw"}, R"(exec "$0" "$@" >&-)");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors,
+              "sondrel-play: standard output: closed (sondrel-play was started without a standard "
+              "output)\n");
+}
+
+// Started as cron or a service manager may start it: the progress lines, with nowhere to go, go
+// nowhere, and above all not into the machine-wide lock file that would otherwise be opened on
+// descriptor 2.
+TEST_F(SondrelPlayTest, WithEveryStandardDescriptorClosedTheLockFileStaysEmpty) {
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1") + RawRecord(10, "$GPS,2"));
+    const UniqueFd receiver = BoundUdp(AF_INET, "127.0.0.1");
+    const std::string to = "udp://127.0.0.1:" + std::to_string(LocalPort(receiver.Get()));
+    const Finished run = Run({"--once", "--to", to, "GPS_1.raw"}, R"(exec "$0" "$@" <&- >&- 2>&-)");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReceiveDatagram(receiver.Get()), std::optional<std::string>("$GPS,1\n"));
+    EXPECT_EQ(ReceiveDatagram(receiver.Get()), std::optional<std::string>("$GPS,2\n"));
+    EXPECT_EQ(ReadFile(dir_.Root() + "Sondrel.lock"), "");
+}
+
+// A reader of a listening port that connects and never reads is dropped, and standard error
+// says so once, naming it; playback goes on.
+TEST_F(SondrelPlayTest, AListeningPortsClientThatNeverReadsIsDroppedAndToldOnce) {
+    std::string records;
+    for (int i = 0; i < 100; ++i) records += RawRecord(i, "$FLOOD," + std::string(200, 'x'));
+    dir_.Write("FLOOD_1.raw", records);
+    const Loopback& loopback = kLoopbacks[0];
+    const std::uint16_t port = UnusedPort(loopback);
+    const std::string where = "tcp-listen://127.0.0.1:" + std::to_string(port);
+    const auto child = Start({"--speed=max", "--quiet", "--to", where, "FLOOD_1.raw"});
+    const UniqueFd stalled = ConnectWithin(loopback, port, kRunLimit, 4096);
+    ASSERT_TRUE(stalled.Valid()) << child->Errors();
+    SocketAddress own;
+    own.length = sizeof own.storage;
+    ASSERT_EQ(::getsockname(stalled.Get(), reinterpret_cast<sockaddr*>(&own.storage), &own.length),
+              0);
+    const std::string told =
+        "sondrel-play: " + where + " dropped client " + own.Text() + ": it stopped reading (";
+    ASSERT_TRUE(
+        WaitUntil([&] { return child->Errors().find(told) != std::string::npos; }, kRunLimit))
+        << child->Errors();
+    EXPECT_TRUE(PeerGone(stalled.Get(), kRunLimit));
+    child->Signal(SIGTERM);
+    const Finished run = Wait(*child);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find(told), run.errors.rfind(told)) << run.errors;
+    EXPECT_EQ(Lines(run.errors).size(), 1u) << run.errors;
 }
 
 }  // namespace

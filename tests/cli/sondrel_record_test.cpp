@@ -1,5 +1,6 @@
 // sondrel-record run as a process, the way a rig runs it: on a socat pseudo-terminal pair, on a
-// UDP port on 127.0.0.1, under a file size limit, and with its options wrong.
+// UDP port on 127.0.0.1, from a TCP server, under a file size limit, with its options wrong and
+// with its standard descriptors closed.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -20,6 +21,7 @@
 #include "tests/cli/recorded_file.h"
 #include "tests/cli/socat_line.h"
 #include "tests/support/child_process.h"
+#include "tests/support/loopback.h"
 #include "tests/support/sending_sockets.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -354,6 +356,34 @@ TEST_F(SondrelRecord, HelpListsEveryOption) {
                                "--baud", "--version"}) {
         EXPECT_NE(help.Errors().find(option), std::string::npos) << option;
     }
+}
+
+}  // namespace
+}  // namespace sondrel::test
+
+namespace sondrel::test {
+namespace {
+
+// Started with 0, 1 and 2 closed, as cron or `nohup ... <&- >&- 2>&-` start it: the instrument
+// (here a TCP server) gets nothing from the recorder, not even the status line that would go to
+// standard error if the source had been opened on descriptor 2.
+TEST_F(SondrelRecord, WithEveryStandardDescriptorClosedNothingReachesTheInstrument) {
+    const UniqueFd server = ListeningTcp(kLoopbacks[0], 0);
+    const std::string from = "tcp://127.0.0.1:" + std::to_string(LocalPort(server.Get()));
+    ChildProcess recorder({"/bin/sh", "-c", R"(exec "$0" "$@" <&- >&- 2>&-)", kRecorder, "--from",
+                           from, "--category", "GYRO", "--dir", Data().string(), "--utc"},
+                          {}, dir_.Path().string());
+    const UniqueFd instrument = AcceptWithin(server.Get());
+    ASSERT_TRUE(instrument.Valid());
+    const std::string sent = "$HEHDT,1*00\r\n";
+    ASSERT_EQ(::send(instrument.Get(), sent.data(), sent.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(sent.size()));
+    ASSERT_TRUE(WaitUntil([&] { return Records(RecordedBytes(Data())).size() == 1; }));
+    recorder.Signal(SIGTERM);
+    EXPECT_EQ(recorder.WaitForExit(seconds(10)), 0);
+    EXPECT_EQ(Records(RecordedBytes(Data()))[0].line, sent);
+    // The recorder has ended, so this reads to the end of its connection.
+    EXPECT_EQ(ReceiveExactly(instrument.Get(), 4096), "");
 }
 
 }  // namespace

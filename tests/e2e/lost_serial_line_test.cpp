@@ -1,7 +1,8 @@
 // The real program on a serial line that goes away: a pseudo-terminal pair from socat under fixed
 // link names, ended as an unplugged adapter ends and started again under the same names.
 // Playback resumes on the line with whole records, standard error says `lost:` and `back` once
-// each, and SIGTERM while the line is down ends the program with status 0.
+// each, and SIGTERM while the line is down ends the program with status 0 -- also when the
+// program was started with its standard descriptors closed.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -69,6 +70,25 @@ TEST_F(LostSerialLineTest, SigtermWhileTheLineIsDownEndsWithStatusZero) {
     ASSERT_TRUE(sondrel.WaitForErrorLines(name_ + " lost: ")) << sondrel.Errors();
     EXPECT_EQ(sondrel.Terminate(), std::optional<int>(0)) << sondrel.Errors();
     EXPECT_EQ(sondrel.ErrorLinesStartingWith(name_ + " back"), 0u) << sondrel.Errors();
+}
+
+// With 0, 1 and 2 closed at the start, the report of the lost line must go nowhere, not into a
+// descriptor the program opened for itself: the machine-wide lock file, opened on descriptor 2,
+// took every message (a self-pipe there once took them for an exit request). Installed with
+// its ZYL40.CFG, so that no message at start-up is written while descriptor 2 is still closed.
+TEST_F(LostSerialLineTest, WithEveryStandardDescriptorClosedPlaybackStillResumes) {
+    ArrivingStream before(line_.OpenTestEnd());
+    UnattendedSondrel sondrel(root_, line_.ProgramEnd().string(), launch_, {}, true,
+                              StandardDescriptors::kClosed);
+    ASSERT_TRUE(ReadRecords(before, 5));
+
+    line_.Stop();
+    line_.Start();
+    ArrivingStream after(line_.OpenTestEnd());
+    ASSERT_TRUE(ReadRecords(after, 5));
+    EXPECT_TRUE(gps_.FollowOneAnother(WholeRecords(after.Text())));
+    EXPECT_EQ(ReadFile(root_.Path() / "Sondrel.lock"), "");
+    EXPECT_EQ(sondrel.Terminate(), std::optional<int>(0));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/wait_until.h"
 
@@ -41,14 +42,22 @@ std::string Executable(const TempDir& root, bool siteConfiguration) {
     return installed.string();
 }
 
+std::vector<std::string> Command(std::vector<std::string> argv, StandardDescriptors descriptors) {
+    if (descriptors == StandardDescriptors::kOpen) return argv;
+    argv.insert(argv.begin(), {"/bin/sh", "-c", R"(exec "$0" "$@" <&- >&- 2>&-)"});
+    return argv;
+}
+
 }  // namespace
 
 UnattendedSondrel::UnattendedSondrel(const TempDir& root, const std::string& com1,
                                      const std::string& launchArgument,
                                      const std::map<std::string, std::string>& environment,
-                                     bool siteConfiguration)
-    : process_({Executable(root, siteConfiguration), "-platform", "offscreen", launchArgument},
-               RigEnvironment(root, com1, environment), root.Path().string()) {}
+                                     bool siteConfiguration, StandardDescriptors descriptors)
+    : process_(
+          Command({Executable(root, siteConfiguration), "-platform", "offscreen", launchArgument},
+                  descriptors),
+          RigEnvironment(root, com1, environment), root.Path().string()) {}
 
 std::size_t UnattendedSondrel::ErrorLinesStartingWith(const std::string& prefix) {
     std::istringstream text(process_.Errors());

@@ -20,6 +20,10 @@ namespace sondrel::test {
 // retried about once a second.
 inline constexpr std::chrono::milliseconds kDeadline{60000};
 
+// How the program's standard descriptors are at its start: inherited from the test (standard
+// error collected), or all three closed, as cron or `nohup ... <&- >&- 2>&-` start it.
+enum class StandardDescriptors { kOpen, kClosed };
+
 class UnattendedSondrel {
   public:
     // `root` is the data root (ZYLSHIP) and the working directory; `environment` adds to (or
@@ -30,7 +34,8 @@ class UnattendedSondrel {
     UnattendedSondrel(const TempDir& root, const std::string& com1,
                       const std::string& launchArgument,
                       const std::map<std::string, std::string>& environment = {},
-                      bool siteConfiguration = false);
+                      bool siteConfiguration = false,
+                      StandardDescriptors descriptors = StandardDescriptors::kOpen);
 
     int Pid() const { return process_.Pid(); }
 

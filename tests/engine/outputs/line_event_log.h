@@ -21,6 +21,10 @@ class LineEventLog final : public LineEvents {
         std::lock_guard guard(lock_);
         events_.push_back("back");
     }
+    void ClientDropped(const std::string& who, const std::string& why) override {
+        std::lock_guard guard(lock_);
+        events_.push_back("dropped " + who + ": " + why);
+    }
 
     std::vector<std::string> Events() const {
         std::lock_guard guard(lock_);

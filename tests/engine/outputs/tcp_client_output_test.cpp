@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <atomic>
+#include <cerrno>
 #include <future>
 #include <string>
 
@@ -176,6 +178,59 @@ TEST(TcpClientOutput, CloseIsPromptWhileReconnecting) {
     StopSignal stop;
     EXPECT_EQ(output.Value()->Send("late\n", stop), SendResult::kStopped);
     EXPECT_EQ(events.Count(), 1u);
+}
+
+// A rig that boots before its name service: the name does not resolve at first, which is a line
+// that is down (reported once, tried again), not a failed start; once it resolves the line
+// comes back and the records flow.
+TEST(TcpClientOutput, ANameThatResolvesLateIsALineThatComesBack) {
+    const Loopback& loopback = kLoopbacks[0];
+    auto listener = test::ListeningTcp(loopback, 0);
+    const SocketAddress server = test::LoopbackAddress(loopback, test::LocalPort(listener.Get()));
+    std::atomic<int> asked{0};
+    std::atomic<bool> known{false};
+    TcpResolver resolve = [&](const NetAddress& address) -> Outcome<std::vector<SocketAddress>> {
+        ++asked;
+        if (!known.load()) {
+            return Failure{EADDRNOTAVAIL,
+                           "cannot resolve '" + address.host + "': Name or service not known"};
+        }
+        return std::vector<SocketAddress>{server};
+    };
+    test::LineEventLog events;
+    auto output = TcpClientOutput::Open({"rig-server", 10110}, events, resolve);
+    ASSERT_TRUE(output) << "an unknown name must not fail the open: " << output.Fault().reason;
+    Output& client = *output.Value();
+    EXPECT_EQ(client.Where(), "tcp://rig-server:10110");
+    StopSignal stop;
+    ASSERT_TRUE(events.WaitForCount(1));
+    EXPECT_EQ(events.Events()[0], "lost: cannot resolve 'rig-server': Name or service not known");
+    EXPECT_EQ(client.Send("dropped\n", stop), SendResult::kLineDown);
+    // Asked again, and still unknown: no second report.
+    ASSERT_TRUE(test::WaitUntil([&] { return asked.load() >= 2; }));
+    EXPECT_EQ(events.Count(), 1u);
+
+    known.store(true);
+    ASSERT_TRUE(events.WaitForCount(2));
+    EXPECT_EQ(events.Events()[1], "back");
+    const UniqueFd accepted = test::AcceptWithin(listener.Get());
+    ASSERT_TRUE(accepted.Valid());
+    SendEach(client, Records(1, 4), stop);
+    EXPECT_EQ(test::ReceiveExactly(accepted.Get(), Records(1, 4).size()), Records(1, 4));
+    EXPECT_EQ(events.Count(), 2u);
+}
+
+TEST(TcpClientOutput, NoHostFailsTheOpenAtOnce) {
+    test::LineEventLog events;
+    bool asked = false;
+    auto output = TcpClientOutput::Open({"", 10110}, events, [&](const NetAddress&) {
+        asked = true;
+        return Outcome<std::vector<SocketAddress>>(Failure{0, "not asked"});
+    });
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.Fault().reason, "no host to connect to in ':10110'");
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(events.Count(), 0u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/engine/outputs/line_event_log.h"
 #include "tests/support/loopback.h"
 #include "tests/support/wait_until.h"
 
@@ -82,8 +83,17 @@ std::string Record(int number) {
     return std::to_string(number) + "," + std::string(1000, 'R') + "\r\n";
 }
 
-Outcome<std::unique_ptr<Output>> Listen(const Loopback& loopback, std::uint16_t port) {
-    return TcpServerOutput::Open({loopback.host, port});
+Outcome<std::unique_ptr<Output>> Listen(const Loopback& loopback, std::uint16_t port,
+                                        LineEvents& events) {
+    return TcpServerOutput::Open({loopback.host, port}, events);
+}
+
+// The address a connected socket has on its own side, as the server sees its peer.
+std::string OwnAddress(int socket) {
+    SocketAddress own;
+    own.length = sizeof own.storage;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&own.storage), &own.length);
+    return own.Text();
 }
 
 TEST(TcpServerOutput, ReadersGetEveryRecordWholeAndAStalledClientIsDropped) {
@@ -93,7 +103,8 @@ TEST(TcpServerOutput, ReadersGetEveryRecordWholeAndAStalledClientIsDropped) {
             GTEST_SKIP() << "the kernel has no " << loopback.name << " loopback address";
         }
         const std::uint16_t port = test::UnusedPort(loopback);
-        auto output = Listen(loopback, port);
+        test::LineEventLog events;
+        auto output = Listen(loopback, port, events);
         ASSERT_TRUE(output) << output.Fault().reason;
         Output& server = *output.Value();
 
@@ -125,6 +136,14 @@ TEST(TcpServerOutput, ReadersGetEveryRecordWholeAndAStalledClientIsDropped) {
             if (dropped) --extra;
         }
         EXPECT_TRUE(dropped);
+        // Told once, naming the client and why; the readers that kept up are not mentioned.
+        ASSERT_TRUE(events.WaitForCount(1));
+        const std::vector<std::string> told = events.Events();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(
+            told[0].starts_with("dropped " + OwnAddress(stalled.Get()) + ": it stopped reading ("))
+            << told[0];
+        EXPECT_TRUE(told[0].ends_with(" bytes were waiting for it)")) << told[0];
         ASSERT_EQ(server.Send("end\n", stop), SendResult::kSent);
         sent += "end\n";
 
@@ -141,7 +160,8 @@ TEST(TcpServerOutput, ReadersGetEveryRecordWholeAndAStalledClientIsDropped) {
 TEST(TcpServerOutput, CloseIsPromptWhileAClientLagsAndFreesThePort) {
     const Loopback& loopback = kLoopbacks[0];
     const std::uint16_t port = test::UnusedPort(loopback);
-    auto output = Listen(loopback, port);
+    test::LineEventLog events;
+    auto output = Listen(loopback, port, events);
     ASSERT_TRUE(output) << output.Fault().reason;
     const auto stalled = test::ConnectedTcp(loopback, port, 4096);
     Reader witness(test::ConnectedTcp(loopback, port));
@@ -159,14 +179,15 @@ TEST(TcpServerOutput, CloseIsPromptWhileAClientLagsAndFreesThePort) {
     EXPECT_EQ(output.Value()->Send("late\n", stop), SendResult::kStopped);
     ASSERT_TRUE(witness.WaitForTail(Record(99)));
 
-    auto again = Listen(loopback, port);  // a new run listens at once on the same port
+    auto again = Listen(loopback, port, events);  // a new run listens at once on the same port
     EXPECT_TRUE(again) << again.Fault().reason;
 }
 
 TEST(TcpServerOutput, NothingGoesOnceStopped) {
     const Loopback& loopback = kLoopbacks[0];
     const std::uint16_t port = test::UnusedPort(loopback);
-    auto output = Listen(loopback, port);
+    test::LineEventLog events;
+    auto output = Listen(loopback, port, events);
     ASSERT_TRUE(output) << output.Fault().reason;
     Reader reader(test::ConnectedTcp(loopback, port));
     StopSignal running;
