@@ -74,7 +74,7 @@ class MainDialog : public QDialog {
     void PauseSimulation();
     void ResumeSimulation();
     bool SimulationPaused() const { return session_ && session_->Paused(); }
-    // The speed factor: PlaybackControl::kSlowest .. kFastest, or kMaxSpeed (no waits). A run
+    // The speed factor: PlaybackClock::kSlowest .. kFastest, or kMaxSpeed (no waits). A run
     // that plays takes a new speed at its next wait. False, and nothing changed, for any other.
     bool SetPlaybackSpeed(double factor);
     double PlaybackSpeed() const;

@@ -11,7 +11,7 @@
 
 #include "app/main_dialog.h"
 #include "app/status_view.h"
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "platform/text.h"
 #include "session/playback_switches.h"
 #include "session/status_text.h"
@@ -25,7 +25,7 @@ constexpr double kSpeedFactors[] = {0.1, 0.25, 0.5, 1, 2, 5, 10, 20, 50, 100};
 
 // The list's order: by factor, with max after every factor.
 double SortKey(double factor) {
-    return factor == PlaybackControl::kMaxSpeed ? PlaybackControl::kFastest + 1 : factor;
+    return factor == PlaybackClock::kMaxSpeed ? PlaybackClock::kFastest + 1 : factor;
 }
 
 }  // namespace
@@ -34,8 +34,8 @@ void MainDialog::AddSpeedItems() {
     for (const double factor : kSpeedFactors) {
         speedCombo_->addItem(QString::fromStdString(SpeedText(factor)), factor);
     }
-    speedCombo_->addItem(QString::fromStdString(SpeedText(PlaybackControl::kMaxSpeed)),
-                         PlaybackControl::kMaxSpeed);
+    speedCombo_->addItem(QString::fromStdString(SpeedText(PlaybackClock::kMaxSpeed)),
+                         PlaybackClock::kMaxSpeed);
     SelectSpeedItem(1.0);
 }
 

@@ -21,7 +21,7 @@ struct PlayOptions {
     std::optional<std::string> launchArgument;  // the launch form
     std::vector<std::string> files;             // the path form
     std::optional<std::string> to;              // --to; none: the launch argument's port, else "-"
-    double speed = 1.0;                         // PlaybackControl::kMaxSpeed for "max"
+    double speed = 1.0;                         // PlaybackClock::kMaxSpeed for "max"
     std::optional<std::int64_t> startAtMs;      // --start-at, ms since midnight
     std::optional<std::int32_t> pollSeconds;    // --poll; 0: the recorded times
     bool once = false;

@@ -51,6 +51,8 @@ class DueTimeSchedule {
     // (a thread that just started is often scheduled late), the later records count from
     // there, so one late start does not pull every later record early against the first.
     void FirstLeftAt(Clock::time_point began);
+    // The last record was due at `due` (paced some other way): the next counts from there.
+    void Restart(Clock::time_point due) { previousDue_ = due; }
 
   private:
     std::optional<Clock::time_point> previousDue_;

@@ -7,16 +7,44 @@ bool PausableWait::Until(PacingClock::Clock::time_point& due,
                          DueTimeSchedule& schedule) const {
     for (;;) {
         if (!clock.SleepUntil(due, stop)) return false;
-        if (control.Paused()) {
+        if (playbackClock.Paused()) {
             status.Paused();
-            if (!control.WaitWhilePaused(stop)) return false;
+            if (!playbackClock.WaitWhilePaused(stop)) return false;
         }
-        const auto shift = control.PausedTotal(clock.Now()) - pausedBefore;
+        const auto shift = playbackClock.PausedTotal(clock.Now()) - pausedBefore;
         if (shift <= PacingClock::Clock::duration::zero()) return true;
         pausedBefore += shift;
         due += shift;
         schedule.Shift(shift);
         status.Waiting(due);
+    }
+}
+
+bool PausableWait::UntilRecorded(PlaybackClock::Recorded position,
+                                 PacingClock::Clock::time_point& due) const {
+    for (bool slept = false;;) {
+        // Read before the moment, so a change made after it cuts the sleep short.
+        const std::uint64_t seen = playbackClock.Changes();
+        const auto now = clock.Now();
+        const auto moment = playbackClock.MomentOf(position, now);
+        if (!moment) {
+            status.Paused();
+            if (!playbackClock.WaitWhilePaused(stop)) return false;
+            slept = false;  // the moment has moved: a sleep towards it comes first
+            continue;
+        }
+        // Once a sleep has ended with the moment passed, the record is due: even at the very
+        // moment, it leaves.
+        if (slept && now >= *moment) {
+            due = *moment;
+            return true;
+        }
+        if (*moment != due) {
+            due = *moment;
+            status.Waiting(due);
+        }
+        if (!clock.SleepUntilOrChange(due, stop, playbackClock, seen)) return false;
+        slept = true;
     }
 }
 

@@ -1,7 +1,10 @@
 // The wait for one record's moment, with the run's pauses in it.
 //
-// A pause that falls into the wait moves the record, and with it the schedule, by its length;
-// one that comes after the moment holds the record until Resume. The status shows each.
+// A record paced by its recorded time waits until the run's playback clock reaches its recorded
+// moment: a pause or a change of speed moves that moment on the pacing clock, and the wait looks
+// again after each. A record paced by a poll interval waits for a moment on the pacing clock: a
+// pause that falls into the wait moves the record, and with it the schedule, by its length; one
+// that comes after the moment holds the record until Resume. The status shows each.
 #pragma once
 
 #include <chrono>
@@ -9,22 +12,26 @@
 #include "engine/feed_status_writer.h"
 #include "engine/pacing.h"
 #include "engine/pacing_clock.h"
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "platform/stop_signal.h"
 
 namespace sondrel {
 
 struct PausableWait {
     PacingClock& clock;
-    PlaybackControl& control;
+    PlaybackClock& playbackClock;
     const StopSignal& stop;
     FeedStatusWriter& status;
 
-    // Waits until `due`, the moment `schedule` gave when `control` had been paused for
+    // Waits until `due`, the moment `schedule` gave when `playbackClock` had been paused for
     // `pausedBefore` in all; moves `due` and `schedule` by every pause that fell into the wait.
     // False when `stop` was raised.
     bool Until(PacingClock::Clock::time_point& due, PacingClock::Clock::duration pausedBefore,
                DueTimeSchedule& schedule) const;
+
+    // Waits until the playback clock stands at `position`; `due` is the moment that was
+    // expected and becomes the one at which it was reached. False when `stop` was raised.
+    bool UntilRecorded(PlaybackClock::Recorded position, PacingClock::Clock::time_point& due) const;
 };
 
 }  // namespace sondrel

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/pacing_clock.h"
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "engine/playback_events.h"
 #include "engine/raw_file_index.h"
 #include "platform/thread_scheduling.h"
@@ -24,7 +24,7 @@ struct PlaybackContext {
     PlaybackEvents& events;
     WriteLock& writeLock;  // shared with every copy of the program
     PacingClock& clock;
-    PlaybackControl& control;  // speed and pause
+    PlaybackClock& playbackClock;  // the run's recorded time: speed and pause
     // The recorded time of day (milliseconds since midnight) each feed's first pass begins at;
     // none: from the beginning.
     std::optional<std::int64_t> startAtMs = std::nullopt;

@@ -9,7 +9,10 @@ PlaybackRun::PlaybackRun(std::unique_ptr<Output> output, PlaybackContext context
     : lineEvents_(std::move(lineEvents)),
       output_(std::move(output)),
       context_(context),
-      load_(context_.clock.Now()) {}
+      load_(context_.clock.Now()) {
+    // The run's recorded time begins now, for every feed alike.
+    context_.playbackClock.Restart(context_.clock.Now());
+}
 
 std::optional<double> PlaybackRun::Capacity() const {
     return output_ ? output_->CapacityBytesPerSecond() : std::nullopt;
@@ -58,7 +61,7 @@ void PlaybackRun::StartWorker(std::int32_t startKey) {
 
 void PlaybackRun::Stop() {
     stop_.Raise();
-    context_.control.WakeAll();  // a paused worker looks at its stop signal again
+    context_.playbackClock.WakeAll();  // a paused worker looks at its stop signal again
     // Close wakes a send held up by flow control and returns once nothing uses the line.
     if (output_) output_->Close();
 }

@@ -1,6 +1,7 @@
 #include "engine/playback_worker.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,7 +37,9 @@ Sent GuardedSend(WriteLock& lock, Output& output, PacingClock& clock, const std:
 // A record's moment, as the pacing gave it before the wait.
 struct Moment {
     Clock::time_point due;
-    Clock::duration pausedBefore;  // the run's pauses so far, when the wait began
+    // Paced by the recorded time: where the run's playback clock stands when the record is due.
+    std::optional<PlaybackClock::Recorded> position;
+    Clock::duration pausedBefore;  // by a poll interval: the run's pauses when the wait began
     bool keepsMoment;              // due now or later, not long overdue
 };
 
@@ -53,7 +56,7 @@ class FeedPlayback {
           status_(status),
           load_(load),
           urgency_(context.scheduling),
-          wait_{context.clock, context.control, stop, status} {}
+          wait_{context.clock, context.playbackClock, stop, status} {}
 
     // Plays `chain` pass after pass, the first from `start`, until the worker ends.
     void Play(const FeedChain& chain, ChainStart start) {
@@ -102,7 +105,12 @@ class FeedPlayback {
         Moment moment = Pace(record, firstOfFile);
         load_.Wanted(record.payload.size(), moment.due);
         status_.Waiting(moment.due);
-        if (!wait_.Until(moment.due, moment.pausedBefore, schedule_)) return End("stopped");
+        const bool reached = moment.position
+                                 ? wait_.UntilRecorded(*moment.position, moment.due)
+                                 : wait_.Until(moment.due, moment.pausedBefore, schedule_);
+        if (!reached) return End("stopped");
+        // A poll interval that comes next counts from the moment this record was due.
+        if (moment.position) schedule_.Restart(moment.due);
 
         if (output_ == nullptr) return End("no output");
         const Sent sent = GuardedSend(context_.writeLock, *output_, context_.clock, record.payload,
@@ -117,7 +125,7 @@ class FeedPlayback {
             status_.Dropped(position);
             return true;
         }
-        if (!anySent_) schedule_.FirstLeftAt(sent.began);
+        if (!anySent_) FirstLeftAt(moment, sent.began);
         anySent_ = true;
         load_.Sent(record.payload.size(), sent.began);
         status_.Sent(record,
@@ -128,23 +136,62 @@ class FeedPlayback {
         return true;
     }
 
-    // The record's moment and urgency. A poll interval is taken as written; recorded gaps go at
-    // the chosen speed. The speed is read once a record, for its wait and its urgency alike.
+    // The record's moment and urgency. A poll interval is taken as written, in wall-clock
+    // seconds; recorded gaps are laid on the run's playback clock, so they go at its speed and
+    // stop with its pauses. The speed is read once a record, for its wait and its urgency alike.
     Moment Pace(const RawRecord& record, bool firstOfFile) {
         const RecordTime& t = record.time;
         const std::int32_t poll = context_.pollInterval.load(std::memory_order_relaxed);
         const std::chrono::milliseconds wait(pacer_.WaitBefore(
             poll, firstOfFile,
             RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond)));
-        const double speed = context_.control.Speed();
-        const Clock::duration scaled =
-            poll > 0 ? Clock::duration(wait) : PlaybackControl::Scaled(wait, speed);
+        PlaybackClock& playback = context_.playbackClock;
+        const double speed = playback.Speed();
         const Clock::time_point now = context_.clock.Now();
-        const Clock::duration pausedBefore = context_.control.PausedTotal(now);
-        const Clock::time_point due = schedule_.Next(now, scaled);
+        Moment moment{};
+        if (poll > 0) {
+            moment.pausedBefore = playback.PausedTotal(now);
+            moment.due = schedule_.Next(now, Clock::duration(wait));
+            position_.reset();  // recorded pacing, when it comes back, counts from then
+        } else {
+            // The first record counts from the clock's origin, a record after poll pacing from
+            // where the clock stands, and one at max speed is due where the clock stands.
+            if (!anyPaced_) {
+                position_ = PlaybackClock::Recorded::zero();
+            } else if (speed == PlaybackClock::kMaxSpeed) {
+                position_ = playback.Position(now);
+            } else if (!position_) {
+                position_ = playback.Position(now) + wait;
+            } else {
+                *position_ += wait;
+            }
+            moment.due = playback.MomentOf(*position_, now).value_or(now);
+            // A feed held up for long (a slow list, a stopped line) goes on at the recorded pace
+            // from now instead of in a burst: it keeps that offset against the clock.
+            if (now - moment.due > DueTimeSchedule::kMaxLateness) {
+                position_ = playback.Position(now);
+                moment.due = now;
+            }
+            moment.position = position_;
+        }
+        anyPaced_ = true;
         const bool keepsMoment =
-            urgency_.ForRecord(due, now, poll <= 0 && speed == PlaybackControl::kMaxSpeed);
-        return {due, pausedBefore, keepsMoment};
+            urgency_.ForRecord(moment.due, now, poll <= 0 && speed == PlaybackClock::kMaxSpeed);
+        moment.keepsMoment = keepsMoment;
+        return moment;
+    }
+
+    // The first record actually began to leave at `began`: when that is after its moment (a
+    // thread that just started is often scheduled late), the later records count from there,
+    // so one late start does not pull every later record early against the first.
+    void FirstLeftAt(const Moment& moment, Clock::time_point began) {
+        if (!moment.position) {
+            schedule_.FirstLeftAt(began);
+            return;
+        }
+        if (began > moment.due) {
+            position_ = std::max(*position_, context_.playbackClock.Position(began));
+        }
     }
 
     // The chain has come round: the worker ends when it plays once; a pass that played nothing
@@ -172,7 +219,10 @@ class FeedPlayback {
     LineLoad& load_;
     RawRecordReader reader_;
     RecordPacer pacer_;
-    DueTimeSchedule schedule_;
+    DueTimeSchedule schedule_;  // under a poll interval
+    // Under recorded pacing, the playback clock's position at which the last record was due.
+    std::optional<PlaybackClock::Recorded> position_;
+    bool anyPaced_ = false;
     RecordUrgency urgency_;
     PausableWait wait_;
     bool playedThisPass_ = false;

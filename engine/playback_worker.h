@@ -8,7 +8,7 @@
 // the events (never waiting for whoever shows them). A record due while the output's line is
 // down is dropped and the schedule goes on, so no burst follows the line's return.
 //
-// The speed and pause of `context.control` apply to every wait; a start time makes the first
+// The speed and pause of `context.playbackClock` apply to every wait; a start time makes the first
 // pass begin at the first record at or after it (engine/start_point.h).
 //
 // The worker ends when a file cannot be opened or is empty (after reporting it), when there is

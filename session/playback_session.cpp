@@ -115,9 +115,10 @@ PlaybackRun* PlaybackSession::OpenRun(const std::string& output) {
     events_.RunBegins();
     PlaybackRun& run = runs_.Begin(
         std::move(opened),
-        PlaybackContext{
-            files_, filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
-            pollInterval_, events_, writeLock_, clock_, control_, startAtMs_, once_, &scheduling_},
+        PlaybackContext{files_,
+                        filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
+                        pollInterval_, events_, writeLock_, clock_, playbackClock_, startAtMs_,
+                        once_, &scheduling_},
         std::move(line));
     currentPort_ = output == kStandardOutputAddress ? kStandardOutputName : output;
     currentWhere_ = where;
@@ -133,10 +134,10 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
         filesDirectory_ = plan.directory;
     }
     pollInterval_.store(plan.pollSeconds);
-    control_.SetSpeed(plan.speed);
+    playbackClock_.SetSpeed(plan.speed, clock_.Now());
     startAtMs_ = plan.startAtMs;
     once_ = plan.once;
-    control_.Resume(clock_.Now());  // a fresh run plays, whatever an earlier one was doing
+    playbackClock_.Resume(clock_.Now());  // a fresh run plays, whatever an earlier one was doing
 
     // No output: refused by the plan's builder, which has said why.
     if (plan.output.empty()) return StartResult::kPortFailed;
@@ -156,7 +157,7 @@ void PlaybackSession::RunEnded(const PlaybackRun& run) {
 void PlaybackSession::Stop() {
     runs_.StopCurrent();
     pollInterval_.store(0);
-    control_.Resume(clock_.Now());  // the pause ends with its run
+    playbackClock_.Resume(clock_.Now());  // the pause ends with its run
 }
 
 void PlaybackSession::Exit() {
@@ -171,8 +172,8 @@ SessionStatus PlaybackSession::Status() {
     status.playing = runs_.HasCurrent();
     status.runningWorkers = runs_.RunningWorkers();
     status.keptRuns = runs_.KeptRuns();
-    status.paused = control_.Paused();
-    status.speed = control_.Speed();
+    status.paused = playbackClock_.Paused();
+    status.speed = playbackClock_.Speed();
     const PlaybackRun* run = runs_.Current();
     if (run == nullptr) return status;
 

@@ -32,7 +32,7 @@
 #include "engine/line_load.h"
 #include "engine/outputs/output.h"
 #include "engine/pacing_clock.h"
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "engine/playback_events.h"
 #include "engine/raw_file_index.h"
 #include "platform/thread_scheduling.h"
@@ -66,7 +66,7 @@ struct SessionStatus {
     int runningWorkers = 0;    // of every run kept, current and stopped
     std::size_t keptRuns = 0;  // runs not joined yet
     bool paused = false;
-    double speed = 1.0;  // PlaybackControl::kMaxSpeed: as fast as the output takes them
+    double speed = 1.0;  // PlaybackClock::kMaxSpeed: as fast as the output takes them
 
     // The current run's (empty when none):
     std::string port;                // "COM1"
@@ -108,7 +108,7 @@ class PlaybackSession {
     // The plan of Start for the dialog's selection, by the session's file index, poll interval
     // and speed (session/playback_plan.h).
     PlanRead Plan(const PlaybackSelection& selection) const {
-        return PlanSelection(selection, files_, pollInterval_.load(), control_.Speed());
+        return PlanSelection(selection, files_, pollInterval_.load(), playbackClock_.Speed());
     }
     // Stops a run still current, joins the stopped ones, takes the plan's files, poll interval,
     // speed, start time and once, ends a pause (a fresh run plays), opens the plan's output and
@@ -120,14 +120,14 @@ class PlaybackSession {
     // the next Start plays.
     void Stop();
 
-    // Speed factor (PlaybackControl::kSlowest..kFastest, or kMaxSpeed); false when refused. Runs
-    // that play take it at their next wait.
-    bool SetSpeed(double factor) { return control_.SetSpeed(factor); }
-    double Speed() const { return control_.Speed(); }
+    // Speed factor (PlaybackClock::kSlowest..kFastest, or kMaxSpeed); false when refused. A run
+    // that plays takes it at once, on every feed: the rest of each wait goes at the new speed.
+    bool SetSpeed(double factor) { return playbackClock_.SetSpeed(factor, clock_.Now()); }
+    double Speed() const { return playbackClock_.Speed(); }
     // Holds every feed before its next record / lets them go on from where they stood.
-    void Pause() { control_.Pause(clock_.Now()); }
-    void Resume() { control_.Resume(clock_.Now()); }
-    bool Paused() const { return control_.Paused(); }
+    void Pause() { playbackClock_.Pause(clock_.Now()); }
+    void Resume() { playbackClock_.Resume(clock_.Now()); }
+    bool Paused() const { return playbackClock_.Paused(); }
     std::optional<std::int64_t> StartAt() const { return startAtMs_; }
     // Stops the current run only (the poll interval stays).
     void StopCurrent() { runs_.StopCurrent(); }
@@ -168,7 +168,7 @@ class PlaybackSession {
     RawFileIndex files_;
     std::optional<std::string> filesDirectory_;  // none: the data directory
     std::atomic<std::int32_t> pollInterval_{0};
-    PlaybackControl control_;
+    PlaybackClock playbackClock_;
     PosixThreadScheduling scheduling_;
     std::optional<std::int64_t> startAtMs_;
     bool once_ = false;

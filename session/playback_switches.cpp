@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 
 namespace sondrel {
 namespace {
@@ -23,7 +23,7 @@ int TwoDigits(std::string_view text) {
 }  // namespace
 
 std::optional<double> ParseSpeed(std::string_view text) {
-    if (text == "max") return PlaybackControl::kMaxSpeed;
+    if (text == "max") return PlaybackClock::kMaxSpeed;
     const std::size_t dot = text.find('.');
     const std::string_view whole = text.substr(0, dot);
     const std::string_view fraction =
@@ -35,12 +35,12 @@ std::optional<double> ParseSpeed(std::string_view text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (value < PlaybackControl::kSlowest || value > PlaybackControl::kFastest) return std::nullopt;
+    if (value < PlaybackClock::kSlowest || value > PlaybackClock::kFastest) return std::nullopt;
     return value;
 }
 
 std::string FormatSpeed(double speed) {
-    if (speed == PlaybackControl::kMaxSpeed) return "max";
+    if (speed == PlaybackClock::kMaxSpeed) return "max";
     // Six decimals at most, as a speed is read; trailing zeros go.
     char text[32];
     std::snprintf(text, sizeof text, "%.6f", speed);

@@ -15,7 +15,7 @@ inline constexpr std::string_view kSpeedSwitch = "--speed=";
 inline constexpr std::string_view kStartAtSwitch = "--start-at=";
 
 // A speed: a decimal number from 0.1 to 100 (digits, at most one ".", nothing else), or "max"
-// (PlaybackControl::kMaxSpeed). Nothing for anything else.
+// (PlaybackClock::kMaxSpeed). Nothing for anything else.
 std::optional<double> ParseSpeed(std::string_view text);
 // The text a speed is written as: "max", or the shortest decimal that reads back the same.
 std::string FormatSpeed(double speed);

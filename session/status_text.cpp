@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "session/playback_switches.h"
 
 namespace sondrel {
@@ -75,7 +75,7 @@ std::string LineLoadText(const SessionStatus& status) {
 }
 
 std::string SpeedText(double speed) {
-    if (speed == PlaybackControl::kMaxSpeed) return "max";
+    if (speed == PlaybackClock::kMaxSpeed) return "max";
     return FormatSpeed(speed) + "\u00D7";
 }
 

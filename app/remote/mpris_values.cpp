@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 
 namespace sondrel::remote {
 
@@ -13,14 +13,14 @@ std::string PlaybackStatusName(bool playing, bool paused) {
 }
 
 double RateOfSpeed(double factor) {
-    return factor == PlaybackControl::kMaxSpeed ? PlaybackControl::kFastest : factor;
+    return factor == PlaybackClock::kMaxSpeed ? PlaybackClock::kFastest : factor;
 }
 
 RateRequest ReadRate(double rate) {
     if (std::isnan(rate) || rate < 0.0) return {};
     if (rate == 0.0) return {RateRequest::Kind::kPause, 1.0};
     return {RateRequest::Kind::kSpeed,
-            std::clamp(rate, PlaybackControl::kSlowest, PlaybackControl::kFastest)};
+            std::clamp(rate, PlaybackClock::kSlowest, PlaybackClock::kFastest)};
 }
 
 std::string TrackTitle(const SessionStatus& status) {

@@ -2,7 +2,7 @@
 // reads as, what a rate written from outside asks for, and the track's title. No bus here, so
 // the rules are tested directly.
 //
-// Rates: the Rate property is the speed factor, PlaybackControl::kSlowest .. kFastest. The speed
+// Rates: the Rate property is the speed factor, PlaybackClock::kSlowest .. kFastest. The speed
 // "max" (no waits) has no factor, and a rate must lie between MinimumRate and MaximumRate, so it
 // reads as the fastest rate, kFastest. Written rates follow the MPRIS interface's advice for
 // values a player cannot use: 0.0 acts as Pause (the speed stays), a rate below the slowest or
@@ -25,7 +25,7 @@ inline constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 // "Playing", "Paused" or "Stopped".
 std::string PlaybackStatusName(bool playing, bool paused);
 
-// What Rate reads for the speed `factor` (PlaybackControl::kMaxSpeed: kFastest).
+// What Rate reads for the speed `factor` (PlaybackClock::kMaxSpeed: kFastest).
 double RateOfSpeed(double factor);
 
 struct RateRequest {

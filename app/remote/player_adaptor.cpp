@@ -6,7 +6,7 @@
 
 #include "app/main_dialog.h"
 #include "app/remote/mpris_values.h"
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 
 namespace sondrel::remote {
 
@@ -50,11 +50,11 @@ QVariantMap PlayerAdaptor::Metadata() const {
 }
 
 double PlayerAdaptor::MinimumRate() const {
-    return PlaybackControl::kSlowest;
+    return PlaybackClock::kSlowest;
 }
 
 double PlayerAdaptor::MaximumRate() const {
-    return PlaybackControl::kFastest;
+    return PlaybackClock::kFastest;
 }
 
 void PlayerAdaptor::Play() {

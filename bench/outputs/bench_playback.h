@@ -23,8 +23,8 @@ class BenchPlayback : public PlaybackEvents {
     // Writes `contents` as the RAW file `name` and gives it the next file index.
     std::int32_t AddFile(const std::string& name, const std::string& contents);
     PlaybackContext Context() {
-        return {files_,  dir_.Root() + "SondrelData/", pollInterval_, *this, lock_, clock_,
-                control_};
+        return {files_,        dir_.Root() + "SondrelData/", pollInterval_, *this, lock_, clock_,
+                playbackClock_};
     }
     std::uint64_t RecordsSent() const { return sent_.load(); }
 
@@ -36,7 +36,7 @@ class BenchPlayback : public PlaybackEvents {
     RawFileIndex files_;
     std::atomic<std::int32_t> pollInterval_{0};
     WriteLock lock_;
-    PlaybackControl control_;
+    PlaybackClock playbackClock_;
     SteadyPacingClock clock_;
     std::atomic<std::uint64_t> sent_{0};
 };

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "session/message_texts.h"
 #include "session/playback_switches.h"
 #include "tests/app/batch_dialog_fixture.h"
@@ -304,7 +304,7 @@ TEST_F(BatchDialogTest, ReplayedEmptyCategorySelectsTheEmptyItemOnly) {
 // The switches before the launch argument are applied before the replay presses Start.
 TEST_F(BatchDialogTest, ReplayAppliesThePlaybackSwitchesBeforeItsStart) {
     const std::string launch = "COM3@,0,GYRO_T0116.raw,";
-    const double kMax = PlaybackControl::kMaxSpeed;
+    const double kMax = PlaybackClock::kMaxSpeed;
     const struct {
         std::vector<std::string> arguments;
         double speed;

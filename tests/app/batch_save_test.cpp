@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "session/launch_line.h"
 #include "session/playback_switches.h"
 #include "tests/app/batch_dialog_fixture.h"
@@ -265,10 +265,7 @@ TEST_F(SaveSelectionsTest, SpeedAndStartTimeMakeTheRoundTripAsSwitches) {
     } cases[] = {
         {1.0, "", {}, ""},
         {2.5, "", {"--speed=2.5"}, ""},
-        {PlaybackControl::kMaxSpeed,
-         "10:00:00",
-         {"--speed=max", "--start-at=10:00:00"},
-         "10:00:00"},
+        {PlaybackClock::kMaxSpeed, "10:00:00", {"--speed=max", "--start-at=10:00:00"}, "10:00:00"},
         {1.0, " 09:30:05 ", {"--start-at=09:30:05"}, "09:30:05"},
         {0.1, "", {"--speed=0.1"}, ""},
     };

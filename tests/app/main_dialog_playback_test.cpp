@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/status_view.h"
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "session/playback_switches.h"
 #include "tests/app/dialog_controls.h"
 #include "tests/app/dialog_fixture.h"
@@ -31,7 +31,7 @@ std::string Recording(const std::string& tag, const std::vector<long long>& mome
     return file;
 }
 
-class PlaybackControlsTest : public DialogTest {
+class PlaybackClocksTest : public DialogTest {
   protected:
     void SetUp() override {
         DialogTest::SetUp();
@@ -60,7 +60,7 @@ class PlaybackControlsTest : public DialogTest {
     std::optional<ScopedEnv> com1_;
 };
 
-TEST_F(PlaybackControlsTest, InitialStates) {
+TEST_F(PlaybackClocksTest, InitialStates) {
     auto dialog = StartDialog();
     EXPECT_EQ(Speed(*dialog), "1\u00D7");
     EXPECT_EQ(dialog->PlaybackSpeed(), 1.0);
@@ -79,7 +79,7 @@ TEST_F(PlaybackControlsTest, InitialStates) {
     EXPECT_EQ(Controls(dialog).feedTable->columnCount(), StatusView::kColumnCount);
 }
 
-TEST_F(PlaybackControlsTest, PauseAndResumeHoldTheFeedsWhileARunPlays) {
+TEST_F(PlaybackClocksTest, PauseAndResumeHoldTheFeedsWhileARunPlays) {
     // The second record's moment comes a second after the first: a pause holds it.
     AddRawFile("GPS_1.raw", Recording("GPS", {0, 1000, 2000}));
     auto dialog = StartDialog();
@@ -128,12 +128,12 @@ TEST_F(PlaybackControlsTest, PauseAndResumeHoldTheFeedsWhileARunPlays) {
     EXPECT_FALSE(Controls(dialog).pauseButton->isEnabled());
 }
 
-TEST_F(PlaybackControlsTest, SpeedReachesTheSession) {
+TEST_F(PlaybackClocksTest, SpeedReachesTheSession) {
     auto dialog = StartDialog();
     const struct {
         int item;
         double speed;
-    } picks[] = {{6, 10.0}, {0, 0.1}, {10, PlaybackControl::kMaxSpeed}, {3, 1.0}};
+    } picks[] = {{6, 10.0}, {0, 0.1}, {10, PlaybackClock::kMaxSpeed}, {3, 1.0}};
     for (const auto& pick : picks) {
         Controls(dialog).speedCombo->setCurrentIndex(pick.item);  // as a pick from the list does
         EXPECT_EQ(dialog->Session().Speed(), pick.speed);
@@ -147,31 +147,31 @@ TEST_F(PlaybackControlsTest, SpeedReachesTheSession) {
     EXPECT_EQ(dialog->Session().Speed(), 3.5);
     EXPECT_TRUE(dialog->SetPlaybackSpeed(3.5));
     EXPECT_EQ(Controls(dialog).speedCombo->count(), 12);  // not twice
-    EXPECT_TRUE(dialog->SetPlaybackSpeed(PlaybackControl::kMaxSpeed));
+    EXPECT_TRUE(dialog->SetPlaybackSpeed(PlaybackClock::kMaxSpeed));
     EXPECT_EQ(Speed(*dialog), "max");
     for (const double refused : {0.05, 100.5, -2.0}) {
         EXPECT_FALSE(dialog->SetPlaybackSpeed(refused)) << refused;
-        EXPECT_EQ(dialog->PlaybackSpeed(), PlaybackControl::kMaxSpeed);
+        EXPECT_EQ(dialog->PlaybackSpeed(), PlaybackClock::kMaxSpeed);
         EXPECT_EQ(Speed(*dialog), "max");
     }
 }
 
 // The speed is changed while the second record waits: the records after it were recorded a
 // minute apart and leave at once, at the new speed.
-TEST_F(PlaybackControlsTest, ASpeedChangeAppliesToARunThatPlays) {
+TEST_F(PlaybackClocksTest, ASpeedChangeAppliesToARunThatPlays) {
     AddRawFile("GPS_1.raw", Recording("GPS", {0, 1500, 61500, 121500}));
     auto dialog = StartDialog();
     Select(*dialog, {"GPS"}, "1");
     dialog->StartSimulation();
     EXPECT_EQ(pty_.ReadExactly(7), "$GPS,0\n");
     Controls(dialog).speedCombo->setCurrentIndex(Controls(dialog).speedCombo->count() - 1);  // max
-    EXPECT_EQ(dialog->Session().Speed(), PlaybackControl::kMaxSpeed);
+    EXPECT_EQ(dialog->Session().Speed(), PlaybackClock::kMaxSpeed);
     const std::string rest = "$GPS,1\n$GPS,2\n$GPS,3\n";
     EXPECT_EQ(pty_.ReadExactly(rest.size()), rest);
     dialog->StopSimulation();  // at max speed the file would go round and round
 }
 
-TEST_F(PlaybackControlsTest, AMalformedStartTimeRefusesStart) {
+TEST_F(PlaybackClocksTest, AMalformedStartTimeRefusesStart) {
     AddRawFile("GPS_1.raw", Recording("GPS", {0, 1000}));
     for (const char* entry : {"10:00", "25:00:00", "10:60:00", "9:00:00", "10:00:00x", "noon"}) {
         SCOPED_TRACE(entry);
@@ -191,7 +191,7 @@ TEST_F(PlaybackControlsTest, AMalformedStartTimeRefusesStart) {
     }
 }
 
-TEST_F(PlaybackControlsTest, TheStartTimeIsReadAtStart) {
+TEST_F(PlaybackClocksTest, TheStartTimeIsReadAtStart) {
     AddRawFile("GPS_1.raw", Recording("GPS", {0, 1000, 2000}));
     const struct {
         std::string entry;
@@ -219,7 +219,7 @@ TEST_F(PlaybackControlsTest, TheStartTimeIsReadAtStart) {
 }
 
 // Two records, then a minute's wait; a second feed whose file is empty.
-TEST_F(PlaybackControlsTest, TheFeedTableShowsARun) {
+TEST_F(PlaybackClocksTest, TheFeedTableShowsARun) {
     const std::string gps = Recording("GPS", {0, 100, 60100});
     AddRawFile("GPS_1.raw", gps);
     AddRawFile("DEPTH_1.raw", "");
@@ -272,7 +272,7 @@ TEST_F(PlaybackControlsTest, TheFeedTableShowsARun) {
 }
 
 // Records of 200 bytes every 10 ms want about 20000 bytes/s, far more than 960.
-TEST_F(PlaybackControlsTest, TheStatusSaysWhenTheLineCannotCarryTheRecordings) {
+TEST_F(PlaybackClocksTest, TheStatusSaysWhenTheLineCannotCarryTheRecordings) {
     std::vector<long long> moments;
     for (int i = 0; i < 1000; ++i) moments.push_back(i * 10);
     std::string flood;

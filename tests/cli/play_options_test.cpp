@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "tests/cli/help_options.h"
 
 namespace sondrel::play {
@@ -35,7 +35,7 @@ TEST(PlayOptionsTest, ReadsBothFormsAndEveryOption) {
     EXPECT_EQ(paths.options.files, (Args{"a/GPS_1.raw", "./x@y.raw", "-b.raw"}));
     EXPECT_EQ(paths.options.to, "-");
     EXPECT_EQ(paths.options.pollSeconds, 0);
-    EXPECT_EQ(paths.options.speed, PlaybackControl::kMaxSpeed);
+    EXPECT_EQ(paths.options.speed, PlaybackClock::kMaxSpeed);
 
     const OptionsRead address = ReadPlayOptions({"--to=udp://127.0.0.1:10110", "/d/GPS_1.raw"});
     ASSERT_EQ(address.error, "");

@@ -40,16 +40,16 @@ TEST(PlaybackPause, MovesTheScheduleByItsLength) {
         std::chrono::steady_clock::time_point resumeAt{};
         playback.Clock().OnSleep([&](std::size_t index, auto due) {
             if (index != c.record) return;
-            playback.Control().Pause(due - c.before);
+            playback.PlayClock().Pause(due - c.before);
             resumeAt = due - c.before + c.length;
-            if (!held) playback.Control().Resume(resumeAt);
+            if (!held) playback.PlayClock().Resume(resumeAt);
         });
         playback.Start(0);
         if (held) {
             ASSERT_TRUE(playback.WaitForState(FeedState::kPaused));
             EXPECT_EQ(playback.Events().Sent().size(), c.record);  // nothing leaves meanwhile
             playback.Clock().AdvanceTo(resumeAt);
-            playback.Control().Resume(resumeAt);
+            playback.PlayClock().Resume(resumeAt);
         }
         playback.Finish();
         EXPECT_EQ(playback.Clock().Waits(), c.waits);
@@ -63,7 +63,7 @@ TEST(PlaybackPause, StopEndsAPausedFeed) {
     test::WorkerHarness playback(10);
     playback.AddFile(0, "P_1.raw", FourRecords());
     playback.Clock().OnSleep([&](std::size_t index, auto due) {
-        if (index == 1) playback.Control().Pause(due);
+        if (index == 1) playback.PlayClock().Pause(due);
     });
     playback.Start(0);
     ASSERT_TRUE(playback.WaitForState(FeedState::kPaused));
@@ -72,7 +72,7 @@ TEST(PlaybackPause, StopEndsAPausedFeed) {
     EXPECT_EQ(playback.Status().state, FeedState::kEnded);
     EXPECT_EQ(playback.Status().endReason, "stopped");
     EXPECT_EQ(playback.Sent(), "p0\n");
-    EXPECT_TRUE(playback.Control().Paused());  // the pause belongs to the session, not the run
+    EXPECT_TRUE(playback.PlayClock().Paused());  // the pause belongs to the session, not the run
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class PlaybackRunTest : public ::testing::Test {
     std::atomic<std::int32_t> poll_{0};
     RecordingEvents events_;
     WriteLock lock_{(dir_.Path() / "Sondrel.lock").string()};
-    PlaybackControl control_;
+    PlaybackClock playbackClock_;
     SteadyPacingClock clock_;
 
     void AddFile(std::int32_t key, const std::string& name, const std::string& bytes) {
@@ -43,7 +43,8 @@ class PlaybackRunTest : public ::testing::Test {
         dir_.Write("SondrelData/" + name, bytes);
     }
     PlaybackContext Context() {
-        return {files_, dir_.Root() + "SondrelData/", poll_, events_, lock_, clock_, control_};
+        return {files_,        dir_.Root() + "SondrelData/", poll_, events_, lock_, clock_,
+                playbackClock_};
     }
 };
 

@@ -1,5 +1,6 @@
 // Speed: the waits taken from the recorded times go at the chosen speed, the 300000 ms cap
-// applied first; a poll interval is taken as written; a change applies from the next wait on.
+// applied first; a poll interval is taken as written; a change applies from its moment on
+// (playback_clock_test.cpp changes it inside waits, for two feeds).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using Waits = std::vector<std::chrono::milliseconds>;
 
-constexpr double kMax = PlaybackControl::kMaxSpeed;
+constexpr double kMax = PlaybackClock::kMaxSpeed;
 
 // `count` records `gapMs` apart, the payloads numbered from 0.
 std::string Records(int count, long long gapMs) {
@@ -45,7 +46,7 @@ TEST(PlaybackSpeed, DividesRecordedWaitsAndLeavesThePollInterval) {
         SCOPED_TRACE(c.what);
         test::WorkerHarness playback(3);
         playback.AddFile(0, "S_1.raw", Records(3, c.gapMs));
-        ASSERT_TRUE(playback.Control().SetSpeed(c.speed));
+        ASSERT_TRUE(playback.PlayClock().SetSpeed(c.speed, {}));
         playback.Poll() = c.poll;
         playback.Play(0);
         // A file's first record goes at once unless a poll interval paces it too.
@@ -55,9 +56,9 @@ TEST(PlaybackSpeed, DividesRecordedWaitsAndLeavesThePollInterval) {
     }
 }
 
-// The speed changes while the third record waits: that wait keeps its moment, the next ones
-// count from it at the new speed, so there is neither a burst nor a drift.
-TEST(PlaybackSpeed, AChangeAppliesFromTheNextWait) {
+// The speed changes at the third record's moment: that record leaves then, the next ones count
+// from it at the new speed, so there is neither a burst nor a drift.
+TEST(PlaybackSpeed, AChangeAtARecordsMomentAppliesFromTheNextWait) {
     const struct {
         const char* what;
         double from;
@@ -73,9 +74,9 @@ TEST(PlaybackSpeed, AChangeAppliesFromTheNextWait) {
         SCOPED_TRACE(c.what);
         test::WorkerHarness playback(5);
         playback.AddFile(0, "S_1.raw", Records(5, 1000));
-        ASSERT_TRUE(playback.Control().SetSpeed(c.from));
-        playback.Clock().OnSleep([&](std::size_t index, auto) {
-            if (index == 2) playback.Control().SetSpeed(c.to);
+        ASSERT_TRUE(playback.PlayClock().SetSpeed(c.from, {}));
+        playback.Clock().OnSleep([&](std::size_t index, auto due) {
+            if (index == 2) playback.PlayClock().SetSpeed(c.to, due);
         });
         playback.Play(0);
         EXPECT_EQ(playback.Clock().Waits(), c.waits);
@@ -93,9 +94,9 @@ TEST(PlaybackSpeed, OnlyTheRangeAndMaxAreTaken) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
-        PlaybackControl control;
-        ASSERT_TRUE(control.SetSpeed(2.0));
-        EXPECT_EQ(control.SetSpeed(c.speed), c.taken);
+        PlaybackClock control;
+        ASSERT_TRUE(control.SetSpeed(2.0, {}));
+        EXPECT_EQ(control.SetSpeed(c.speed, {}), c.taken);
         EXPECT_EQ(control.Speed(), c.taken ? c.speed : 2.0);
     }
 }

@@ -44,7 +44,7 @@ class WorkerHarness {
         run_ = std::make_unique<PlaybackRun>(
             std::move(port),
             PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_, lock_, clock_,
-                            control_, startAtMs_, once_, scheduling_});
+                            playbackClock_, startAtMs_, once_, scheduling_});
         run_->StartWorker(startKey);
     }
     // Waits until the clock's budget is spent or the worker has ended by itself, then stops the
@@ -75,7 +75,7 @@ class WorkerHarness {
     bool Running() const { return run_->RunningWorkers() > 0; }
 
     std::atomic<std::int32_t>& Poll() { return poll_; }
-    PlaybackControl& Control() { return control_; }
+    PlaybackClock& PlayClock() { return playbackClock_; }
     FakeClock& Clock() { return clock_; }
     RecordingEvents& Events() { return events_; }
     // What reached the line (after Finish or Stop).
@@ -89,7 +89,7 @@ class WorkerHarness {
     std::atomic<std::int32_t> poll_{0};
     RecordingEvents events_;
     WriteLock lock_{(dir_.Path() / "Sondrel.lock").string()};
-    PlaybackControl control_;
+    PlaybackClock playbackClock_;
     FakeClock clock_;
     std::optional<std::int64_t> startAtMs_;
     bool once_ = false;

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 #include "platform/unique_fd.h"
 #include "session/raw_file_lookup.h"
 #include "tests/support/pseudo_terminal.h"
@@ -253,7 +253,7 @@ TEST_F(PlaybackSessionTest, ExitEmptiesTheFileIndexOnlyAfterEveryWorkerHasEnded)
         plan.feeds.push_back({category, *key});
     }
     plan.output = "udp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    plan.speed = PlaybackControl::kMaxSpeed;
+    plan.speed = PlaybackClock::kMaxSpeed;
     ASSERT_EQ(session.Start(plan), StartResult::kStarted);
     // Every feed is well into its chain, past its first file.
     ASSERT_TRUE(test::WaitUntil([&] { return events.Sent().size() > 500; }));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 
 namespace sondrel {
 namespace {
@@ -73,7 +73,7 @@ TEST(PlaybackSwitches, ReadAndWrittenBeforeTheLaunchArgument) {
     // A switch written after the launch argument (by hand) is read all the same.
     const auto after = ReadPlaybackSwitches({"COM3@,5,GPS_T1.raw,", "--speed=max", "-x"});
     EXPECT_TRUE(after.error.empty());
-    EXPECT_EQ(after.switches.speed, PlaybackControl::kMaxSpeed);
+    EXPECT_EQ(after.switches.speed, PlaybackClock::kMaxSpeed);
 
     const struct {
         std::vector<std::string> arguments;

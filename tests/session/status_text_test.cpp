@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 
 namespace sondrel {
 namespace {
@@ -89,7 +89,7 @@ TEST(StatusText, Speed) {
                  {0.1, "0.1\u00D7"},
                  {2.5, "2.5\u00D7"},
                  {100, "100\u00D7"},
-                 {PlaybackControl::kMaxSpeed, "max"}};
+                 {PlaybackClock::kMaxSpeed, "max"}};
     for (const auto& c : cases) EXPECT_EQ(SpeedText(c.speed), c.text);
 }
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/playback_control.h"
+#include "engine/playback_clock.h"
 
 namespace sondrel::remote {
 namespace {
@@ -21,8 +21,8 @@ TEST(MprisValues, StatusNames) {
 TEST(MprisValues, RateReadsTheFactorAndMaxAsTheFastest) {
     EXPECT_EQ(RateOfSpeed(0.1), 0.1);
     EXPECT_EQ(RateOfSpeed(4), 4);
-    EXPECT_EQ(RateOfSpeed(PlaybackControl::kFastest), 100);
-    EXPECT_EQ(RateOfSpeed(PlaybackControl::kMaxSpeed), 100);
+    EXPECT_EQ(RateOfSpeed(PlaybackClock::kFastest), 100);
+    EXPECT_EQ(RateOfSpeed(PlaybackClock::kMaxSpeed), 100);
 }
 
 TEST(MprisValues, WrittenRates) {

@@ -1,0 +1,220 @@
+// The run's one playback clock: feeds with different gaps, recorded from the same moment, stay
+// in step through changes of speed and pauses that come at any point of their waits. Each record
+// must leave exactly when the clock reaches its recorded moment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/playback_run.h"
+#include "tests/engine/playback_fakes.h"
+#include "tests/engine/stepped_clock.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/serial_output.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace sondrel {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// What left, and when on the stepped clock.
+class TimedEvents : public PlaybackEvents {
+  public:
+    explicit TimedEvents(PacingClock& clock) : clock_(clock) {}
+    void RecordSent(const std::string& payload) override {
+        const auto at = clock_.Now();
+        std::lock_guard guard(lock_);
+        sent_.push_back({payload, at});
+    }
+    void FileProblemFound(FileProblem, const std::string&) override {}
+
+    struct Sent {
+        std::string payload;
+        Clock::time_point at;
+    };
+    std::vector<Sent> All() const {
+        std::lock_guard guard(lock_);
+        return sent_;
+    }
+
+  private:
+    PacingClock& clock_;
+    mutable std::mutex lock_;
+    std::vector<Sent> sent_;
+};
+
+// A change of the run's clock at a moment after the start.
+struct Step {
+    std::chrono::milliseconds at;
+    double speed;                           // the speed from then on
+    std::chrono::milliseconds pause = 0ms;  // a pause of this length begins then
+};
+
+// Where the recorded moment `recordedMs` falls after the start, as the steps move the clock from
+// `speed`: the clock stands still in a pause and runs at the speed of the time.
+Clock::duration ExpectedAt(long long recordedMs, double speed, const std::vector<Step>& steps) {
+    const auto ms = [](auto count) { return static_cast<double>(count); };
+    const double recorded = ms(recordedMs);
+    double wall = 0;      // ms since the start
+    double position = 0;  // recorded ms the clock stands at then
+    for (const Step& step : steps) {
+        const double reached = position + (ms(step.at.count()) - wall) * speed;
+        if (recorded <= reached) break;
+        position = reached;
+        wall = ms(step.at.count() + step.pause.count());
+        speed = step.speed;
+    }
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(wall + (recorded - position) / speed));
+}
+
+// Two feeds from the same moment, A at 1 Hz and B at 5 Hz, played for `lengthMs` of wall time.
+class TwoFeeds {
+  public:
+    static constexpr long long kRecordedMs = 60000;  // more than any case plays
+
+    explicit TwoFeeds(std::chrono::milliseconds length) : clock_(2, length) {
+        std::string a;
+        std::string b;
+        for (long long ms = 0; ms <= kRecordedMs; ms += 200) {
+            if (ms % 1000 == 0) a += test::RawRecord(ms, "A" + std::to_string(ms));
+            b += test::RawRecord(ms, "B" + std::to_string(ms));
+        }
+        files_[0] = "A_1.raw";
+        files_[1] = "B_1.raw";
+        dir_.Write("SondrelData/A_1.raw", a);
+        dir_.Write("SondrelData/B_1.raw", b);
+    }
+
+    PlaybackClock& Playback() { return playback_; }
+    test::SteppedClock& Clock() { return clock_; }
+
+    // Plays until both feeds are parked at the end; what left, in order.
+    std::vector<TimedEvents::Sent> Play() {
+        auto port = test::OpenSerialOutput(pty_.SlavePath());
+        EXPECT_NE(port, nullptr);
+        run_ = std::make_unique<PlaybackRun>(
+            std::move(port), PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_,
+                                             lock_, clock_, playback_});
+        run_->StartWorker(0);
+        run_->StartWorker(1);
+        EXPECT_TRUE(test::WaitUntil([&] { return clock_.AllParked(); }));
+        run_->Stop();
+        run_->Join();
+        wire_ = pty_.ReadAvailable();
+        return events_.All();
+    }
+    const std::string& Wire() const { return wire_; }
+
+  private:
+    test::TempDir dir_;
+    test::PseudoTerminal pty_;
+    RawFileIndex files_;
+    std::atomic<std::int32_t> poll_{0};
+    test::SteppedClock clock_;
+    TimedEvents events_{clock_};
+    WriteLock lock_{(dir_.Path() / "Sondrel.lock").string()};
+    PlaybackClock playback_;
+    std::string wire_;
+    std::unique_ptr<PlaybackRun> run_;
+};
+
+// Every record of both feeds whose moment comes by `length` left once, in recorded order, at
+// that moment: the feeds are in step, nothing was skipped, sent twice or sent in a burst.
+void ExpectInStep(const std::vector<TimedEvents::Sent>& sent, Clock::time_point start,
+                  std::chrono::milliseconds length, double speed, const std::vector<Step>& steps) {
+    std::map<char, long long> next = {{'A', 0}, {'B', 0}};
+    for (const auto& record : sent) {
+        const char feed = record.payload.at(0);
+        const long long ms = std::stoll(record.payload.substr(1));
+        SCOPED_TRACE(record.payload);
+        EXPECT_EQ(ms, next[feed]);  // in order, none skipped, none twice
+        next[feed] = ms + (feed == 'A' ? 1000 : 200);
+        const auto expected = ExpectedAt(ms, speed, steps);
+        EXPECT_LE(std::chrono::abs(record.at - start - expected), 1us)
+            << "left " << std::chrono::duration<double, std::milli>(record.at - start).count()
+            << " ms after the start, due at "
+            << std::chrono::duration<double, std::milli>(expected).count();
+    }
+    // And none whose moment came is missing.
+    for (const auto& [feed, ms] : next) {
+        SCOPED_TRACE(feed);
+        EXPECT_GT(ExpectedAt(ms, speed, steps), length);
+    }
+}
+
+TEST(PlaybackClock, ASpeedChangeKeepsTheFeedsInStep) {
+    const struct {
+        const char* what;
+        double from;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"faster before any wait", 1.0, {{0ms, 10.0}}},
+        {"faster inside both waits", 1.0, {{300ms, 10.0}}},
+        {"faster at B's moment inside A's wait", 1.0, {{400ms, 10.0}}},
+        {"faster at the moment of both", 1.0, {{1000ms, 10.0}}},
+        {"just before the moment of both", 1.0, {{999ms, 10.0}}},
+        {"slowest to 20x inside a wait", 0.1, {{2500ms, 20.0}}},
+        {"fastest to slowest", 100.0, {{15ms, 0.1}}},
+        {"slower, then faster again", 2.0, {{700ms, 0.5}, {2900ms, 20.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr auto kLength = 5000ms;
+        TwoFeeds feeds(kLength);
+        ASSERT_TRUE(feeds.Playback().SetSpeed(c.from, {}));
+        for (const Step& step : c.steps) {
+            feeds.Clock().At(step.at, [&feeds, step](Clock::time_point now) {
+                feeds.Playback().SetSpeed(step.speed, now);
+            });
+        }
+        const auto sent = feeds.Play();
+        ASSERT_FALSE(sent.empty());
+        ExpectInStep(sent, feeds.Clock().Start(), kLength, c.from, c.steps);
+    }
+}
+
+TEST(PlaybackClock, APauseAndASpeedChangeKeepTheFeedsInStep) {
+    const struct {
+        const char* what;
+        double from;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a pause inside both waits", 1.0, {{300ms, 1.0, 1500ms}}},
+        {"a pause, then faster", 1.0, {{1300ms, 1.0, 700ms}, {2500ms, 4.0}}},
+        {"faster with the pause's end", 1.0, {{500ms, 4.0, 1100ms}}},
+        {"slower, then a pause", 2.0, {{100ms, 0.5}, {1750ms, 0.5, 2000ms}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr auto kLength = 6000ms;
+        TwoFeeds feeds(kLength);
+        ASSERT_TRUE(feeds.Playback().SetSpeed(c.from, {}));
+        for (const Step& step : c.steps) {
+            feeds.Clock().At(step.at, [&feeds, step](Clock::time_point now) {
+                PlaybackClock& playback = feeds.Playback();
+                if (step.pause > 0ms) {
+                    // The whole pause at once: nothing runs meanwhile on the stepped clock.
+                    playback.Pause(now);
+                    playback.SetSpeed(step.speed, now);
+                    playback.Resume(now + step.pause);
+                } else {
+                    playback.SetSpeed(step.speed, now);
+                }
+            });
+        }
+        const auto sent = feeds.Play();
+        ASSERT_FALSE(sent.empty());
+        ExpectInStep(sent, feeds.Clock().Start(), kLength, c.from, c.steps);
+    }
+}
+
+}  // namespace
+}  // namespace sondrel
