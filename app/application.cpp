@@ -7,8 +7,8 @@
 #include "app/main_dialog.h"
 #include "app/qt_message_box_service.h"
 #include "app/remote/mpris_remote.h"
-#include "routines/environment.h"
-#include "routines/message_box.h"
+#include "routines/environment_variables.h"
+#include "routines/message_box_service.h"
 
 namespace sondrel {
 

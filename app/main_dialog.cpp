@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <iostream>
 
-#include "app/playback_view.h"
+#include "app/current_data_view.h"
 #include "engine/raw_file_name.h"
-#include "routines/environment.h"
+#include "routines/environment_variables.h"
 #include "routines/site_configuration.h"
 #include "session/message_texts.h"
 #include "sondrel/version.h"
@@ -45,7 +45,7 @@ QIcon ApplicationIcon() {
 MainDialog::MainDialog(std::vector<std::string> launchArguments, QWidget* parent)
     : QDialog(parent), launchArguments_(std::move(launchArguments)) {
     CreateControls();
-    view_ = new PlaybackView(currentDataList_, *lineStatus_, this);
+    view_ = new CurrentDataView(currentDataList_, *lineStatus_, this);
     setWindowIcon(ApplicationIcon());
 }
 

@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/widgets/controls.h"
+#include "controls/controls.h"
 #include "engine/pacing_clock.h"
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 #include "routines/site_configuration.h"
 #include "session/playback_session.h"
 
@@ -36,7 +36,7 @@ class QTableWidget;
 
 namespace sondrel {
 
-class PlaybackView;
+class CurrentDataView;
 class StatusView;
 template <typename Dialog>
 struct ControlsOf;
@@ -157,7 +157,7 @@ class MainDialog : public QDialog {
     SiteConfigurationPlaces siteConfigurationPlaces_ = DefaultSiteConfigurationPlaces();
     bool exiting_ = false;
     SteadyPacingClock clock_;
-    PlaybackView* view_ = nullptr;      // owned by the dialog (QObject child)
+    CurrentDataView* view_ = nullptr;   // owned by the dialog (QObject child)
     StatusView* statusView_ = nullptr;  // likewise
     // Last: its workers report to the view and read the clock, so they end before either goes.
     std::unique_ptr<PlaybackSession> session_;

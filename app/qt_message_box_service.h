@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "platform/wakeup_event.h"
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 
 namespace sondrel {
 

@@ -15,8 +15,8 @@
 #include "cli/play_progress.h"
 #include "platform/exit_request_signals.h"
 #include "platform/wakeup_event.h"
-#include "routines/environment.h"
-#include "routines/message_box.h"
+#include "routines/environment_variables.h"
+#include "routines/message_box_service.h"
 #include "routines/site_configuration.h"
 #include "session/playback_session.h"
 

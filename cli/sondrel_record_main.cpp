@@ -16,7 +16,7 @@
 #include "recorder/raw_file_writer.h"
 #include "recorder/recording.h"
 #include "recorder/wall_clock.h"
-#include "routines/environment.h"
+#include "routines/environment_variables.h"
 #include "sondrel/version.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/loader_harness.h"
 #include "routines/configuration_file.h"
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 
 namespace sondrel::fuzz {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "fuzz/support/fuzz_check.h"
 #include "platform/text.h"
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 #include "routines/numeric_entry.h"
 
 namespace sondrel::fuzz {

@@ -17,7 +17,7 @@
 #include "fuzz/support/environment_model.h"
 #include "fuzz/support/fuzz_check.h"
 #include "fuzz/support/loader_harness.h"
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 #include "routines/site_configuration.h"
 
 namespace sondrel::fuzz {

@@ -1,7 +1,7 @@
 #include "routines/configuration_file.h"
 
-#include "routines/environment.h"
-#include "routines/message_box.h"
+#include "routines/environment_variables.h"
+#include "routines/message_box_service.h"
 #include "routines/text_mode_file.h"
 
 namespace sondrel {

@@ -18,14 +18,24 @@ namespace {
 using numtext::FormatNumberText;
 using numtext::IsBlank;
 
-std::mutex g_traceLock;
-DebugTraceHook g_traceHook;
+// Where the debug trace goes: the hook SetDebugTraceHook installed (none: standard error in a
+// debug build), with the lock that guards it, made on first use.
+struct DebugTraceDestination {
+    std::mutex lock;
+    DebugTraceHook hook;
+};
+
+DebugTraceDestination& TraceDestination() {
+    static DebugTraceDestination destination;
+    return destination;
+}
 
 void DebugTrace(const std::string& line) {
     DebugTraceHook hook;
     {
-        std::lock_guard<std::mutex> guard(g_traceLock);
-        hook = g_traceHook;
+        DebugTraceDestination& destination = TraceDestination();
+        std::lock_guard<std::mutex> guard(destination.lock);
+        hook = destination.hook;
     }
     if (hook) {
         hook(line);
@@ -90,12 +100,12 @@ double DecodeDegreesMinutes(std::string text, std::string_view own, std::string_
     }
     const std::size_t d = text.find('.');
     if (d == std::string::npos) return kInvalidLatLon;
-    const std::string csDegrees = d < 2 ? std::string() : text.substr(0, d - 2);
-    const std::string csMinutes = d < 2 ? text : text.substr(d - 2);
+    const std::string degreesText = d < 2 ? std::string() : text.substr(0, d - 2);
+    const std::string minutesText = d < 2 ? text : text.substr(d - 2);
     double degrees = 0;
     double minutes = 0;
-    ReadNumber(csDegrees, degrees);
-    ReadNumber(csMinutes, minutes);
+    ReadNumber(degreesText, degrees);
+    ReadNumber(minutesText, minutes);
     return (degrees + minutes / 60) * sign;
 }
 
@@ -180,9 +190,9 @@ int DecodeLatLon(std::string text, double& value) {
         return kLongitudeDegMin;
     }
     // A number at the start, not followed by a comma and then (after white space) anything.
-    double dValue = 0;
+    double number = 0;
     std::string_view rest(text);
-    const std::size_t used = ReadNumber(rest, dValue);
+    const std::size_t used = ReadNumber(rest, number);
     if (used == 0) return kLatLonUnknown;
     rest.remove_prefix(used);
     if (!rest.empty() && rest.front() == ',') {
@@ -190,13 +200,13 @@ int DecodeLatLon(std::string text, double& value) {
         while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
         if (!rest.empty()) return kLatLonUnknown;
     }
-    if (!(dValue >= -180 && dValue <= 180)) return kLatLonUnknown;  // not-a-number included
-    value = dValue;
+    if (!(number >= -180 && number <= 180)) return kLatLonUnknown;  // not-a-number included
+    value = number;
     return kDecimalDegrees;
 }
 
 std::string EncodeLatLon(double x, int format) {
-    const std::string csNull;
+    const std::string noText;
     switch (format) {
         case kLatitudeDegMin:
             return DegreesMinutesText(x, 90, 2, 'N', 'S');
@@ -206,13 +216,13 @@ std::string EncodeLatLon(double x, int format) {
         case 12:
         case 21:
         case 22:
-            return csNull;
+            return noText;
         case kDecimalDegrees:
-            if (!(std::fabs(x) <= 180)) return csNull;
+            if (!(std::fabs(x) <= 180)) return noText;
             return FormatNumberText("%.5f", x);
         default:
             DebugTrace(FormatNumberText("EncodeLatLon(): unknown format = %d\n", format));
-            return csNull;
+            return noText;
     }
 }
 
@@ -223,8 +233,9 @@ double ScaledDistance(double x1, double y1, double x2, double y2, double factor)
 }
 
 DebugTraceHook SetDebugTraceHook(DebugTraceHook hook) {
-    std::lock_guard<std::mutex> guard(g_traceLock);
-    return std::exchange(g_traceHook, std::move(hook));
+    DebugTraceDestination& destination = TraceDestination();
+    std::lock_guard<std::mutex> guard(destination.lock);
+    return std::exchange(destination.hook, std::move(hook));
 }
 
 }  // namespace sondrel

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 
 namespace sondrel {
 namespace {

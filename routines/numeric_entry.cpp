@@ -135,49 +135,49 @@ std::size_t ReadDecimalNumber(std::string_view text, double& value) {
 int ValidateDoubleEntry(std::string& text, std::string name, double minimum, double maximum,
                         double defaultValue, std::string defaultText, double& result,
                         bool useDefault) {
-    std::string csLocalString;
+    std::string trimmed;
     int code = kEntryAccepted;
-    if (TakeDefault(text, defaultText, defaultValue, result, useDefault, csLocalString, code)) {
+    if (TakeDefault(text, defaultText, defaultValue, result, useDefault, trimmed, code)) {
         return code;
     }
     // The whole trimmed text must be one number. An operator typing into a number field means
     // none of "inf", "nan" or "0x1p3"; a value beyond the double's range reads as +-HUGE_VAL
     // and the bounds judge it.
-    double dVal = 0;
-    if (ReadDecimalNumber(csLocalString, dVal) != csLocalString.size()) {
+    double number = 0;
+    if (ReadDecimalNumber(trimmed, number) != trimmed.size()) {
         return Reject("Unreadable characters in " + name + ".  Digits only, please.");
     }
-    if (dVal < minimum) {
+    if (number < minimum) {
         return Reject(FormatNumberText("Minimum value for %s is %f.", name.c_str(), minimum));
     }
-    if (dVal > maximum) {
+    if (number > maximum) {
         return Reject(FormatNumberText("Maximum value for %s is %f.", name.c_str(), maximum));
     }
-    result = dVal;
-    text = csLocalString;
+    result = number;
+    text = trimmed;
     return kEntryAccepted;
 }
 
 int ValidateIntegerEntry(std::string& text, std::string name, std::int32_t minimum,
                          std::int32_t maximum, std::int32_t defaultValue, std::string defaultText,
                          std::int32_t& result, bool useDefault) {
-    std::string csLocalString;
+    std::string trimmed;
     int code = kEntryAccepted;
-    if (TakeDefault(text, defaultText, defaultValue, result, useDefault, csLocalString, code)) {
+    if (TakeDefault(text, defaultText, defaultValue, result, useDefault, trimmed, code)) {
         return code;
     }
-    std::int32_t iVal = 0;
-    if (!ReadInteger(csLocalString, iVal)) {
+    std::int32_t number = 0;
+    if (!ReadInteger(trimmed, number)) {
         return Reject("Please enter an integer value for " + name);
     }
-    if (iVal < minimum) {
+    if (number < minimum) {
         return Reject("Minimum value for " + name + " is " + std::to_string(minimum) + ".");
     }
-    if (iVal > maximum) {
+    if (number > maximum) {
         return Reject("Maximum value for " + name + " is " + std::to_string(maximum) + ".");
     }
-    result = iVal;
-    text = csLocalString;
+    result = number;
+    text = trimmed;
     return kEntryAccepted;
 }
 

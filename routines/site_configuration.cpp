@@ -2,8 +2,8 @@
 
 #include "platform/executable_path.h"
 #include "platform/text.h"
-#include "routines/environment.h"
-#include "routines/message_box.h"
+#include "routines/environment_variables.h"
+#include "routines/message_box_service.h"
 #include "routines/message_boxes.h"
 #include "routines/text_mode_file.h"
 

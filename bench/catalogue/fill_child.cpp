@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <cstdio>
 
-#include "app/widgets/list_box.h"
+#include "controls/list_box.h"
 #include "session/catalogue.h"
 
 namespace sondrel::bench {

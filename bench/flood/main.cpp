@@ -30,8 +30,8 @@
 
 #include "app/main_dialog.h"
 #include "bench/flood/flood_setup.h"
-#include "routines/environment.h"
-#include "routines/message_box.h"
+#include "routines/environment_variables.h"
+#include "routines/message_box_service.h"
 #include "tests/app/dialog_controls.h"
 
 extern char** environ;

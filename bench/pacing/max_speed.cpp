@@ -16,8 +16,8 @@
 #include "bench/support/recorded_feed.h"
 #include "bench/support/schedule_figures.h"
 #include "bench/support/stamped_line_reader.h"
-#include "routines/environment.h"
-#include "routines/message_box.h"
+#include "routines/environment_variables.h"
+#include "routines/message_box_service.h"
 
 namespace sondrel::bench {
 namespace {

@@ -1,6 +1,6 @@
 // What the environment should hold after a loader ran: the entries before it, changed by the
-// environment layer's rules (platform/environment.h). A setting replaces every entry whose
-// name equals its name ignoring case; a removal takes them all away.
+// environment layer's rules (routines/environment_variables.h). A setting replaces every entry
+// whose name equals its name ignoring case; a removal takes them all away.
 #pragma once
 
 #include <string>

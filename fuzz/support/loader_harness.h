@@ -7,7 +7,7 @@
 
 #include "fuzz/support/environment_snapshot.h"
 #include "fuzz/support/scratch_directory.h"
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 
 namespace sondrel::fuzz {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/widgets/item_bytes.h"
+#include "controls/item_bytes.h"
 #include "platform/text.h"
 #include "routines/message_boxes.h"
 
@@ -81,9 +81,9 @@ void MoveOneItem(ListBox& list, int step, const OneItemMessages& messages) {
     if (k < 0 || k >= list.GetCount()) k = list.GetSelItems().front();
     const int target = k + step;
     if (target < 0 || target >= list.GetCount()) return;
-    const std::string csCurSel = list.GetText(k);
+    const std::string movedText = list.GetText(k);
     list.DeleteString(k);
-    list.InsertString(target, csCurSel);
+    list.InsertString(target, movedText);
     list.SetSel(-1, false);
     list.SetSel(target);
     if (QListWidget* widget = list.Widget()) {

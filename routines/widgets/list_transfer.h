@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/widgets/list_box.h"
+#include "controls/list_box.h"
 
 class QTreeWidget;
 

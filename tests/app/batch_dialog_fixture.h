@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 #include "tests/app/dialog_controls.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 #include "tests/support/raw_record.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_boxes.h"

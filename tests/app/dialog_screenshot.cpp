@@ -23,8 +23,8 @@
 #include "app/main_dialog.h"
 #include "app/status_view.h"
 #include "platform/unique_fd.h"
-#include "routines/environment.h"
-#include "routines/message_box.h"
+#include "routines/environment_variables.h"
+#include "routines/message_box_service.h"
 #include "tests/app/dialog_controls.h"
 
 namespace {

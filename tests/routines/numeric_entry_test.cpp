@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace sondrel {

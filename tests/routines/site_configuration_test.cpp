@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/executable_path.h"
-#include "routines/environment.h"
+#include "routines/environment_variables.h"
 #include "tests/routines/test_variables.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "routines/environment.h"
+#include "routines/environment_variables.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "routines/environment.h"
+#include "routines/environment_variables.h"
 #include "routines/site_configuration.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_boxes.h"

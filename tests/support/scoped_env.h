@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "routines/environment.h"
+#include "routines/environment_variables.h"
 
 namespace sondrel::test {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 
 namespace sondrel::test {
 

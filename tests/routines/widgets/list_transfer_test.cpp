@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace sondrel {

@@ -1,4 +1,4 @@
-#include "routines/environment.h"
+#include "routines/environment_variables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "app/widgets/combo_box.h"
+#include "controls/combo_box.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "app/widgets/item_bytes.h"
+#include "controls/item_bytes.h"
 
 namespace sondrel {
 

@@ -1,11 +1,11 @@
-#include "routines/environment_helpers.h"
+#include "routines/site_setting_lookups.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "routines/environment.h"
+#include "routines/environment_variables.h"
 #include "tests/routines/test_variables.h"
 #include "tests/support/scripted_boxes.h"
 

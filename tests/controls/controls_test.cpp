@@ -1,5 +1,5 @@
 // The control wrappers on real widgets: the behaviour the dialog logic relies on.
-#include "app/widgets/controls.h"
+#include "controls/controls.h"
 
 #include <gtest/gtest.h>
 

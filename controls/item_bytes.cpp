@@ -1,4 +1,4 @@
-#include "app/widgets/item_bytes.h"
+#include "controls/item_bytes.h"
 
 #include <QByteArray>
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/widgets/list_box.h"
+#include "controls/list_box.h"
 #include "session/playback_session.h"
 
 class QLabel;
@@ -36,14 +36,14 @@ inline constexpr int kCurrentDataEntries = 14;
 // The payload as the list shows it: without the CR and LF characters that end it.
 std::string CurrentDataText(const std::string& payload);
 
-class PlaybackView : public QObject, public SessionEvents {
+class CurrentDataView : public QObject, public SessionEvents {
     Q_OBJECT
   public:
     static constexpr std::chrono::milliseconds kRepaintInterval{40};
 
     // `currentData` is the dialog's list, `lineStatus` the label that shows the line's last loss
     // or return; `owner` (the dialog) owns this object.
-    PlaybackView(ListBox& currentData, QLabel& lineStatus, QObject* owner);
+    CurrentDataView(ListBox& currentData, QLabel& lineStatus, QObject* owner);
 
     // From workers, on their threads:
     void RecordSent(const std::string& payload) override;

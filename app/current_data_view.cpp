@@ -1,9 +1,9 @@
-#include "app/playback_view.h"
+#include "app/current_data_view.h"
 
 #include <QLabel>
 #include <QListWidget>
 
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 #include "session/message_texts.h"
 
 namespace sondrel {
@@ -13,7 +13,7 @@ std::string CurrentDataText(const std::string& payload) {
     return end == std::string::npos ? std::string() : payload.substr(0, end + 1);
 }
 
-PlaybackView::PlaybackView(ListBox& currentData, QLabel& lineStatus, QObject* owner)
+CurrentDataView::CurrentDataView(ListBox& currentData, QLabel& lineStatus, QObject* owner)
     : QObject(owner), currentData_(currentData), lineStatus_(lineStatus) {
     repaint_.setSingleShot(true);
     repaint_.setInterval(kRepaintInterval);
@@ -21,7 +21,7 @@ PlaybackView::PlaybackView(ListBox& currentData, QLabel& lineStatus, QObject* ow
             [this] { currentData_.Widget()->setUpdatesEnabled(true); });
 }
 
-void PlaybackView::RecordSent(const std::string& payload) {
+void CurrentDataView::RecordSent(const std::string& payload) {
     std::string shown = CurrentDataText(payload);
     std::lock_guard guard(lock_);
     payloads_.push_back(std::move(shown));
@@ -29,19 +29,19 @@ void PlaybackView::RecordSent(const std::string& payload) {
     PostOnce();
 }
 
-void PlaybackView::FileProblemFound(FileProblem problem, const std::string& fileName) {
+void CurrentDataView::FileProblemFound(FileProblem problem, const std::string& fileName) {
     std::lock_guard guard(lock_);
     problems_.emplace_back(problem, fileName);
     PostOnce();
 }
 
-void PlaybackView::LineChanged(bool, const std::string& text) {
+void CurrentDataView::LineChanged(bool, const std::string& text) {
     std::lock_guard guard(lock_);
     lineText_ = text;
     PostOnce();
 }
 
-void PlaybackView::RunBegins() {
+void CurrentDataView::RunBegins() {
     {
         std::lock_guard guard(lock_);
         payloads_.clear();
@@ -50,21 +50,21 @@ void PlaybackView::RunBegins() {
     lineStatus_.clear();
 }
 
-void PlaybackView::PostOnce() {
+void CurrentDataView::PostOnce() {
     if (posted_) return;
     posted_ = true;
     // Queued to this object's thread; dropped by Qt if the object is gone by then. The dialog
     // joins every worker before it (and with it this object) goes.
-    QMetaObject::invokeMethod(this, &PlaybackView::ShowPending, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CurrentDataView::ShowPending, Qt::QueuedConnection);
 }
 
-void PlaybackView::HoldRepaint() {
+void CurrentDataView::HoldRepaint() {
     if (repaint_.isActive()) return;
     currentData_.Widget()->setUpdatesEnabled(false);
     repaint_.start();
 }
 
-void PlaybackView::ShowPending() {
+void CurrentDataView::ShowPending() {
     std::deque<std::string> payloads;
     std::vector<std::pair<FileProblem, std::string>> problems;
     std::optional<std::string> lineText;

@@ -1,4 +1,4 @@
-#include "app/widgets/check_box.h"
+#include "controls/check_box.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "routines/message_box.h"
+#include "routines/message_box_service.h"
 
 #include <iostream>
 #include <utility>

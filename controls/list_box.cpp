@@ -1,4 +1,4 @@
-#include "app/widgets/list_box.h"
+#include "controls/list_box.h"
 
 #include <QItemSelectionModel>
 #include <QListWidget>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/widgets/item_bytes.h"
+#include "controls/item_bytes.h"
 #include "platform/text.h"
 #include "session/list_search.h"
 

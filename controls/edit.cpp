@@ -1,10 +1,10 @@
-#include "app/widgets/edit.h"
+#include "controls/edit.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <charconv>
 
-#include "app/widgets/item_bytes.h"
+#include "controls/item_bytes.h"
 
 namespace sondrel {
 

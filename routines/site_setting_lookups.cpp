@@ -1,10 +1,10 @@
-#include "routines/environment_helpers.h"
+#include "routines/site_setting_lookups.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/text.h"
-#include "routines/environment.h"
+#include "routines/environment_variables.h"
 #include "routines/message_boxes.h"
 
 namespace sondrel {

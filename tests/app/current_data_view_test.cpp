@@ -1,5 +1,5 @@
 // The workers' news on the dialog: posted, never waited for, shown on the user-interface thread.
-#include "app/playback_view.h"
+#include "app/current_data_view.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 namespace sondrel {
 namespace {
 
-class PlaybackViewTest : public ::testing::Test {
+class CurrentDataViewTest : public ::testing::Test {
   protected:
-    PlaybackViewTest() { list_.Attach(&widget_, false); }
+    CurrentDataViewTest() { list_.Attach(&widget_, false); }
 
     std::vector<std::string> Shown() const {
         std::vector<std::string> texts;
@@ -28,7 +28,7 @@ class PlaybackViewTest : public ::testing::Test {
     QListWidget widget_;
     ListBox list_;
     QLabel status_;
-    PlaybackView view_{list_, status_, &owner_};
+    CurrentDataView view_{list_, status_, &owner_};
     test::ScriptedBoxes boxes_;
 };
 
@@ -45,7 +45,7 @@ TEST(CurrentDataText, DropsTheLineEndOnly) {
 
 // Twenty records sent from a worker thread while the user-interface thread does not look: the
 // worker is never held up, and the list then shows the newest fourteen, oldest first.
-TEST_F(PlaybackViewTest, ListKeepsTheNewestFourteen) {
+TEST_F(CurrentDataViewTest, ListKeepsTheNewestFourteen) {
     std::thread worker([this] {
         for (int i = 0; i < 20; ++i) view_.RecordSent(std::to_string(i) + "\n");
     });
@@ -67,7 +67,7 @@ TEST_F(PlaybackViewTest, ListKeepsTheNewestFourteen) {
 // Records sent while the user-interface thread shows them: both threads use the mailbox at once
 // (what the ThreadSanitizer run of this suite is for), and the list ends with the newest fourteen
 // in order.
-TEST_F(PlaybackViewTest, RecordsSentWhileTheListShowsThemEndInOrder) {
+TEST_F(CurrentDataViewTest, RecordsSentWhileTheListShowsThemEndInOrder) {
     constexpr int kRecords = 500;
     std::atomic<bool> sent = false;
     std::thread worker([&] {
@@ -87,7 +87,7 @@ TEST_F(PlaybackViewTest, RecordsSentWhileTheListShowsThemEndInOrder) {
     EXPECT_EQ(Shown(), expected);
 }
 
-TEST_F(PlaybackViewTest, ARunBeginningDropsWhatTheOldOneLeftUnshown) {
+TEST_F(CurrentDataViewTest, ARunBeginningDropsWhatTheOldOneLeftUnshown) {
     view_.RecordSent("old\n");
     view_.LineChanged(true, "COM1 (/dev/x) lost: gone");
     view_.ShowPending();
@@ -102,7 +102,7 @@ TEST_F(PlaybackViewTest, ARunBeginningDropsWhatTheOldOneLeftUnshown) {
     EXPECT_TRUE(status_.text().isEmpty());
 }
 
-TEST_F(PlaybackViewTest, TheLinesNewsFromAnOutputThreadReachesTheStatus) {
+TEST_F(CurrentDataViewTest, TheLinesNewsFromAnOutputThreadReachesTheStatus) {
     std::thread output([this] {
         view_.LineChanged(true, "COM1 (tcp://127.0.0.1:1) lost: refused");
         view_.LineChanged(false, "COM1 (tcp://127.0.0.1:1) back");
@@ -112,7 +112,7 @@ TEST_F(PlaybackViewTest, TheLinesNewsFromAnOutputThreadReachesTheStatus) {
     EXPECT_EQ(status_.text().toStdString(), "COM1 (tcp://127.0.0.1:1) back");
 }
 
-TEST_F(PlaybackViewTest, FileProblemsBecomeBoxesOnTheUserInterfaceThread) {
+TEST_F(CurrentDataViewTest, FileProblemsBecomeBoxesOnTheUserInterfaceThread) {
     std::thread worker([this] {
         view_.FileProblemFound(FileProblem::kCannotOpen, "GPS_T1.raw");
         view_.FileProblemFound(FileProblem::kEmpty, "HDG_T1.raw");
