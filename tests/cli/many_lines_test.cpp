@@ -1,9 +1,12 @@
 // One sondrel-play driving three lines at once: two serial lines (socat pairs of
 // pseudo-terminals) and UDP on 127.0.0.1. Each feed arrives on its own line only, a feed named
 // for two lines arrives on both, feeds recorded at the same moments leave together, and a
-// serial line that goes away and comes back never holds up the other two.
+// serial line that goes away and comes back, or one another copy of Sondrel holds, never holds
+// up the other two.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "session/line_locks.h"
 #include "tests/e2e/arriving_stream.h"
 #include "tests/e2e/numbered_feed.h"
 #include "tests/support/child_process.h"
@@ -196,6 +200,34 @@ TEST_F(ManyLinesTest, ALostLineComesBackWhileTheOthersKeepPlaying) {
         const std::vector<std::string> records = WholeRecords(stream->Text());
         EXPECT_EQ(RecordsOf(stream->Text(), category), records) << category;
     }
+}
+
+// Another copy of Sondrel holds the GPS line (its lock file held): the other lines play on
+// meanwhile, and GPS goes on once it is let go.
+TEST_F(ManyLinesTest, ALineHeldByAnotherCopyHoldsUpNoOtherLine) {
+    const Args files = WriteFeeds(20, 50);
+    ArrivingStream gps(gpsLine_.OpenTestEnd());
+    ArrivingStream udp(std::move(udp_));
+    const std::string gpsName = gpsLine_.ProgramEnd().string();
+    const UniqueFd held(::open((dir_.Root() + "lock.line-" + LineLockKey(gpsName)).c_str(),
+                               O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(held.Valid());
+    ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+    Args arguments{"--quiet", "--to", "GPS=" + gpsName, "--to", udpAddress_};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const auto player = StartPlayer(arguments);
+
+    ASSERT_TRUE(ReadUntil(
+        {&gps, &udp}, [&] { return Count(udp) >= 20; }, kDeadline))
+        << player->Errors();
+    EXPECT_EQ(gps.Text(), "");
+    ASSERT_EQ(::flock(held.Get(), LOCK_UN), 0);
+    EXPECT_TRUE(ReadUntil(
+        {&gps, &udp}, [&] { return Count(gps) >= 3; }, kDeadline))
+        << player->Errors();
+    EXPECT_EQ(RecordsOf(gps.Text(), "GPS"), WholeRecords(gps.Text()));
+    player->Signal(SIGTERM);
+    EXPECT_EQ(player->WaitForExit(kDeadline), 0) << player->Errors();
 }
 
 }  // namespace
