@@ -287,6 +287,8 @@ std::vector<std::string> PlanLines(const PlaybackPlan& plan) {
         if (feed.lines.empty()) add(plan.output);
         for (const std::string& line : feed.lines) add(line);
     }
+    // A plan without feeds still opens its output (the dialog's Start with no file found).
+    if (plan.feeds.empty()) add(plan.output);
     return lines;
 }
 

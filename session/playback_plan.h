@@ -147,7 +147,8 @@ PlanRead PlanLaunch(const std::string& launch, const SiteSettings& settings,
 PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
                     const std::string& dataDirectory, const PlayRequest& request);
 
-// The distinct outputs of a plan's feeds, in the order they are first named.
+// The distinct outputs of a plan's feeds, in the order they are first named; a plan without feeds
+// has its output.
 std::vector<std::string> PlanLines(const PlaybackPlan& plan);
 
 // RAW file paths, each one feed; every path that cannot be played is refused, naming it.
