@@ -1,10 +1,14 @@
 #include "cli/play_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <set>
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "cli/rig_file.h"
+#include "platform/text.h"
 #include "session/playback_switches.h"
 
 namespace sondrel::play {
@@ -25,11 +29,29 @@ std::optional<std::int32_t> ParseSeconds(std::string_view text) {
     return value;
 }
 
+// "GPS=udp://..." -> the category; none for an address or path as it stands.
+std::optional<std::string_view> RouteCategory(std::string_view value) {
+    const std::size_t equals = value.find('=');
+    if (equals == std::string_view::npos || equals == 0) return std::nullopt;
+    const std::string_view category = value.substr(0, equals);
+    if (category.find_first_of("/:@") != std::string_view::npos) return std::nullopt;
+    return category;
+}
+
 // Takes one option's value into `options`; an error sentence when the value is refused.
 std::string TakeValue(std::string_view name, std::string_view value, PlayOptions& options) {
     const std::string quoted = "'" + std::string(value) + "'";
     if (name == "--to") {
-        options.to = std::string(value);
+        if (const auto category = RouteCategory(value)) {
+            const std::string address(value.substr(category->size() + 1));
+            if (address.empty()) return "--to: " + quoted + " names no address after \"=\"";
+            const LineRoute route{std::string(*category), address};
+            if (std::ranges::find(options.routes, route) == options.routes.end()) {
+                options.routes.push_back(route);
+            }
+        } else {
+            options.to = std::string(value);
+        }
     } else if (name == "--speed") {
         const auto speed = ParseSpeed(value);
         if (!speed) return "--speed: " + quoted + " is no speed (a number from 0.1 to 100, or max)";
@@ -47,13 +69,69 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
 }
 
 constexpr const char* kValued[] = {"--to", "--speed", "--start-at", "--poll"};
+constexpr const char* kRig = "--rig";
+constexpr const char* kOperandsKey = "operands";
 
 // The options sondrel-play knows; a later value of the same option wins.
 void AddPlayOptions(cli::CommandLine& line) {
     for (const char* valued : kValued) line.AddValued(valued);
+    line.AddValued(kRig, cli::CommandLine::Repeats::kRefused);
     line.AddFlag("--once");
     line.AddFlag("--quiet,-q");
     line.AddOperands();
+}
+
+// What a parsed line sets, each a key that a later line's same key replaces: "--speed", "--to"
+// (the plain line), "--to gps" (a category's routes), "operands". Flags only ever add.
+std::set<std::string> GivenKeys(const cli::CommandLine& line) {
+    std::set<std::string> keys;
+    for (const char* name : kValued) {
+        for (const std::string& value : line.Values(name)) {
+            const auto category = RouteCategory(value);
+            keys.insert(category ? std::string(name) + " " + text::Lower(*category) : name);
+        }
+    }
+    if (!line.Operands().empty()) keys.insert(kOperandsKey);
+    return keys;
+}
+
+// The rig file's words, less those the command line (`given`) replaces; or why the file cannot
+// be used, naming it and the line at fault.
+std::string RigWords(const std::string& path, const std::set<std::string>& given,
+                     std::vector<std::string>& words) {
+    const RigRead rig = ReadRigFile(path);
+    if (!rig.error.empty()) return rig.error;
+    for (const RigLine& rigLine : rig.lines) {
+        const std::string where = path + ":" + std::to_string(rigLine.number) + ": ";
+        cli::CommandLine line;
+        AddPlayOptions(line);
+        const cli::CommandLine::Read parsed = line.Parse(rigLine.words);
+        if (parsed.request != cli::CommandLine::Request::kRun) {
+            return where + rigLine.words.front() + ": not in a rig file";
+        }
+        if (!parsed.error.empty()) return where + parsed.error;
+        if (line.Given(kRig)) return where + "--rig: a rig file names no other rig file";
+        // "--once yes" would otherwise play a file named "yes".
+        const std::string& head = rigLine.words.front();
+        if (head.starts_with('-') && !line.Operands().empty()) {
+            return where + head + ": takes no value";
+        }
+        std::string fault;
+        PlayOptions scratch;
+        for (const char* name : kValued) {
+            for (const std::string& value : line.Values(name)) {
+                if (fault.empty()) fault = TakeValue(name, value, scratch);
+            }
+        }
+        if (!fault.empty()) return where + fault;
+        const std::set<std::string> keys = GivenKeys(line);
+        if (std::ranges::any_of(keys,
+                                [&](const std::string& key) { return given.contains(key); })) {
+            continue;
+        }
+        words.insert(words.end(), rigLine.words.begin(), rigLine.words.end());
+    }
+    return {};
 }
 
 }  // namespace
@@ -61,12 +139,27 @@ void AddPlayOptions(cli::CommandLine& line) {
 OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
     OptionsRead read;
     PlayOptions& options = read.options;
+    cli::CommandLine first;
+    AddPlayOptions(first);
+    const cli::CommandLine::Read firstRead = first.Parse(arguments);
+    options.help = firstRead.request == cli::CommandLine::Request::kHelp;
+    options.version = firstRead.request == cli::CommandLine::Request::kVersion;
+    if (options.help || options.version) return read;
+    if (!firstRead.error.empty()) {
+        read.error = firstRead.error;
+        return read;
+    }
+    // A rig file's lines stand before the command line's, less what the command line replaces.
+    std::vector<std::string> words;
+    if (const auto rig = first.Value(kRig)) {
+        read.error = RigWords(*rig, GivenKeys(first), words);
+        if (!read.error.empty()) return read;
+    }
+    words.insert(words.end(), arguments.begin(), arguments.end());
+
     cli::CommandLine line;
     AddPlayOptions(line);
-    const cli::CommandLine::Read parsed = line.Parse(arguments);
-    options.help = parsed.request == cli::CommandLine::Request::kHelp;
-    options.version = parsed.request == cli::CommandLine::Request::kVersion;
-    if (options.help || options.version) return read;
+    const cli::CommandLine::Read parsed = line.Parse(words);
     if (!parsed.error.empty()) {
         read.error = parsed.error;
         return read;
@@ -132,6 +225,13 @@ Options:
                      a device path (/dev/ttyUSB0), udp://HOST:PORT, tcp://HOST:PORT,
                      tcp-listen://[HOST]:PORT, or - for standard output
                      (default: the launch argument's port, else -)
+  --to CATEGORY=ADDRESS
+                     send that category's feed (GPS for GPS_T0115.raw) to a line of its own;
+                     repeat it for more lines; a category named twice goes to both; feeds not
+                     named go to the plain --to
+  --rig FILE         read options from FILE, one a line (# begins a comment); the launch
+                     argument or RAW files may stand there too, one a line; options given on
+                     the command line replace the file's
   --speed=X|max      play X times as fast (0.1 to 100), or max: as fast as the output takes
                      the records
   --start-at=HH:MM:SS
@@ -144,18 +244,22 @@ Options:
   --version          show the version
 
 Progress goes to standard error: on a terminal one live line per feed (file, recorded time,
-records sent, lateness); otherwise a line per feed every few seconds. Every record is one write
-under the write lock shared with every copy of Sondrel on the machine.
+records sent, lateness), one per line and feed when there are several lines; otherwise the
+same lines every few seconds. Every record is one write under its line's lock, shared with every
+copy of Sondrel on the machine; with one line, under the machine-wide lock as well.
 
 SIGINT or SIGTERM ends playback at once, never within a record. A reader of standard output
 that goes away (such as head) ends playback quietly.
 
 Exit status: 0 when playback ended as asked (--once, a signal, the reader gone); 1 when a file
 or the output failed, with one line "sondrel-play: <file or port>: <cause>" for each fault;
-2 for a command line that cannot be used.
+2 for a command line or rig file that cannot be used (a line for a category not played too).
 
-Example:
+Examples:
   sondrel-play --speed=10 --once --to udp://127.0.0.1:10110 GYRO_T0115.raw DEPTH_T0115.raw
+  sondrel-play --to GPS=/dev/ttyUSB0 --to GYRO=/dev/ttyUSB1 --to udp://127.0.0.1:10110 \
+      'COM1@,0,GPS_T0115.raw,GYRO_T0115.raw,DEPTH_T0115.raw,'
+  sondrel-play --rig /etc/sondrel/bridge.rig
 )";
 }
 

@@ -6,8 +6,17 @@
 // name holds "@" is given as "./name"). Options may stand anywhere; "--" ends them. A valued
 // option takes its value after "=" or as the next argument.
 //
-// Parsing does no I/O: a value is checked for its form only (a file or port is looked at when
-// the player starts).
+// `--to CATEGORY=ADDRESS` (repeatable) sends that category's feed to a line of its own; a
+// category named twice goes to both lines. A plain `--to ADDRESS` is the line of every feed not
+// named (the last one given counts). A value is a route when the text before its first "="
+// holds no "/", ":" or "@" (so no address or path is ever taken for one).
+//
+// `--rig FILE` reads options from a file (cli/rig_file.h): one option or operand a line, each
+// given on the command line too replacing the file's (a route replaces the file's routes of its
+// category; operands replace the file's operands).
+//
+// Apart from a rig file, parsing does no I/O: a value is checked for its form only (a file or
+// port is looked at when the player starts).
 #pragma once
 
 #include <cstdint>
@@ -15,12 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "session/playback_plan.h"
+
 namespace sondrel::play {
 
 struct PlayOptions {
     std::optional<std::string> launchArgument;  // the launch form
     std::vector<std::string> files;             // the path form
     std::optional<std::string> to;              // --to; none: the launch argument's port, else "-"
+    std::vector<LineRoute> routes;              // --to CATEGORY=ADDRESS, in the order given
     double speed = 1.0;                         // PlaybackClock::kMaxSpeed for "max"
     std::optional<std::int64_t> startAtMs;      // --start-at, ms since midnight
     std::optional<std::int32_t> pollSeconds;    // --poll; 0: the recorded times

@@ -5,6 +5,7 @@ namespace sondrel::play {
 PlanRead MakePlayPlan(const PlayOptions& options, const SiteSettings& settings) {
     PlayRequest request;
     request.to = options.to;
+    request.routes = options.routes;
     request.pollSeconds = options.pollSeconds;
     request.speed = options.speed;
     request.startAtMs = options.startAtMs;

@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -61,6 +62,22 @@ std::string FormatFeedProgress(const FeedStatus& feed) {
     return line + StateText(feed);
 }
 
+std::vector<std::string> ProgressRows(const SessionStatus& status) {
+    std::vector<std::string> rows;
+    if (status.lines.size() <= 1 || status.feedLines.size() != status.feeds.size()) {
+        for (const FeedStatus& feed : status.feeds) rows.push_back(FormatFeedProgress(feed));
+        return rows;
+    }
+    for (std::size_t line = 0; line < status.lines.size(); ++line) {
+        for (std::size_t feed = 0; feed < status.feeds.size(); ++feed) {
+            const auto& lines = status.feedLines[feed];
+            if (std::find(lines.begin(), lines.end(), line) == lines.end()) continue;
+            rows.push_back(status.lines[line] + "  " + FormatFeedProgress(status.feeds[feed]));
+        }
+    }
+    return rows;
+}
+
 std::chrono::milliseconds ProgressDisplay::Interval() const {
     return mode_ == Mode::kLive ? kLiveInterval : kPlainInterval;
 }
@@ -98,10 +115,8 @@ void ProgressDisplay::Write(const std::vector<std::string>& messages) {
     WriteText(text);
 }
 
-void ProgressDisplay::Show(const std::vector<FeedStatus>& feeds) {
+void ProgressDisplay::Show(std::vector<std::string> lines) {
     if (mode_ == Mode::kNone) return;
-    std::vector<std::string> lines;
-    for (const FeedStatus& feed : feeds) lines.push_back(FormatFeedProgress(feed));
     if (mode_ == Mode::kPlain) {
         std::string text;
         for (const std::string& line : lines) text += line + "\n";

@@ -1,8 +1,8 @@
 // What sondrel-play shows on standard error while it plays.
 //
-// On a terminal, one live line per feed, redrawn in place a few times a second, with messages
-// written above them; elsewhere (a log, a pipe), the same lines written out every few seconds.
-// Only the main loop writes here.
+// On a terminal, one live line per feed (per line and feed when a run has several lines), redrawn
+// in place a few times a second, with messages written above them; elsewhere (a log, a pipe), the
+// same lines written out every few seconds. Only the main loop writes here.
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/feed_status.h"
+#include "session/playback_session.h"
 
 namespace sondrel::play {
 
@@ -17,6 +18,10 @@ namespace sondrel::play {
 // and how late the last one left (and the latest so far), then its state when it is not playing:
 // "GYRO_T0115.raw  01/15/2024 10:15:02.120  1234 records  late 0.3 ms (worst 2.1 ms)".
 std::string FormatFeedProgress(const FeedStatus& feed);
+
+// The rows to show: one per feed with one line, else one per line and feed, grouped by line, each
+// begun with the line's name: "udp://127.0.0.1:10110  GPS_T0115.raw  ...".
+std::vector<std::string> ProgressRows(const SessionStatus& status);
 
 class ProgressDisplay {
   public:
@@ -34,8 +39,8 @@ class ProgressDisplay {
 
     // Writes each message as a line, above the live lines.
     void Write(const std::vector<std::string>& messages);
-    // Shows the feeds as they are now.
-    void Show(const std::vector<FeedStatus>& feeds);
+    // Shows the rows (ProgressRows) as they are now.
+    void Show(std::vector<std::string> rows);
 
   private:
     void WriteText(const std::string& text) const;

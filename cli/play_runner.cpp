@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -69,11 +70,14 @@ bool SiteConfigurationPresent(const SiteConfigurationPlaces& places) {
            present(places.rootDirectory);
 }
 
-ProgressDisplay::Mode DisplayMode(const PlayOptions& options, const std::string& target) {
+ProgressDisplay::Mode DisplayMode(const PlayOptions& options, const PlaybackPlan& plan) {
     if (options.quiet) return ProgressDisplay::Mode::kNone;
     if (::isatty(kStandardErrorDescriptor) == 0) return ProgressDisplay::Mode::kPlain;
     // Records on the same terminal would be drawn over.
-    if (target == kStandardOutputAddress && ::isatty(kStandardOutputDescriptor) != 0) {
+    const std::vector<std::string> lines = PlanLines(plan);
+    const bool toStandardOutput =
+        std::ranges::find(lines, std::string(kStandardOutputAddress)) != lines.end();
+    if (toStandardOutput && ::isatty(kStandardOutputDescriptor) != 0) {
         return ProgressDisplay::Mode::kPlain;
     }
     return ProgressDisplay::Mode::kLive;
@@ -97,7 +101,7 @@ void PlayUntilEnd(PlaybackSession& session, const ExitRequestSignals& signals, W
         // A worker counts itself out before it wakes us, so none can end unseen.
         if (session.RunningWorkers() == 0) return;
         if (showing && Clock::now() >= nextShow) {
-            display.Show(session.Status().feeds);
+            display.Show(ProgressRows(session.Status()));
             nextShow = Clock::now() + display.Interval();
         }
         std::array<pollfd, 2> waits{
@@ -136,17 +140,18 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
         std::vector<std::string> faults;
         for (const std::string& refusal : read.refusals) faults.push_back(Line(refusal));
         display.Write(faults);
-        return 1;
+        return read.requestRefused ? 2 : 1;
     }
     const PlaybackPlan& plan = *read.plan;
-    if (plan.output == kStandardOutputAddress && standardOutputClosed) {
+    const std::vector<std::string> lines = PlanLines(plan);
+    if (standardOutputClosed && std::ranges::find(lines, kStandardOutputAddress) != lines.end()) {
         ProgressDisplay display(kStandardErrorDescriptor, ProgressDisplay::Mode::kNone);
         display.Write(messages.Take());
         display.Write({Line(kStandardOutputName + ": closed (" + std::string(kProgramName) +
                             " was started without a standard output)")});
         return 1;
     }
-    ProgressDisplay display(kStandardErrorDescriptor, DisplayMode(options, plan.output));
+    ProgressDisplay display(kStandardErrorDescriptor, DisplayMode(options, plan));
     for (const std::string& notice : plan.notices) messages.Post(Line(notice));
 
     PlayEvents events(messages, wakeup);
@@ -159,14 +164,14 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
     }
 
     PlayUntilEnd(session, signals, wakeup, messages, display);
-    const std::vector<FeedStatus> feeds = session.Status().feeds;
+    const std::vector<std::string> rows = ProgressRows(session.Status());
     // Stops whatever still plays, between records, and waits for it; a failed write to standard
     // output is told now.
     session.Exit();
 
     const bool failed = events.AnyFileProblem() || session.OutputFailed();
     display.Write(messages.Take());
-    display.Show(feeds);
+    display.Show(rows);
     return failed ? 1 : 0;
 }
 

@@ -4,26 +4,42 @@
 
 namespace sondrel {
 
+namespace {
+
+std::vector<PlaybackLine> OneLine(std::unique_ptr<Output> output,
+                                  std::unique_ptr<LineEvents> lineEvents) {
+    std::vector<PlaybackLine> lines(1);
+    lines.front().events = std::move(lineEvents);
+    lines.front().output = std::move(output);
+    return lines;
+}
+
+}  // namespace
+
 PlaybackRun::PlaybackRun(std::unique_ptr<Output> output, PlaybackContext context,
                          std::unique_ptr<LineEvents> lineEvents)
-    : lineEvents_(std::move(lineEvents)),
-      output_(std::move(output)),
-      context_(context),
-      load_(context_.clock.Now()) {
+    : PlaybackRun(OneLine(std::move(output), std::move(lineEvents)), context) {}
+
+PlaybackRun::PlaybackRun(std::vector<PlaybackLine> lines, PlaybackContext context)
+    : lines_(std::move(lines)), context_(context), load_(context_.clock.Now()) {
     // The run's recorded time begins now, for every feed alike.
     context_.playbackClock.Restart(context_.clock.Now());
 }
 
 std::optional<double> PlaybackRun::Capacity() const {
-    return output_ ? output_->CapacityBytesPerSecond() : std::nullopt;
+    if (lines_.size() != 1 || !lines_.front().output) return std::nullopt;
+    return lines_.front().output->CapacityBytesPerSecond();
 }
 
-std::optional<std::string> PlaybackRun::OutputFailure() const {
-    return output_ ? output_->FailureCause() : std::nullopt;
-}
-
-std::string PlaybackRun::OutputWhere() const {
-    return output_ ? output_->Where() : std::string();
+std::vector<PlaybackRun::OutputFault> PlaybackRun::OutputFailures() const {
+    std::vector<OutputFault> faults;
+    for (const PlaybackLine& line : lines_) {
+        if (!line.output) continue;
+        if (auto cause = line.output->FailureCause()) {
+            faults.push_back({line.output->Where(), std::move(*cause)});
+        }
+    }
+    return faults;
 }
 
 PlaybackRun::~PlaybackRun() {
@@ -31,14 +47,21 @@ PlaybackRun::~PlaybackRun() {
     Join();
 }
 
-void PlaybackRun::StartWorker(std::int32_t startKey) {
+void PlaybackRun::StartWorker(std::int32_t startKey, const std::vector<std::size_t>& lines) {
+    std::vector<LineTarget> targets;
+    for (const std::size_t index : lines) {
+        if (index >= lines_.size()) continue;
+        const PlaybackLine& line = lines_[index];
+        targets.push_back({line.output.get(), line.locks});
+        if (targets.back().locks.empty()) targets.back().locks.push_back(&context_.writeLock);
+    }
     std::lock_guard guard(workersLock_);
     FeedStatusBoard::Slot& status = board_.Add();
     // Counted before the thread exists, so its own decrement can never come first; a thread
     // that could not be created takes its count back, or the run would never read as ended.
     running_.fetch_add(1);
     try {
-        workers_.emplace_back([this, startKey, &status] {
+        workers_.emplace_back([this, startKey, &status, targets = std::move(targets)] {
             struct Ended {
                 std::atomic<int>& running;
                 PlaybackEvents& events;
@@ -47,7 +70,7 @@ void PlaybackRun::StartWorker(std::int32_t startKey) {
                     events.FeedEnded();
                 }
             } ended{running_, context_.events};
-            RunPlaybackWorker(startKey, context_, output_.get(), stop_, status, load_);
+            RunPlaybackWorker(startKey, context_, targets, stop_, status, load_);
         });
     } catch (...) {
         running_.fetch_sub(1);
@@ -63,7 +86,9 @@ void PlaybackRun::Stop() {
     stop_.Raise();
     context_.playbackClock.WakeAll();  // a paused worker looks at its stop signal again
     // Close wakes a send held up by flow control and returns once nothing uses the line.
-    if (output_) output_->Close();
+    for (PlaybackLine& line : lines_) {
+        if (line.output) line.output->Close();
+    }
 }
 
 void PlaybackRun::Join() {

@@ -1,10 +1,11 @@
-// One simulation run: the output it writes to and the workers playing into it.
+// One simulation run: the lines it writes to and the workers playing into them.
 //
-// Start creates a run on the output it has opened and starts one worker per chosen file. Stop
-// raises the run's stop signal and closes its output: every pacing wait and every send held up
-// by flow control ends at once, and no worker sends again. A worker of a stopped run therefore
-// never reaches an output that a later Start opened. Tearing a run down (Join or the destructor)
-// waits for its workers.
+// Start creates a run on the lines it has opened (the dialog's one, or several for a player that
+// sends each feed to its own line, engine/playback_line.h) and starts one worker per chosen file,
+// each writing to the lines its feed goes to. Stop raises the run's stop signal and closes every
+// output: every pacing wait and every send held up by flow control ends at once, and no worker
+// sends again. A worker of a stopped run therefore never reaches an output that a later Start
+// opened. Tearing a run down (Join or the destructor) waits for its workers.
 #pragma once
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "engine/line_load.h"
 #include "engine/outputs/output.h"
 #include "engine/playback_context.h"
+#include "engine/playback_line.h"
 #include "platform/stop_signal.h"
 
 namespace sondrel {
@@ -29,12 +31,15 @@ class PlaybackRun {
     // The run alone owns `output`.
     PlaybackRun(std::unique_ptr<Output> output, PlaybackContext context,
                 std::unique_ptr<LineEvents> lineEvents = nullptr);
+    // A run on several lines, which it alone owns.
+    PlaybackRun(std::vector<PlaybackLine> lines, PlaybackContext context);
     PlaybackRun(const PlaybackRun&) = delete;
     PlaybackRun& operator=(const PlaybackRun&) = delete;
     ~PlaybackRun();  // Stop, then Join
 
-    // Starts a worker on the chain that begins at `startKey` of the file index.
-    void StartWorker(std::int32_t startKey);
+    // Starts a worker on the chain that begins at `startKey` of the file index, writing each
+    // record to the lines numbered `lines` (in the order the run was given them).
+    void StartWorker(std::int32_t startKey, const std::vector<std::size_t>& lines = {0});
     // Raises the stop signal and closes the output; returns without waiting for the workers.
     void Stop();
     // Waits until every worker has ended.
@@ -44,16 +49,19 @@ class PlaybackRun {
     // What each worker is doing, in the order they were started.
     std::vector<FeedStatus> Feeds() const { return board_.Read(); }
     LineLoad::Rates Load(LineLoad::Clock::time_point now) const { return load_.Read(now); }
-    // What the output's line carries, bytes/s; none for a network output (or no output).
+    // What the run's one line carries, bytes/s; none for a network output, no output or a run
+    // on several lines (whose load is spread over them).
     std::optional<double> Capacity() const;
-    // How the output ended, once the workers have (Output::FailureCause), and what it led to;
-    // none and "" without an output.
-    std::optional<std::string> OutputFailure() const;
-    std::string OutputWhere() const;
+    // How each output that failed ended, once the workers have (Output::FailureCause): what it
+    // led to and why.
+    struct OutputFault {
+        std::string where;
+        std::string cause;
+    };
+    std::vector<OutputFault> OutputFailures() const;
 
   private:
-    std::unique_ptr<LineEvents> lineEvents_;  // outlives output_, which reports to it
-    std::unique_ptr<Output> output_;
+    std::vector<PlaybackLine> lines_;
     PlaybackContext context_;
     StopSignal stop_;
     FeedStatusBoard board_;

@@ -25,13 +25,36 @@ struct Sent {
     Clock::time_point began;  // when the record began to leave (the lock held)
 };
 
-// One payload under the lock shared by every copy of the program, held for this send only.
-Sent GuardedSend(WriteLock& lock, Output& output, PacingClock& clock, const std::string& payload,
+// One payload to one line under the line's locks (shared with every copy of the program), held
+// for this send only.
+Sent GuardedSend(const LineTarget& line, PacingClock& clock, const std::string& payload,
                  const StopSignal& stop, bool keepsMoment) {
-    const auto hold = lock.TakeUnlessStopped(stop, keepsMoment);
-    if (!hold) return {SendResult::kStopped, {}};
+    std::vector<WriteLock::Hold> holds;
+    for (WriteLock* lock : line.locks) {
+        auto hold = lock->TakeUnlessStopped(stop, keepsMoment);
+        if (!hold) return {SendResult::kStopped, {}};
+        holds.push_back(std::move(*hold));
+    }
     const Clock::time_point began = clock.Now();
-    return {output.Send(payload, stop), began};
+    return {line.output->Send(payload, stop), began};
+}
+
+// One payload to every line of a feed, one after the other: stopped when any send was, sent
+// when any line took it (`began` of the first that did), dropped otherwise.
+Sent SendToLines(const std::vector<LineTarget>& lines, PacingClock& clock,
+                 const std::string& payload, const StopSignal& stop, bool keepsMoment) {
+    std::optional<Sent> first;
+    Sent dropped{SendResult::kLineDown, {}};
+    for (const LineTarget& line : lines) {
+        const Sent sent = GuardedSend(line, clock, payload, stop, keepsMoment);
+        if (sent.result == SendResult::kStopped) return sent;
+        if (sent.result == SendResult::kSent) {
+            if (!first) first = sent;
+        } else {
+            dropped = sent;
+        }
+    }
+    return first ? *first : dropped;
 }
 
 // A record's moment, as the pacing gave it before the wait.
@@ -48,10 +71,10 @@ struct Moment {
 // where it ends, the status says why.
 class FeedPlayback {
   public:
-    FeedPlayback(const PlaybackContext& context, Output* output, const StopSignal& stop,
-                 FeedStatusWriter& status, LineLoad& load)
+    FeedPlayback(const PlaybackContext& context, const std::vector<LineTarget>& lines,
+                 const StopSignal& stop, FeedStatusWriter& status, LineLoad& load)
         : context_(context),
-          output_(output),
+          lines_(lines),
           stop_(stop),
           status_(status),
           load_(load),
@@ -112,9 +135,9 @@ class FeedPlayback {
         // A poll interval that comes next counts from the moment this record was due.
         if (moment.position) schedule_.Restart(moment.due);
 
-        if (output_ == nullptr) return End("no output");
-        const Sent sent = GuardedSend(context_.writeLock, *output_, context_.clock, record.payload,
-                                      stop_, moment.keepsMoment);
+        if (lines_.empty()) return End("no output");
+        const Sent sent =
+            SendToLines(lines_, context_.clock, record.payload, stop_, moment.keepsMoment);
         urgency_.Left();
         if (sent.result == SendResult::kStopped) return End("stopped");
         // A record dropped while the line is down still had its moment: the schedule goes on
@@ -213,7 +236,7 @@ class FeedPlayback {
     }
 
     const PlaybackContext& context_;
-    Output* output_;
+    const std::vector<LineTarget>& lines_;  // each with an output
     const StopSignal& stop_;
     FeedStatusWriter& status_;
     LineLoad& load_;
@@ -231,14 +254,19 @@ class FeedPlayback {
 
 }  // namespace
 
-void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Output* output,
-                       const StopSignal& stop, FeedStatusBoard::Slot& slot, LineLoad& load) {
+void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context,
+                       const std::vector<LineTarget>& lines, const StopSignal& stop,
+                       FeedStatusBoard::Slot& slot, LineLoad& load) {
+    std::vector<LineTarget> writable;
+    for (const LineTarget& line : lines) {
+        if (line.output != nullptr) writable.push_back(line);
+    }
     FeedStatusWriter status(slot);
     const FeedChain chain = ChainFrom(context.files, startKey);
     status.Category(chain.category);
     const ChainStart start =
         FirstPassStart(context.files, chain, context.dataDirectory, context.startAtMs);
-    FeedPlayback(context, output, stop, status, load).Play(chain, start);
+    FeedPlayback(context, writable, stop, status, load).Play(chain, start);
 }
 
 }  // namespace sondrel

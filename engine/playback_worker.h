@@ -4,8 +4,8 @@
 // begin with the start file's chain prefix (byte for byte, letter case significant), then starts
 // again at the start key. Each file is opened afresh every time it comes round. Before each
 // record the worker waits as RecordPacer says, counted from the previous record's due moment;
-// then it sends the payload to the output under the write lock, and only after the send tells
-// the events (never waiting for whoever shows them). A record due while the output's line is
+// then it sends the payload to each of its lines under that line's locks, and only after the send
+// tells the events (never waiting for whoever shows them). A record due while the output's line is
 // down is dropped and the schedule goes on, so no burst follows the line's return.
 //
 // The speed and pause of `context.playbackClock` apply to every wait; a start time makes the first
@@ -22,13 +22,16 @@
 #include "engine/line_load.h"
 #include "engine/outputs/output.h"
 #include "engine/playback_context.h"
+#include "engine/playback_line.h"
 #include "platform/stop_signal.h"
 
 namespace sondrel {
 
 // Runs the worker on the chain that begins at `startKey`, telling `status` what it does and
-// `load` what it sends. `output` may be null: the worker then ends at its first record.
-void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context, Output* output,
-                       const StopSignal& stop, FeedStatusBoard::Slot& status, LineLoad& load);
+// `load` what it sends. Each record goes to every line of `lines`, in order; with no line that
+// has an output the worker ends at its first record.
+void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context,
+                       const std::vector<LineTarget>& lines, const StopSignal& stop,
+                       FeedStatusBoard::Slot& status, LineLoad& load);
 
 }  // namespace sondrel

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
 #include "engine/raw_file_name.h"
 #include "platform/failure.h"
+#include "platform/text.h"
 #include "platform/unique_fd.h"
 #include "session/list_search.h"
 #include "session/message_texts.h"
@@ -42,6 +44,41 @@ std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Gives each feed the lines its category is routed to (`names[i]` naming feed i), or refuses a
+// route that names no feed.
+std::optional<std::string> TakeRoutes(PlaybackPlan& plan, const std::vector<std::string>& names,
+                                      const std::vector<LineRoute>& routes) {
+    for (const LineRoute& route : routes) {
+        bool found = false;
+        for (std::size_t i = 0; i < plan.feeds.size(); ++i) {
+            if (!text::EqualsNoCase(names[i], route.category)) continue;
+            found = true;
+            std::vector<std::string>& lines = plan.feeds[i].lines;
+            if (std::ranges::find(lines, route.output) == lines.end()) {
+                lines.push_back(route.output);
+            }
+        }
+        if (!found) {
+            std::string played;
+            for (const std::string& name : names) played += (played.empty() ? "" : ", ") + name;
+            return "--to " + route.category + "=" + route.output + ": " + route.category +
+                   " is none of the feeds played (" + played + ")";
+        }
+    }
+    return std::nullopt;
+}
+
+bool EveryFeedRouted(const PlaybackPlan& plan) {
+    return std::ranges::all_of(plan.feeds,
+                               [](const PlannedFeed& feed) { return !feed.lines.empty(); });
+}
+
+PlanRead RefusedRequest(std::string why) {
+    PlanRead read = Refused(std::move(why));
+    read.requestRefused = true;
+    return read;
 }
 
 void TakeRequest(PlaybackPlan& plan, const PlayRequest& request) {
@@ -81,7 +118,7 @@ PlanRead PlanSelection(const PlaybackSelection& selection, const RawFileIndex& f
     for (const std::string& category : selection.categories) {
         // A category without a file of the time stamp gets no feed, and no word about it.
         if (const auto key = FindRawFileKey(files, RawFileName(category, selection.timeStamp))) {
-            plan.feeds.push_back({category, *key});
+            plan.feeds.push_back({category, *key, {}});
         }
     }
     PlanRead read;
@@ -171,19 +208,24 @@ PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
         const std::string& category = catalogue.categories[static_cast<std::size_t>(index)];
         const std::string name = RawFileName(category, items.timeStamp);
         if (const auto key = FindRawFileKey(catalogue.files, name)) {
-            plan.feeds.push_back({category, *key});
+            plan.feeds.push_back({category, *key, {}});
         } else {
             plan.notices.push_back(name + ": not among the recordings in " + dataDirectory +
                                    ", that feed is left out");
         }
     }
     if (plan.feeds.empty()) return Refused(launch + ": none of its files is among the recordings");
+    std::vector<std::string> names;
+    for (const PlannedFeed& feed : plan.feeds) names.push_back(feed.category);
+    if (auto refusal = TakeRoutes(plan, names, request.routes)) {
+        return RefusedRequest(std::move(*refusal));
+    }
 
     if (request.to) {
         plan.output = *request.to;
     } else if (items.portItem >= 0) {
         plan.output = "COM" + std::to_string(items.portItem + 1);
-    } else {
+    } else if (!EveryFeedRouted(plan)) {
         return Refused(argument->portText + ": no such port (COM1 to COM" +
                        std::to_string(kHighestPort) + "; or give --to)");
     }
@@ -218,16 +260,36 @@ PlanRead PlanPaths(const std::vector<std::string>& paths, const PlayRequest& req
     // the file's prefix, so "a/GPS_1.raw" and "a/GPS_2.raw" given together would otherwise play
     // as one chain.
     std::int32_t key = 0;
+    std::vector<std::string> names;  // each file's category, as routes name it
     for (const std::string& path : paths) {
         plan.files->emplace(key, path);
-        plan.feeds.push_back({std::string(ChainPrefix(path)), key});
+        plan.feeds.push_back({std::string(ChainPrefix(path)), key, {}});
+        const std::string_view base = std::string_view(path).substr(path.rfind('/') + 1);
+        names.emplace_back(SplitRawFileName(base).category);
         key += 2;
+    }
+    if (auto refusal = TakeRoutes(plan, names, request.routes)) {
+        return RefusedRequest(std::move(*refusal));
     }
     plan.output = request.to.value_or(std::string(kStandardOutputAddress));
     plan.pollSeconds = request.pollSeconds.value_or(0);
     TakeRequest(plan, request);
     read.plan = std::move(plan);
     return read;
+}
+
+std::vector<std::string> PlanLines(const PlaybackPlan& plan) {
+    std::vector<std::string> lines;
+    const auto add = [&lines](const std::string& line) {
+        if (std::ranges::find(lines, line) == lines.end()) lines.push_back(line);
+    };
+    for (const PlannedFeed& feed : plan.feeds) {
+        if (feed.lines.empty()) add(plan.output);
+        for (const std::string& line : feed.lines) add(line);
+    }
+    // A plan without feeds still opens its output (the dialog's Start with no file found).
+    if (plan.feeds.empty()) add(plan.output);
+    return lines;
 }
 
 std::optional<std::string> RawFileFault(const std::string& path) {

@@ -1,8 +1,9 @@
 // The playback plan: what a run plays, where to and how, decided in one place for every driver.
 //
 // A plan names its feeds (each a chain of RAW files of one category, from its start key on), the
-// output they all go to, the poll interval, the speed, the recorded time to start at and whether
-// the chains play once. The session builds it from whichever input a driver has:
+// lines they go to (the plan's output, or a feed's own lines), the poll interval, the speed, the
+// recorded time to start at and whether the chains play once. The session builds it from whichever
+// input a driver has:
 //   - the dialog's controls (PlaybackSession::Plan, with the rules of Start: the selection
 //     check, the start time, the poll interval entry, "a port item must be selected");
 //   - a launch argument (ChooseLaunchItems for the list look-up that both the dialog's replay
@@ -35,6 +36,9 @@ inline const std::string kStandardOutputName = "standard output";
 struct PlannedFeed {
     std::string category;
     std::int32_t startKey = 0;
+    // The outputs this feed goes to, each written as the plan's `output` is; two or more: the
+    // feed is copied to each. Empty: the plan's output.
+    std::vector<std::string> lines;
 };
 
 struct PlaybackPlan {
@@ -62,6 +66,9 @@ struct PlaybackPlan {
 
 struct PlanRead {
     std::optional<PlaybackPlan> plan;
+    // The refusal is of what the command line asked (a line for a category not played), not of
+    // the recordings.
+    bool requestRefused = false;
     // When there is no plan: why. The dialog shows the first as a box; a headless player writes
     // each as a line ("<file or port>: <cause>").
     std::vector<std::string> refusals;
@@ -112,9 +119,18 @@ LaunchItems ChooseLaunchItems(const batch::LaunchArgument& argument,
 // The dialog's box for a launch look-up fault.
 std::string LaunchFaultBoxText(const LaunchItems& items);
 
+// A feed of one category sent to a line of its own ("GPS=udp://127.0.0.1:10110").
+struct LineRoute {
+    std::string category;  // as a feed's category is named, letter case aside
+    std::string output;
+    bool operator==(const LineRoute&) const = default;
+};
+
 // What a headless player's command line asks beside what to play.
 struct PlayRequest {
     std::optional<std::string> to;  // an output; none: the launch argument's port, else "-"
+    // Feeds given lines of their own; a category named twice goes to both.
+    std::vector<LineRoute> routes;
     std::optional<std::int32_t> pollSeconds;
     double speed = 1.0;
     std::optional<std::int64_t> startAtMs;
@@ -130,6 +146,10 @@ PlanRead PlanLaunch(const std::string& launch, const SiteSettings& settings,
 // messages).
 PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
                     const std::string& dataDirectory, const PlayRequest& request);
+
+// The distinct outputs of a plan's feeds, in the order they are first named; a plan without feeds
+// has its output.
+std::vector<std::string> PlanLines(const PlaybackPlan& plan);
 
 // RAW file paths, each one feed; every path that cannot be played is refused, naming it.
 PlanRead PlanPaths(const std::vector<std::string>& paths, const PlayRequest& request);

@@ -16,6 +16,12 @@ PlaybackRun& PlaybackRuns::Begin(std::unique_ptr<Output> output, const PlaybackC
     return *current_;
 }
 
+PlaybackRun& PlaybackRuns::Begin(std::vector<PlaybackLine> lines, const PlaybackContext& context) {
+    runs_.push_back(std::make_unique<PlaybackRun>(std::move(lines), context));
+    current_ = runs_.back().get();
+    return *current_;
+}
+
 void PlaybackRuns::StopCurrent() {
     if (current_ == nullptr) return;
     current_->Stop();

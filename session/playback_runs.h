@@ -25,6 +25,8 @@ class PlaybackRuns {
     // Makes a run on `output` the current one. There must be no current run.
     PlaybackRun& Begin(std::unique_ptr<Output> output, const PlaybackContext& context,
                        std::unique_ptr<LineEvents> lineEvents);
+    // Makes a run on `lines` the current one. There must be no current run.
+    PlaybackRun& Begin(std::vector<PlaybackLine> lines, const PlaybackContext& context);
     bool HasCurrent() const { return current_ != nullptr; }
     PlaybackRun* Current() const { return current_; }
 

@@ -1,5 +1,6 @@
 #include "session/playback_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -43,7 +44,8 @@ PlaybackSession::PlaybackSession(SiteSettings settings, SessionEvents& events, P
       clock_(clock),
       diagnostics_(diagnostics),
       programName_(std::move(programName)),
-      writeLock_(settings_.lockFile) {}
+      writeLock_(settings_.lockFile),
+      lineLocks_(settings_.lockFile) {}
 
 void PlaybackSession::Diagnose(const std::string& line) {
     std::lock_guard guard(diagnosticsLock_);
@@ -61,19 +63,6 @@ Catalogue PlaybackSession::LoadCatalogue() {
     return catalogue;
 }
 
-namespace {
-
-void StartWorkerOn(PlaybackRun& run, std::int32_t key) {
-    try {
-        run.StartWorker(key);
-    } catch (const std::system_error&) {
-        // A thread the system cannot create is passed over without a report, like a
-        // category without a file; the other categories still get their workers.
-    }
-}
-
-}  // namespace
-
 bool PlaybackSession::ClearForStart() {
     // A run still current (Start called by a program while running) gives up its port first;
     // runs stopped earlier have ended by now and are joined.
@@ -82,7 +71,7 @@ bool PlaybackSession::ClearForStart() {
     return !exited_;
 }
 
-PlaybackRun* PlaybackSession::OpenRun(const std::string& output) {
+std::optional<PlaybackLine> PlaybackSession::OpenLine(const std::string& output, bool alone) {
     // A port is named with where it leads; anything else as written.
     std::string where = output;
     std::string name = output;
@@ -94,34 +83,54 @@ PlaybackRun* PlaybackSession::OpenRun(const std::string& output) {
     }
     if (where.empty()) {
         Diagnose(output + ": not a port (COM1, COM2, ...)");
-        return nullptr;
+        return std::nullopt;
     }
 
-    auto line = std::make_unique<RunLine>(*this, name);
-    std::unique_ptr<Output> opened;
+    PlaybackLine line;
+    line.events = std::make_unique<RunLine>(*this, name);
     auto failed = [&](const Failure& fault) {
         Diagnose(name + ": " + fault.reason);
-        return nullptr;
+        return std::nullopt;
     };
     if (output == kStandardOutputAddress) {
         auto stream = StreamOutput::Open(kStandardOutputDescriptor, kStandardOutputName);
         if (!stream) return failed(stream.Fault());
-        opened = std::move(stream).Value();
+        line.output = std::move(stream).Value();
     } else {
-        auto device = OpenOutput(where, *line);
+        auto device = OpenOutput(where, *line.events);
         if (!device) return failed(device.Fault());
-        opened = std::move(device).Value();
+        line.output = std::move(device).Value();
+    }
+    // A run's one line keeps the machine-wide order of writes; several lines take turns each
+    // on their own.
+    if (alone) line.locks.push_back(&writeLock_);
+    line.locks.push_back(&lineLocks_.For(output == kStandardOutputAddress ? std::string() : where));
+    if (currentLines_.empty()) {
+        currentPort_ = output == kStandardOutputAddress ? kStandardOutputName : output;
+        currentWhere_ = where;
+    }
+    currentLines_.push_back(name);
+    return line;
+}
+
+PlaybackRun* PlaybackSession::OpenRun(const std::vector<std::string>& outputs) {
+    currentLines_.clear();
+    std::vector<PlaybackLine> lines;
+    for (const std::string& output : outputs) {
+        auto line = OpenLine(output, outputs.size() == 1);
+        if (!line) {
+            currentLines_.clear();
+            return nullptr;  // the lines opened so far close with `lines`
+        }
+        lines.push_back(std::move(*line));
     }
     events_.RunBegins();
     PlaybackRun& run = runs_.Begin(
-        std::move(opened),
+        std::move(lines),
         PlaybackContext{files_,
                         filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
                         pollInterval_, events_, writeLock_, clock_, playbackClock_, startAtMs_,
-                        once_, &scheduling_},
-        std::move(line));
-    currentPort_ = output == kStandardOutputAddress ? kStandardOutputName : output;
-    currentWhere_ = where;
+                        once_, &scheduling_});
     overloadTold_ = false;
     return &run;
 }
@@ -139,18 +148,37 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
     once_ = plan.once;
     playbackClock_.Resume(clock_.Now());  // a fresh run plays, whatever an earlier one was doing
 
+    const std::vector<std::string> outputs = PlanLines(plan);
     // No output: refused by the plan's builder, which has said why.
-    if (plan.output.empty()) return StartResult::kPortFailed;
-    PlaybackRun* run = OpenRun(plan.output);
+    if (std::ranges::find(outputs, std::string()) != outputs.end() || outputs.empty()) {
+        return StartResult::kPortFailed;
+    }
+    PlaybackRun* run = OpenRun(outputs);
     if (run == nullptr) return StartResult::kPortFailed;
-    for (const PlannedFeed& feed : plan.feeds) StartWorkerOn(*run, feed.startKey);
+    currentFeedLines_.clear();
+    for (const PlannedFeed& feed : plan.feeds) {
+        std::vector<std::size_t> lines;
+        const auto add = [&](const std::string& output) {
+            lines.push_back(
+                static_cast<std::size_t>(std::ranges::find(outputs, output) - outputs.begin()));
+        };
+        if (feed.lines.empty()) add(plan.output);
+        for (const std::string& output : feed.lines) add(output);
+        currentFeedLines_.push_back(lines);  // the feed's status slot exists even without a thread
+        try {
+            run->StartWorker(feed.startKey, lines);
+        } catch (const std::system_error&) {
+            // A thread the system cannot create is passed over without a report, like a
+            // category without a file; the other categories still get their workers.
+        }
+    }
     return StartResult::kStarted;
 }
 
 void PlaybackSession::RunEnded(const PlaybackRun& run) {
-    if (const auto cause = run.OutputFailure()) {
+    for (const PlaybackRun::OutputFault& fault : run.OutputFailures()) {
         outputFailed_ = true;
-        Diagnose(run.OutputWhere() + ": " + *cause);
+        Diagnose(fault.where + ": " + fault.cause);
     }
 }
 
@@ -179,6 +207,8 @@ SessionStatus PlaybackSession::Status() {
 
     status.port = currentPort_;
     status.where = currentWhere_;
+    status.lines = currentLines_;
+    status.feedLines = currentFeedLines_;
     status.feeds = run->Feeds();
     status.load = run->Load(clock_.Now());
     status.capacity = run->Capacity();

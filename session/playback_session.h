@@ -2,10 +2,13 @@
 // whoever drives it (the dialog, the launch-argument replay, a command-line player).
 //
 // The session owns the site settings (read once at start-up), the file index, the poll
-// interval, the machine-wide write lock and the runs with their ports. Each Start that gets as
-// far as an open port makes a new run; Stop ends the current run's workers at once and returns
-// without waiting for them (they are joined at the next Start or at Exit); Exit stops and joins
-// every run before it lets go of the file index, which the workers read.
+// interval, the machine-wide write lock, the lines' own locks (session/line_locks.h) and the
+// runs with their ports. A run on one line (the dialog's, always) takes the machine-wide lock and
+// then its line's around each write, so every copy of Sondrel takes turns as it always has; a
+// run on several lines takes only each line's lock, so a line held up never holds up another. Each
+// Start that gets as far as an open port makes a new run; Stop ends the current run's workers at
+// once and returns without waiting for them (they are joined at the next Start or at Exit); Exit
+// stops and joins every run before it lets go of the file index, which the workers read.
 //
 // All calls come from one thread (the driver's); the workers tell `events` what they do.
 //
@@ -38,6 +41,7 @@
 #include "platform/thread_scheduling.h"
 #include "platform/write_lock.h"
 #include "session/catalogue.h"
+#include "session/line_locks.h"
 #include "session/playback_plan.h"
 #include "session/playback_runs.h"
 #include "session/site_settings.h"
@@ -69,8 +73,11 @@ struct SessionStatus {
     double speed = 1.0;  // PlaybackClock::kMaxSpeed: as fast as the output takes them
 
     // The current run's (empty when none):
-    std::string port;                // "COM1"
+    std::string port;                // "COM1": its first line
     std::string where;               // what it leads to
+    std::vector<std::string> lines;  // every line, as messages name it ("COM1 (/dev/ttyS0)")
+    // For each of `feeds`, the lines it goes to (indices into `lines`).
+    std::vector<std::vector<std::size_t>> feedLines;
     std::vector<FeedStatus> feeds;   // in the order of the selection's categories
     LineLoad::Rates load;            // over the last 10 s
     std::optional<double> capacity;  // what the line carries, bytes/s (none: a network output)
@@ -152,9 +159,11 @@ class PlaybackSession {
 
     // Stops and joins earlier runs; false once the session has exited.
     bool ClearForStart();
-    // Opens the plan's output and makes a run on it the current one; null (reported) when it
+    // Opens the plan's lines and makes a run on them the current one; null (reported) when one
     // cannot be opened.
-    PlaybackRun* OpenRun(const std::string& output);
+    PlaybackRun* OpenRun(const std::vector<std::string>& outputs);
+    // Opens one line; none (reported) when it cannot be.
+    std::optional<PlaybackLine> OpenLine(const std::string& output, bool alone);
     // Tells how a run's output ended, once its workers have.
     void RunEnded(const PlaybackRun& run);
 
@@ -177,7 +186,10 @@ class PlaybackSession {
     // The current run's port and target, and whether its overload was told.
     std::string currentPort_;
     std::string currentWhere_;
+    std::vector<std::string> currentLines_;
+    std::vector<std::vector<std::size_t>> currentFeedLines_;
     bool overloadTold_ = false;
+    LineLocks lineLocks_;
     PlaybackRuns runs_;  // last: its workers use everything above, so they end first
 };
 

@@ -8,6 +8,7 @@
 
 #include "engine/playback_clock.h"
 #include "tests/cli/help_options.h"
+#include "tests/support/temp_dir.h"
 
 namespace sondrel::play {
 namespace {
@@ -101,11 +102,107 @@ TEST(PlayOptionsTest, RefusesWhatCannotBeUsedNamingIt) {
     }
 }
 
+TEST(PlayOptionsTest, ToTakesRoutesOfCategoriesBesideThePlainLine) {
+    const struct {
+        Args arguments;
+        std::optional<std::string> to;
+        std::vector<LineRoute> routes;
+    } cases[] = {
+        {{"--to", "GPS=/dev/ttyUSB0", "a.raw"}, std::nullopt, {{"GPS", "/dev/ttyUSB0"}}},
+        // Any address kind on any line; "=" after the option's name splits there only.
+        {{"--to=GYRO=udp://127.0.0.1:10110", "--to", "DEPTH=-", "--to", "HDT=COM3", "a.raw"},
+         std::nullopt,
+         {{"GYRO", "udp://127.0.0.1:10110"}, {"DEPTH", "-"}, {"HDT", "COM3"}}},
+        {{"--to", "GPS=tcp-listen://:10110", "--to", "udp://127.0.0.1:1", "a.raw"},
+         "udp://127.0.0.1:1",
+         {{"GPS", "tcp-listen://:10110"}}},
+        // A category named twice goes to both lines; the same line twice is one.
+        {{"--to", "GPS=-", "--to", "GPS=COM1", "--to", "GPS=-", "a.raw"},
+         std::nullopt,
+         {{"GPS", "-"}, {"GPS", "COM1"}}},
+        // An "=" in an address or path is no route.
+        {{"--to", "/dev/serial/by-id/a=b", "a.raw"}, "/dev/serial/by-id/a=b", {}},
+        {{"--to", "tcp://host:1?x=y", "a.raw"}, "tcp://host:1?x=y", {}},
+    };
+    for (const auto& c : cases) {
+        const OptionsRead read = ReadPlayOptions(c.arguments);
+        ASSERT_EQ(read.error, "") << c.arguments[1];
+        EXPECT_EQ(read.options.to, c.to) << c.arguments[1];
+        EXPECT_EQ(read.options.routes, c.routes) << c.arguments[1];
+    }
+    EXPECT_TRUE(ReadPlayOptions({"--to", "GPS=", "a.raw"}).error.starts_with("--to: 'GPS='"));
+}
+
+class RigFileTest : public ::testing::Test {
+  protected:
+    std::string Rig(const std::string& text) { return dir_.Write("bridge.rig", text).string(); }
+    test::TempDir dir_;
+};
+
+TEST_F(RigFileTest, OptionsComeFromTheFileAndTheCommandLineOverridesThem) {
+    const std::string rig =
+        Rig("# the bridge's rig\n"
+            "--to GPS=/dev/ttyUSB0\n"
+            "\n"
+            "   --to   GYRO=udp://127.0.0.1:10110  \n"
+            "--to /dev/ttyS0\n"
+            "--speed=2\n"
+            "  # indented comment\n"
+            "--once\n"
+            "/data/my recordings/GPS_1.raw\n"
+            "/data/GYRO_1.raw\r\n");
+    const OptionsRead alone = ReadPlayOptions({"--rig", rig});
+    ASSERT_EQ(alone.error, "");
+    EXPECT_EQ(alone.options.routes,
+              (std::vector<LineRoute>{{"GPS", "/dev/ttyUSB0"}, {"GYRO", "udp://127.0.0.1:10110"}}));
+    EXPECT_EQ(alone.options.to, "/dev/ttyS0");
+    EXPECT_EQ(alone.options.speed, 2.0);
+    EXPECT_TRUE(alone.options.once);
+    EXPECT_EQ(alone.options.files, (Args{"/data/my recordings/GPS_1.raw", "/data/GYRO_1.raw"}));
+
+    // Each option given on the command line replaces the file's; a route only its category's.
+    const OptionsRead over = ReadPlayOptions(
+        {"--speed", "4", "--to", "gps=-", "--rig=" + rig, "-q", "COM1@,0,GPS_T1.raw,"});
+    ASSERT_EQ(over.error, "");
+    EXPECT_EQ(over.options.speed, 4.0);
+    EXPECT_EQ(over.options.routes,
+              (std::vector<LineRoute>{{"GYRO", "udp://127.0.0.1:10110"}, {"gps", "-"}}));
+    EXPECT_EQ(over.options.to, "/dev/ttyS0");
+    EXPECT_TRUE(over.options.quiet);
+    EXPECT_TRUE(over.options.once);
+    EXPECT_TRUE(over.options.files.empty());
+    EXPECT_EQ(over.options.launchArgument, "COM1@,0,GPS_T1.raw,");
+}
+
+TEST_F(RigFileTest, ABadLineIsRefusedNamingTheFileAndLine) {
+    const struct {
+        std::string text;
+        std::string error;  // after "<file>:"
+    } cases[] = {
+        {"--once\n# fine\n--loop\n", "3: --loop: no such option"},
+        {"--speed fast\n", "1: --speed: 'fast' is no speed"},
+        {"\n--to\n", "2: --to: a value is missing"},
+        {"--once yes\n", "1: --once: takes no value"},
+        {"--rig other.rig\n", "1: --rig: a rig file names no other rig file"},
+        {"--help\n", "1: --help: not in a rig file"},
+        {"--to GPS=\n", "1: --to: 'GPS='"},
+    };
+    for (const auto& c : cases) {
+        const std::string rig = Rig(c.text);
+        const OptionsRead read = ReadPlayOptions({"--rig", rig, "a.raw"});
+        EXPECT_TRUE(read.error.starts_with(rig + ":" + c.error)) << c.text << read.error;
+    }
+    const std::string missing = dir_.Root() + "none.rig";
+    EXPECT_EQ(ReadPlayOptions({"--rig", missing}).error, missing + ": No such file or directory");
+    EXPECT_TRUE(ReadPlayOptions({"--rig", Rig(""), "--rig", Rig("")})
+                    .error.starts_with("--rig: given twice"));
+}
+
 TEST(PlayOptionsTest, HelpListsExactlyWhatTheParserKnows) {
     const std::vector<std::string> known = PlayOptionNames();
     // The parser knows every option sondrel-play has had, and the two every tool answers.
     for (const char* option : {"--to", "--speed", "--start-at", "--poll", "--once", "--quiet", "-q",
-                               "--help", "-h", "--version"}) {
+                               "--rig", "--help", "-h", "--version"}) {
         EXPECT_NE(std::ranges::find(known, option), known.end()) << option;
     }
     const std::set<std::string> named = test::OptionsNamedIn(PlayUsage());

@@ -203,6 +203,16 @@ TEST_F(SondrelPlayTest, RefusalsNameWhatIsAtFault) {
         {{"COM1@,0,GPS_T7.raw,"}, true, 1, "sondrel-play: GPS_T7.raw: no time stamp"},
         {{"COM61@,0,GPS_T1.raw,"}, true, 1, "sondrel-play: COM61: no such port"},
         {{"@,0,GPS_T1.raw,"}, true, 1, "sondrel-play: @,0,GPS_T1.raw,: Cannot find the serial"},
+        {{"--to", "HDT=-", "GPS_1.raw"},
+         false,
+         2,
+         "sondrel-play: --to HDT=-: HDT is none of the feeds played (GPS)"},
+        {{"--to", "RADAR=-", "COM1@,0,GPS_T1.raw,"},
+         true,
+         2,
+         "sondrel-play: --to RADAR=-: RADAR is none of the feeds played (GPS)"},
+        {{"--to", "GPS=" + missing, "GPS_1.raw"}, false, 1, "sondrel-play: " + missing + ": "},
+        {{"--rig", "none.rig"}, false, 2, "sondrel-play: none.rig: No such file or directory"},
     };
     for (const auto& c : cases) {
         const Finished run = Run(c.arguments, kToFile, c.installed ? player : kPlayer);
@@ -223,6 +233,34 @@ TEST_F(SondrelPlayTest, RefusalsNameWhatIsAtFault) {
         EXPECT_EQ(version.out, std::string("sondrel-play ") + kVersion + "\n");
         EXPECT_EQ(version.errors, "");
     }
+}
+
+// A rig file plays as its lines say; the command line replaces what it gives again; a line that
+// cannot be used is refused naming the file and line.
+TEST_F(SondrelPlayTest, ARigFilePlaysAndTheCommandLineOverridesIt) {
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1") + RawRecord(10, "$GPS,2"));
+    dir_.Write("HDT_1.raw", RawRecord(0, "$HDT,1"));
+    PseudoTerminal line;
+    dir_.Write("bridge.rig", "# the bridge\n--once\n--quiet\n\n--to GPS=-\n  --to " +
+                                 line.SlavePath() + "\n--speed max\nGPS_1.raw\nHDT_1.raw\n");
+    const Finished rig = Run({"--rig", "bridge.rig"});
+    ASSERT_EQ(rig.status, 0) << rig.errors;
+    EXPECT_EQ(rig.errors, "");
+    EXPECT_EQ(rig.out, "$GPS,1\n$GPS,2\n");
+    EXPECT_EQ(line.ReadExactly(7, kRunLimit), "$HDT,1\n");
+
+    // The command line's HDT line and files replace the file's.
+    const Finished over = Run({"--rig=bridge.rig", "--to", "HDT=-", "HDT_1.raw", "GPS_1.raw"});
+    ASSERT_EQ(over.status, 0) << over.errors;
+    EXPECT_EQ(LinesOf(over.out, "$GPS"), (Args{"$GPS,1\n", "$GPS,2\n"}));
+    EXPECT_EQ(LinesOf(over.out, "$HDT"), (Args{"$HDT,1\n"}));
+
+    dir_.Write("bad.rig", "--once\n# fine so far\n--speed fast\nGPS_1.raw\n");
+    const Finished bad = Run({"--rig", "bad.rig"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.errors.starts_with("sondrel-play: bad.rig:3: --speed: 'fast' is no speed"))
+        << bad.errors;
+    EXPECT_EQ(bad.out, "");
 }
 
 TEST_F(SondrelPlayTest, RecordsKeepTheirRecordedGapsOnAPseudoTerminal) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "tests/support/temp_dir.h"
 
 namespace sondrel {
@@ -109,6 +112,38 @@ TEST_F(LaunchPlanTest, ThePortNumberNamesAPortOfTheListOrTheOutputMustBeGiven) {
             EXPECT_EQ(read.plan->output, c.output) << c.launch;
         }
     }
+}
+
+// Routes give feeds lines of their own by category; the others keep the plan's output.
+TEST_F(LaunchPlanTest, RoutesGiveFeedsTheirOwnLinesAndANamedCategoryMustBePlayed) {
+    PlayRequest request;
+    request.routes = {{"gyro", "COM2"}, {"DEPTH", "udp://127.0.0.1:1"}, {"GYRO", "-"}};
+    const PlanRead read = Plan("COM1@,0,GYRO_T1.raw,DEPTH_T1.raw,HDT_T1.raw,", request);
+    ASSERT_TRUE(read.plan) << read.refusals.front();
+    std::map<std::string, Names> lines;
+    for (const PlannedFeed& feed : read.plan->feeds) lines[feed.category] = feed.lines;
+    EXPECT_EQ(lines["GYRO"], (Names{"COM2", "-"}));
+    EXPECT_EQ(lines["DEPTH"], (Names{"udp://127.0.0.1:1"}));
+    EXPECT_EQ(lines["HDT"], Names{});
+    EXPECT_EQ(read.plan->output, "COM1");
+    // Each line once, in the order the feeds first name it.
+    const Names planLines = PlanLines(*read.plan);
+    EXPECT_EQ(std::set<std::string>(planLines.begin(), planLines.end()),
+              (std::set<std::string>{"COM1", "COM2", "-", "udp://127.0.0.1:1"}));
+    EXPECT_EQ(planLines.size(), 4u);
+
+    // Every feed routed: no port is needed, and the plan's output is none of its lines.
+    request.routes = {{"GYRO", "-"}};
+    const PlanRead routed = Plan("COM99@,0,GYRO_T1.raw,", request);
+    ASSERT_TRUE(routed.plan);
+    EXPECT_EQ(PlanLines(*routed.plan), Names{"-"});
+
+    request.routes = {{"GYRO", "-"}, {"RADAR", "-"}};
+    const PlanRead refused = Plan("COM1@,0,GYRO_T1.raw,DEPTH_T1.raw,", request);
+    EXPECT_FALSE(refused.plan);
+    EXPECT_TRUE(refused.requestRefused);
+    EXPECT_EQ(refused.refusals,
+              Names{"--to RADAR=-: RADAR is none of the feeds played (GYRO, DEPTH)"});
 }
 
 // A negative poll interval is no interval: the recorded pace, with a notice.
@@ -269,6 +304,16 @@ TEST(PathPlanTest, EachPathIsAFeedOfItsOwnAndAPathThatCannotPlayIsRefused) {
     EXPECT_EQ(read.plan->directory, std::optional<std::string>(""));
     EXPECT_EQ(read.plan->output, "-");
     EXPECT_EQ(read.plan->pollSeconds, 3);
+
+    // A path's category is its file name's, wherever the file lies.
+    request.routes = {{"GPS", "-"}};
+    dir.Write("x_y/HDT_1.raw", "x");
+    const PlanRead routed = PlanPaths({first, dir.Root() + "x_y/HDT_1.raw"}, request);
+    ASSERT_TRUE(routed.plan);
+    EXPECT_EQ(routed.plan->feeds[0].lines, Names{"-"});
+    EXPECT_EQ(routed.plan->feeds[1].lines, Names{});
+    request.routes = {{"x", "-"}};
+    EXPECT_TRUE(PlanPaths({dir.Root() + "x_y/HDT_1.raw"}, request).requestRefused);
 
     const std::string missing = dir.Root() + "NONE_1.raw", empty = dir.Root() + "EMPTY_1.raw";
     const PlanRead refused = PlanPaths({missing, first, empty, dir.Root() + "a"}, {});

@@ -62,7 +62,7 @@ class PlaybackSessionChainsTest : public ::testing::Test {
         PlaybackPlan plan;
         plan.files = RawFileIndex{{0, first_}, {2, second_}};
         plan.directory = "";
-        for (const std::int32_t key : keys) plan.feeds.push_back({"GPS", key});
+        for (const std::int32_t key : keys) plan.feeds.push_back({"GPS", key, {}});
         plan.output = output;
         plan.once = true;
         return plan;

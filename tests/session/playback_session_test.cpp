@@ -250,7 +250,7 @@ TEST_F(PlaybackSessionTest, ExitEmptiesTheFileIndexOnlyAfterEveryWorkerHasEnded)
     for (const std::string& category : categories) {
         const auto key = FindRawFileKey(session.Files(), category + "_T1100.raw");
         ASSERT_TRUE(key);
-        plan.feeds.push_back({category, *key});
+        plan.feeds.push_back({category, *key, {}});
     }
     plan.output = "udp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     plan.speed = PlaybackClock::kMaxSpeed;
