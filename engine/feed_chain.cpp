@@ -23,13 +23,26 @@ FeedChain ChainFrom(const RawFileIndex& files, std::int32_t startKey) {
     return chain;
 }
 
+namespace {
+
+ChainStart StartAt(const FeedChain& chain, const std::optional<StartPoint>& point) {
+    if (!point) return {};
+    const auto link = std::find(chain.keys.begin(), chain.keys.end(), point->key);
+    return {static_cast<std::size_t>(link - chain.keys.begin()), point->skipped,
+            RecordedMs(point->time)};
+}
+
+}  // namespace
+
 ChainStart FirstPassStart(const RawFileIndex& files, const FeedChain& chain,
                           const std::string& dataDirectory, std::optional<std::int64_t> startAtMs) {
     if (!startAtMs) return {};
-    const auto start = FindStartPoint(files, chain.keys, dataDirectory, *startAtMs);
-    if (!start) return {};
-    const auto link = std::find(chain.keys.begin(), chain.keys.end(), start->key);
-    return {static_cast<std::size_t>(link - chain.keys.begin()), start->skipped};
+    return StartAt(chain, FindStartPoint(files, chain.keys, dataDirectory, *startAtMs));
+}
+
+ChainStart SoughtStart(const RawFileIndex& files, const FeedChain& chain,
+                       const std::string& dataDirectory, std::int64_t recordedMs) {
+    return StartAt(chain, FindRecordedPoint(files, chain.keys, dataDirectory, recordedMs));
 }
 
 }  // namespace sondrel

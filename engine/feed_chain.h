@@ -30,6 +30,9 @@ std::string FileNameAt(const RawFileIndex& files, std::int32_t key);
 struct ChainStart {
     std::size_t link = 0;       // the place in the chain's keys of the file to begin with
     std::uint64_t skipped = 0;  // records of that file to pass over first
+    // The recorded moment (RecordedMs) of the record begun with, when it was found at the time
+    // asked for; none: the chain begins at its start.
+    std::optional<std::int64_t> foundMs;
 };
 
 // Where the first pass of `chain` begins: at the first record at or after `startAtMs` (a time
@@ -37,5 +40,10 @@ struct ChainStart {
 // at the chain's first record.
 ChainStart FirstPassStart(const RawFileIndex& files, const FeedChain& chain,
                           const std::string& dataDirectory, std::optional<std::int64_t> startAtMs);
+
+// Where the chain goes on after a seek to the recorded moment `recordedMs` (RecordedMs): at its
+// first record at or after it, else at its first record.
+ChainStart SoughtStart(const RawFileIndex& files, const FeedChain& chain,
+                       const std::string& dataDirectory, std::int64_t recordedMs);
 
 }  // namespace sondrel

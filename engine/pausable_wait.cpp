@@ -20,16 +20,18 @@ bool PausableWait::Until(PacingClock::Clock::time_point& due,
     }
 }
 
-bool PausableWait::UntilRecorded(PlaybackClock::Recorded position,
-                                 PacingClock::Clock::time_point& due) const {
+PausableWait::End PausableWait::UntilRecorded(PlaybackClock::Recorded position,
+                                              PacingClock::Clock::time_point& due,
+                                              std::uint64_t gathering) const {
     for (bool slept = false;;) {
         // Read before the moment, so a change made after it cuts the sleep short.
         const std::uint64_t seen = playbackClock.Changes();
+        if (playbackClock.Gathering() != gathering) return End::kSought;
         const auto now = clock.Now();
         const auto moment = playbackClock.MomentOf(position, now);
         if (!moment) {
-            status.Paused();
-            if (!playbackClock.WaitWhilePaused(stop)) return false;
+            if (playbackClock.Paused()) status.Paused();
+            if (!playbackClock.WaitWhileHeld(gathering, stop)) return End::kStopped;
             slept = false;  // the moment has moved: a sleep towards it comes first
             continue;
         }
@@ -37,13 +39,13 @@ bool PausableWait::UntilRecorded(PlaybackClock::Recorded position,
         // moment, it leaves.
         if (slept && now >= *moment) {
             due = *moment;
-            return true;
+            return End::kReached;
         }
         if (*moment != due) {
             due = *moment;
             status.Waiting(due);
         }
-        if (!clock.SleepUntilOrChange(due, stop, playbackClock, seen)) return false;
+        if (!clock.SleepUntilOrChange(due, stop, playbackClock, seen)) return End::kStopped;
         slept = true;
     }
 }

@@ -2,9 +2,9 @@
 //
 // A record paced by its recorded time waits until the run's playback clock reaches its recorded
 // moment: a pause or a change of speed moves that moment on the pacing clock, and the wait looks
-// again after each. A record paced by a poll interval waits for a moment on the pacing clock: a
-// pause that falls into the wait moves the record, and with it the schedule, by its length; one
-// that comes after the moment holds the record until Resume. The status shows each.
+// again after each, and a seek ends it. A record paced by a poll interval waits for a moment on the
+// pacing clock: a pause that falls into the wait moves the record, and with it the schedule, by its
+// length; one that comes after the moment holds the record until Resume. The status shows each.
 #pragma once
 
 #include <chrono>
@@ -29,9 +29,12 @@ struct PausableWait {
     bool Until(PacingClock::Clock::time_point& due, PacingClock::Clock::duration pausedBefore,
                DueTimeSchedule& schedule) const;
 
+    enum class End { kReached, kStopped, kSought };
     // Waits until the playback clock stands at `position`; `due` is the moment that was
-    // expected and becomes the one at which it was reached. False when `stop` was raised.
-    bool UntilRecorded(PlaybackClock::Recorded position, PacingClock::Clock::time_point& due) const;
+    // expected and becomes the one at which it was reached. kSought once a gathering newer than
+    // `gathering` has begun (the run was sought: the position no longer counts).
+    End UntilRecorded(PlaybackClock::Recorded position, PacingClock::Clock::time_point& due,
+                      std::uint64_t gathering) const;
 };
 
 }  // namespace sondrel

@@ -8,6 +8,17 @@
 // drift. kMaxSpeed plays without waits, as fast as the output takes the records: the clock stands
 // still there, and a feed's records are due at once.
 //
+// Gathering. At the start of a run and after every seek the clock stands still until each feed
+// of the run has its first record in hand (a feed takes a Seat before its thread starts and
+// Arrives once it has found its record), so a slow file read or chain search never makes one
+// feed's first record late and every later one early against it. The start's gathering also
+// gives the clock its timeline: position zero is the earliest first record of the feeds'
+// chains, its length runs to the latest last record. A seek moves the clock to a position of
+// that timeline and begins a new gathering; a feed sees it by its number (Gathering), goes to
+// its first record at or after the moment sought and Arrives again. Whatever a feed had due
+// before the seek it drops: under its write lock it checks the gathering number once more, so
+// the check and the write are one step against a seek.
+//
 // Every change is counted (Changes), and wakes whoever sleeps towards a moment of the clock so
 // that it can look again. Pause also keeps its length as a running total on the pacing clock,
 // for a wait that a poll interval gives in wall-clock seconds. Stop ends a paused wait: whoever
@@ -19,6 +30,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "engine/pacing_clock.h"
 #include "platform/stop_signal.h"
@@ -37,7 +49,8 @@ class PlaybackClock : public SleepBreaker {
 
     // Every `now` is the pacing clock's.
 
-    // The clock stands at its origin at `now`; speed and pause stay as they are.
+    // The clock stands at its origin at `now` for a new run, without timeline and without
+    // feeds; speed and pause stay as they are.
     void Restart(Clock::time_point now);
 
     // False (nothing changed) for a factor outside kSlowest..kFastest that is not kMaxSpeed.
@@ -58,6 +71,85 @@ class PlaybackClock : public SleepBreaker {
 
     // Returns once not paused (true) or once `stop` is raised (false).
     bool WaitWhilePaused(const StopSignal& stop);
+    // Returns once the clock is neither paused nor gathering, or a gathering newer than
+    // `gathering` has begun (true), or once `stop` is raised (false).
+    bool WaitWhileHeld(std::uint64_t gathering, const StopSignal& stop);
+
+    // What the start's gathering learnt: the recorded moment (RecordedMs) of position zero and
+    // the timeline's length.
+    struct Timeline {
+        std::int64_t originMs = 0;
+        Recorded length{};
+    };
+    std::optional<Timeline> GetTimeline() const;
+
+    // Moves the clock to `position` (clamped to zero and up) and gathers the feeds there; paused
+    // or not, it stays so. False (nothing changed) at max speed and before the timeline is known.
+    bool Seek(Recorded position, Clock::time_point now);
+    // The number of the latest gathering (the start's or a seek's).
+    std::uint64_t Gathering() const;
+    // Where the latest gathering stands: its number and the recorded moment (RecordedMs) sought,
+    // none for the start's.
+    struct Sought {
+        std::uint64_t gathering = 0;
+        std::optional<std::int64_t> recordedMs;
+    };
+    Sought LatestSeek() const;
+
+    // What a feed brings to a gathering.
+    struct Arrival {
+        // The recorded moment of the record the feed goes on with, when it was found at the time
+        // asked for (the start time, or the moment sought); it then leaves at its recorded
+        // distance from that time. None: the feed begins at its start, at once.
+        std::optional<std::int64_t> foundMs;
+        // At the start: the recorded time the start time stands for on the feed's found record's
+        // day, and the span of its chain (start_point.h).
+        std::optional<std::int64_t> startTimeMs;
+        std::optional<std::int64_t> chainFirstMs;
+        std::optional<std::int64_t> chainLastMs;
+    };
+    // How an arrival went.
+    enum class Arrived {
+        kCounted,  // the gathering counts the feed; Placed tells where its record stands
+        kLate,     // no gathering is on (the feed joined a running clock): it goes on at once
+        kStale,    // a newer gathering began: the feed looks at LatestSeek again
+    };
+
+    // A feed's place in the run's gatherings; leaving it (on destruction) counts the feed out
+    // of every later gathering. Taken before the feed's thread starts.
+    class Seat {
+      public:
+        Seat(Seat&& other) noexcept;
+        Seat(const Seat&) = delete;
+        Seat& operator=(const Seat&) = delete;
+        Seat& operator=(Seat&&) = delete;
+        ~Seat();
+
+        // Arrives at gathering number `gathering`.
+        Arrived Arrive(std::uint64_t gathering, const Arrival& arrival);
+        // Waits until the gathering it arrived at is complete (kCounted), or a newer one begins
+        // (kStale), or `stop` is raised (false and nothing else).
+        std::optional<Arrived> WaitGathered(const StopSignal& stop);
+        // Where the record the feed arrived with stands on the clock: its recorded distance
+        // from position zero when it was found, else where the clock stands at `now`; never
+        // behind the clock.
+        Recorded Placed(const Arrival& arrival, Clock::time_point now) const;
+        // The gathering that was on or last when the seat was taken: the feed's first arrival.
+        std::uint64_t JoinedAt() const { return joinedAt_; }
+
+      private:
+        friend class PlaybackClock;
+        Seat(PlaybackClock& clock, PacingClock& pacing, std::uint64_t run, std::uint64_t joinedAt)
+            : clock_(&clock), pacing_(&pacing), run_(run), joinedAt_(joinedAt) {}
+        PlaybackClock* clock_;
+        PacingClock* pacing_;
+        std::uint64_t run_;
+        std::uint64_t joinedAt_;
+        std::uint64_t arrivedAt_ = 0;  // 0: none yet
+    };
+    // Seats for `feeds` feeds of the current run; the first seats of a run begin the start's
+    // gathering. `pacing` gives the moment a gathering completes when a feed leaves.
+    std::vector<Seat> TakeSeats(std::size_t feeds, PacingClock& pacing);
     // Wakes every wait on the clock to look at its stop signal; after raising one.
     void WakeAll();
 
@@ -69,6 +161,11 @@ class PlaybackClock : public SleepBreaker {
     // Moves the anchor to `now`, where the clock stands then; the lock held.
     void Reanchor(Clock::time_point now);
     void Changed();  // the lock held
+    // Ends the gathering when every seated feed has arrived; the lock held.
+    void CompleteIfAllArrived(Clock::time_point now);
+    Arrived ArriveLocked(std::uint64_t run, std::uint64_t gathering, const Arrival& arrival,
+                         Clock::time_point now);
+    void Leave(std::uint64_t run, std::uint64_t arrivedAt, Clock::time_point now);
 
     mutable std::mutex lock_;
     std::condition_variable changed_;
@@ -79,6 +176,20 @@ class PlaybackClock : public SleepBreaker {
     std::optional<Clock::time_point> pausedAt_;
     Clock::duration pausedBefore_{};  // pauses that have ended
     std::uint64_t changes_ = 0;
+
+    // Gatherings: of run number run_, the latest numbered gathering_; on while gatheringOn_.
+    std::uint64_t run_ = 0;
+    std::uint64_t gathering_ = 0;
+    bool gatheringOn_ = false;
+    std::size_t seated_ = 0;   // feeds of the run that have not left
+    std::size_t arrived_ = 0;  // of them, those that arrived at the gathering on
+    std::optional<std::int64_t> soughtMs_;
+    std::optional<Timeline> timeline_;
+    // What the start's gathering has learnt so far.
+    std::optional<std::int64_t> earliestMs_;       // of the chains' first records
+    std::optional<std::int64_t> latestMs_;         // of the chains' last records
+    std::optional<std::int64_t> startTimeMs_;      // the earliest start time found
+    std::optional<std::int64_t> earliestFoundMs_;  // without chain spans: the first records
 };
 
 }  // namespace sondrel

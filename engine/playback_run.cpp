@@ -1,5 +1,8 @@
 #include "engine/playback_run.h"
 
+#include <exception>
+#include <system_error>
+
 #include "engine/playback_worker.h"
 
 namespace sondrel {
@@ -47,21 +50,38 @@ PlaybackRun::~PlaybackRun() {
     Join();
 }
 
-void PlaybackRun::StartWorker(std::int32_t startKey, const std::vector<std::size_t>& lines) {
+void PlaybackRun::StartWorkers(const std::vector<Feed>& feeds) {
+    std::lock_guard guard(workersLock_);
+    // Every feed is seated before any thread starts, so the start's gathering waits for all.
+    std::vector<PlaybackClock::Seat> seats =
+        context_.playbackClock.TakeSeats(feeds.size(), context_.clock);
+    std::exception_ptr failure;
+    for (std::size_t i = 0; i < feeds.size(); ++i) {
+        try {
+            StartWorkerLocked(feeds[i], std::move(seats[i]));
+        } catch (const std::system_error&) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void PlaybackRun::StartWorkerLocked(const Feed& feed, PlaybackClock::Seat seat) {
     std::vector<LineTarget> targets;
-    for (const std::size_t index : lines) {
+    for (const std::size_t index : feed.lines) {
         if (index >= lines_.size()) continue;
         const PlaybackLine& line = lines_[index];
         targets.push_back({line.output.get(), line.locks});
         if (targets.back().locks.empty()) targets.back().locks.push_back(&context_.writeLock);
     }
-    std::lock_guard guard(workersLock_);
     FeedStatusBoard::Slot& status = board_.Add();
     // Counted before the thread exists, so its own decrement can never come first; a thread
     // that could not be created takes its count back, or the run would never read as ended.
+    // Its seat goes with the failed attempt, so the gathering does not wait for it.
     running_.fetch_add(1);
     try {
-        workers_.emplace_back([this, startKey, &status, targets = std::move(targets)] {
+        workers_.emplace_back([this, startKey = feed.startKey, &status,
+                               targets = std::move(targets), seat = std::move(seat)]() mutable {
             struct Ended {
                 std::atomic<int>& running;
                 PlaybackEvents& events;
@@ -70,7 +90,7 @@ void PlaybackRun::StartWorker(std::int32_t startKey, const std::vector<std::size
                     events.FeedEnded();
                 }
             } ended{running_, context_.events};
-            RunPlaybackWorker(startKey, context_, targets, stop_, status, load_);
+            RunPlaybackWorker(startKey, context_, targets, stop_, status, load_, std::move(seat));
         });
     } catch (...) {
         running_.fetch_sub(1);

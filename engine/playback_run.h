@@ -37,9 +37,20 @@ class PlaybackRun {
     PlaybackRun& operator=(const PlaybackRun&) = delete;
     ~PlaybackRun();  // Stop, then Join
 
-    // Starts a worker on the chain that begins at `startKey` of the file index, writing each
-    // record to the lines numbered `lines` (in the order the run was given them).
-    void StartWorker(std::int32_t startKey, const std::vector<std::size_t>& lines = {0});
+    // A feed: the chain that begins at `startKey` of the file index, each record written to the
+    // lines numbered `lines` (in the order the run was given them).
+    struct Feed {
+        std::int32_t startKey = 0;
+        std::vector<std::size_t> lines = {0};
+    };
+    // Starts one worker per feed. The feeds started together gather at the start of the run's
+    // clock (engine/playback_clock.h): it stands still until each has its first record in hand.
+    // A thread the system cannot create is passed over; the others still play.
+    void StartWorkers(const std::vector<Feed>& feeds);
+    // One feed, on its own.
+    void StartWorker(std::int32_t startKey, const std::vector<std::size_t>& lines = {0}) {
+        StartWorkers({{startKey, lines}});
+    }
     // Raises the stop signal and closes the output; returns without waiting for the workers.
     void Stop();
     // Waits until every worker has ended.
@@ -61,6 +72,8 @@ class PlaybackRun {
     std::vector<OutputFault> OutputFailures() const;
 
   private:
+    void StartWorkerLocked(const Feed& feed, PlaybackClock::Seat seat);  // workersLock_ held
+
     std::vector<PlaybackLine> lines_;
     PlaybackContext context_;
     StopSignal stop_;

@@ -11,6 +11,7 @@
 #include "engine/pausable_wait.h"
 #include "engine/raw_record_reader.h"
 #include "engine/record_urgency.h"
+#include "engine/start_point.h"
 
 namespace sondrel {
 namespace {
@@ -23,31 +24,43 @@ constexpr auto kIdlePassPause = std::chrono::seconds(1);
 struct Sent {
     SendResult result;
     Clock::time_point began;  // when the record began to leave (the lock held)
+    bool sought = false;      // not sent: the run was sought after the record's moment
+};
+
+// The run as a feed last found it: a send checks under its write lock that no seek has come
+// since, so the check and the write are one step against a seek.
+struct SeenGathering {
+    const PlaybackClock& clock;
+    std::uint64_t gathering;
+    bool Current() const { return clock.Gathering() == gathering; }
 };
 
 // One payload to one line under the line's locks (shared with every copy of the program), held
 // for this send only.
 Sent GuardedSend(const LineTarget& line, PacingClock& clock, const std::string& payload,
-                 const StopSignal& stop, bool keepsMoment) {
+                 const StopSignal& stop, bool keepsMoment, const SeenGathering& seen) {
     std::vector<WriteLock::Hold> holds;
     for (WriteLock* lock : line.locks) {
         auto hold = lock->TakeUnlessStopped(stop, keepsMoment);
         if (!hold) return {SendResult::kStopped, {}};
         holds.push_back(std::move(*hold));
     }
+    if (!seen.Current()) return {SendResult::kLineDown, {}, true};
     const Clock::time_point began = clock.Now();
     return {line.output->Send(payload, stop), began};
 }
 
-// One payload to every line of a feed, one after the other: stopped when any send was, sent
-// when any line took it (`began` of the first that did), dropped otherwise.
+// One payload to every line of a feed, one after the other: stopped when any send was, sought
+// when the run was sought before it went out, sent when any line took it (`began` of the first
+// that did), dropped otherwise.
 Sent SendToLines(const std::vector<LineTarget>& lines, PacingClock& clock,
-                 const std::string& payload, const StopSignal& stop, bool keepsMoment) {
+                 const std::string& payload, const StopSignal& stop, bool keepsMoment,
+                 const SeenGathering& seen) {
     std::optional<Sent> first;
     Sent dropped{SendResult::kLineDown, {}};
     for (const LineTarget& line : lines) {
-        const Sent sent = GuardedSend(line, clock, payload, stop, keepsMoment);
-        if (sent.result == SendResult::kStopped) return sent;
+        const Sent sent = GuardedSend(line, clock, payload, stop, keepsMoment, seen);
+        if (sent.result == SendResult::kStopped || sent.sought) return sent;
         if (sent.result == SendResult::kSent) {
             if (!first) first = sent;
         } else {
@@ -56,6 +69,13 @@ Sent SendToLines(const std::vector<LineTarget>& lines, PacingClock& clock,
     }
     return first ? *first : dropped;
 }
+
+// How a step of a feed's way ended.
+enum class Step {
+    kGoOn,
+    kEnded,  // the worker ends; its status says why
+    kSought  // the run was sought: the feed goes to the moment sought
+};
 
 // A record's moment, as the pacing gave it before the wait.
 struct Moment {
@@ -72,33 +92,100 @@ struct Moment {
 class FeedPlayback {
   public:
     FeedPlayback(const PlaybackContext& context, const std::vector<LineTarget>& lines,
-                 const StopSignal& stop, FeedStatusWriter& status, LineLoad& load)
+                 const StopSignal& stop, FeedStatusWriter& status, LineLoad& load,
+                 PlaybackClock::Seat& seat)
         : context_(context),
           lines_(lines),
           stop_(stop),
           status_(status),
           load_(load),
+          seat_(seat),
           urgency_(context.scheduling),
           wait_{context.clock, context.playbackClock, stop, status} {}
 
-    // Plays `chain` pass after pass, the first from `start`, until the worker ends.
-    void Play(const FeedChain& chain, ChainStart start) {
-        std::size_t link = start.link;
-        std::uint64_t skip = start.skipped;  // on the first pass only
-        while (!stop_.Raised()) {
-            if (!PlayFile(FileNameAt(context_.files, chain.keys[link]), skip)) return;
-            skip = 0;
-            if (++link == chain.keys.size()) {
-                link = 0;
-                if (!EndPass()) return;
-            }
+    // Plays `chain` pass after pass until the worker ends: from where the start time puts it,
+    // and after each seek from the moment sought.
+    void Play(const FeedChain& chain) {
+        ChainStart start =
+            FirstPassStart(context_.files, chain, context_.dataDirectory, context_.startAtMs);
+        PlaybackClock::Arrival arrival = StartArrival(chain, start);
+        std::uint64_t gathering = seat_.JoinedAt();
+        for (;;) {
+            Step step = Gather(gathering, arrival);
+            if (step == Step::kGoOn) step = PlayFrom(chain, start);
+            if (step == Step::kEnded) return;
+            // Sought: every feed goes to its first record at or after the moment sought.
+            const PlaybackClock::Sought sought = context_.playbackClock.LatestSeek();
+            gathering = sought.gathering;
+            start = sought.recordedMs ? SoughtStart(context_.files, chain, context_.dataDirectory,
+                                                    *sought.recordedMs)
+                                      : ChainStart{};
+            arrival = PlaybackClock::Arrival{};
+            arrival.foundMs = start.foundMs;
         }
-        End("stopped");
     }
 
   private:
+    // What the feed brings to the start's gathering: its first record, the recorded time the
+    // start time stands for on that record's day, and its chain's span.
+    PlaybackClock::Arrival StartArrival(const FeedChain& chain, const ChainStart& start) const {
+        PlaybackClock::Arrival arrival;
+        arrival.foundMs = start.foundMs;
+        if (start.foundMs && context_.startAtMs) {
+            const std::int64_t ahead =
+                ((*start.foundMs - *context_.startAtMs) % kDayMs + kDayMs) % kDayMs;
+            arrival.startTimeMs = *start.foundMs - ahead;
+        }
+        if (const auto span = ReadChainSpan(context_.files, chain.keys, context_.dataDirectory)) {
+            arrival.chainFirstMs = span->firstMs;
+            arrival.chainLastMs = span->lastMs;
+        }
+        return arrival;
+    }
+
+    // Arrives at gathering number `gathering` and waits for the other feeds; the feed's next
+    // record then stands where the clock places it.
+    Step Gather(std::uint64_t gathering, const PlaybackClock::Arrival& arrival) {
+        switch (seat_.Arrive(gathering, arrival)) {
+            case PlaybackClock::Arrived::kStale:
+                return Step::kSought;
+            case PlaybackClock::Arrived::kLate:
+                break;
+            case PlaybackClock::Arrived::kCounted: {
+                const auto gathered = seat_.WaitGathered(stop_);
+                if (!gathered) {
+                    End("stopped");
+                    return Step::kEnded;
+                }
+                if (*gathered == PlaybackClock::Arrived::kStale) return Step::kSought;
+                break;
+            }
+        }
+        gathering_ = gathering;
+        placed_ = seat_.Placed(arrival, context_.clock.Now());
+        anySent_ = false;  // the first record after a gathering may leave late, as at the start
+        return Step::kGoOn;
+    }
+
+    // Plays the chain from `start` on, pass after pass.
+    Step PlayFrom(const FeedChain& chain, const ChainStart& start) {
+        std::size_t link = start.link;
+        std::uint64_t skip = start.skipped;  // on the first pass only
+        while (!stop_.Raised()) {
+            const Step step = PlayFile(FileNameAt(context_.files, chain.keys[link]), skip);
+            if (step != Step::kGoOn) return step;
+            skip = 0;
+            if (++link == chain.keys.size()) {
+                link = 0;
+                if (!EndPass()) return Step::kEnded;
+            }
+        }
+        End("stopped");
+        return Step::kEnded;
+    }
+
     // Plays the records of one file, past the first `skip` of them.
-    bool PlayFile(const std::string& fileName, std::uint64_t skip) {
+    Step PlayFile(const std::string& fileName, std::uint64_t skip) {
         status_.Opening(fileName);
         const RawFileOpen opened =
             reader_.Open(fileName.empty() ? std::string() : context_.dataDirectory + fileName);
@@ -107,7 +194,7 @@ class FeedPlayback {
             End(empty ? "empty file" : "cannot open the file");
             context_.events.FileProblemFound(empty ? FileProblem::kEmpty : FileProblem::kCannotOpen,
                                              fileName);
-            return false;
+            return Step::kEnded;
         }
         status_.Opened(reader_.Size());
 
@@ -117,36 +204,57 @@ class FeedPlayback {
                 --skip;
                 continue;
             }
-            if (!PlayRecord(*record, firstOfFile)) return false;
+            const Step step = PlayRecord(*record, firstOfFile);
+            if (step != Step::kGoOn) {
+                reader_.Close();
+                return step;
+            }
             firstOfFile = false;
         }
         reader_.Close();
-        return true;
+        return Step::kGoOn;
     }
 
-    bool PlayRecord(const RawRecord& record, bool firstOfFile) {
+    Step PlayRecord(const RawRecord& record, bool firstOfFile) {
         Moment moment = Pace(record, firstOfFile);
         load_.Wanted(record.payload.size(), moment.due);
         status_.Waiting(moment.due);
-        const bool reached = moment.position
-                                 ? wait_.UntilRecorded(*moment.position, moment.due)
-                                 : wait_.Until(moment.due, moment.pausedBefore, schedule_);
-        if (!reached) return End("stopped");
-        // A poll interval that comes next counts from the moment this record was due.
-        if (moment.position) schedule_.Restart(moment.due);
+        if (moment.position) {
+            switch (wait_.UntilRecorded(*moment.position, moment.due, gathering_)) {
+                case PausableWait::End::kStopped:
+                    End("stopped");
+                    return Step::kEnded;
+                case PausableWait::End::kSought:
+                    return Step::kSought;
+                case PausableWait::End::kReached:
+                    break;
+            }
+            // A poll interval that comes next counts from the moment this record was due.
+            schedule_.Restart(moment.due);
+        } else if (!wait_.Until(moment.due, moment.pausedBefore, schedule_)) {
+            End("stopped");
+            return Step::kEnded;
+        }
 
-        if (lines_.empty()) return End("no output");
-        const Sent sent =
-            SendToLines(lines_, context_.clock, record.payload, stop_, moment.keepsMoment);
+        if (lines_.empty()) {
+            End("no output");
+            return Step::kEnded;
+        }
+        const Sent sent = SendToLines(lines_, context_.clock, record.payload, stop_,
+                                      moment.keepsMoment, {context_.playbackClock, gathering_});
         urgency_.Left();
-        if (sent.result == SendResult::kStopped) return End("stopped");
+        if (sent.result == SendResult::kStopped) {
+            End("stopped");
+            return Step::kEnded;
+        }
+        if (sent.sought) return Step::kSought;
         // A record dropped while the line is down still had its moment: the schedule goes on
         // as if it had been sent, and the pass is no idle one.
         playedThisPass_ = true;
         const std::uint64_t position = reader_.Position();
         if (sent.result != SendResult::kSent) {
             status_.Dropped(position);
-            return true;
+            return Step::kGoOn;
         }
         if (!anySent_) FirstLeftAt(moment, sent.began);
         anySent_ = true;
@@ -156,7 +264,7 @@ class FeedPlayback {
                          std::max(Clock::duration::zero(), sent.began - moment.due)),
                      position);
         context_.events.RecordSent(record.payload);
-        return true;
+        return Step::kGoOn;
     }
 
     // The record's moment and urgency. A poll interval is taken as written, in wall-clock
@@ -176,11 +284,13 @@ class FeedPlayback {
             moment.pausedBefore = playback.PausedTotal(now);
             moment.due = schedule_.Next(now, Clock::duration(wait));
             position_.reset();  // recorded pacing, when it comes back, counts from then
+            placed_.reset();
         } else {
-            // The first record counts from the clock's origin, a record after poll pacing from
-            // where the clock stands, and one at max speed is due where the clock stands.
-            if (!anyPaced_) {
-                position_ = PlaybackClock::Recorded::zero();
+            // The first record after a gathering stands where the clock placed it, a record
+            // after poll pacing where the clock stands, and one at max speed is due where the
+            // clock stands.
+            if (placed_) {
+                position_ = std::exchange(placed_, std::nullopt);
             } else if (speed == PlaybackClock::kMaxSpeed) {
                 position_ = playback.Position(now);
             } else if (!position_) {
@@ -197,7 +307,6 @@ class FeedPlayback {
             }
             moment.position = position_;
         }
-        anyPaced_ = true;
         const bool keepsMoment =
             urgency_.ForRecord(moment.due, now, poll <= 0 && speed == PlaybackClock::kMaxSpeed);
         moment.keepsMoment = keepsMoment;
@@ -240,12 +349,15 @@ class FeedPlayback {
     const StopSignal& stop_;
     FeedStatusWriter& status_;
     LineLoad& load_;
+    PlaybackClock::Seat& seat_;
     RawRecordReader reader_;
     RecordPacer pacer_;
     DueTimeSchedule schedule_;  // under a poll interval
     // Under recorded pacing, the playback clock's position at which the last record was due.
     std::optional<PlaybackClock::Recorded> position_;
-    bool anyPaced_ = false;
+    // Where the clock placed the first record after the latest gathering, until it is paced.
+    std::optional<PlaybackClock::Recorded> placed_;
+    std::uint64_t gathering_ = 0;  // the latest gathering the feed went on from
     RecordUrgency urgency_;
     PausableWait wait_;
     bool playedThisPass_ = false;
@@ -256,7 +368,7 @@ class FeedPlayback {
 
 void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context,
                        const std::vector<LineTarget>& lines, const StopSignal& stop,
-                       FeedStatusBoard::Slot& slot, LineLoad& load) {
+                       FeedStatusBoard::Slot& slot, LineLoad& load, PlaybackClock::Seat seat) {
     std::vector<LineTarget> writable;
     for (const LineTarget& line : lines) {
         if (line.output != nullptr) writable.push_back(line);
@@ -264,9 +376,7 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context,
     FeedStatusWriter status(slot);
     const FeedChain chain = ChainFrom(context.files, startKey);
     status.Category(chain.category);
-    const ChainStart start =
-        FirstPassStart(context.files, chain, context.dataDirectory, context.startAtMs);
-    FeedPlayback(context, writable, stop, status, load).Play(chain, start);
+    FeedPlayback(context, writable, stop, status, load, seat).Play(chain);
 }
 
 }  // namespace sondrel

@@ -9,7 +9,9 @@
 // down is dropped and the schedule goes on, so no burst follows the line's return.
 //
 // The speed and pause of `context.playbackClock` apply to every wait; a start time makes the first
-// pass begin at the first record at or after it (engine/start_point.h).
+// pass begin at the first record at or after it (engine/start_point.h), and a seek of the clock
+// takes the feed to its first record at or after the moment sought. At the start and after each
+// seek the feed waits for the others to have their first records in hand.
 //
 // The worker ends when a file cannot be opened or is empty (after reporting it), when there is
 // no output, after one pass when it plays once, and when the run's stop signal is raised, which
@@ -17,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/feed_status.h"
 #include "engine/line_load.h"
@@ -29,9 +32,10 @@ namespace sondrel {
 
 // Runs the worker on the chain that begins at `startKey`, telling `status` what it does and
 // `load` what it sends. Each record goes to every line of `lines`, in order; with no line that
-// has an output the worker ends at its first record.
+// has an output the worker ends at its first record. `seat` is the feed's place in the gatherings
+// of `context.playbackClock` (engine/playback_clock.h); the feed leaves them when it ends.
 void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context,
                        const std::vector<LineTarget>& lines, const StopSignal& stop,
-                       FeedStatusBoard::Slot& status, LineLoad& load);
+                       FeedStatusBoard::Slot& status, LineLoad& load, PlaybackClock::Seat seat);
 
 }  // namespace sondrel

@@ -1,11 +1,13 @@
-// Where a feed's first pass begins when playback starts at a recorded time of day.
+// Where a feed begins: at a recorded time of day when playback starts at one, and at a recorded
+// date and time when the run is sought.
 //
-// The feed skips, on its first pass only, the records recorded before that time: in its first
-// file, and on through its chain when the first file ends earlier. It begins at the first record
-// at or after it. A chain with no such record begins at its start.
+// The feed skips the records recorded before that time: in its first file, and on through its
+// chain when the first file ends earlier. It begins at the first record at or after it. A chain
+// with no such record begins at its start.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,12 +17,20 @@
 
 namespace sondrel {
 
+inline constexpr std::int64_t kDayMs = 86400000;
+
 // Milliseconds since midnight of a record's time of day.
 std::int64_t TimeOfDayMs(const RecordTime& time);
+
+// A record's recorded date and time, in milliseconds since 1970-01-01 00:00 of the same clock
+// (a record with no valid date counts from its day of the year). Recordings that cross midnight
+// or a year's end keep their order on it.
+std::int64_t RecordedMs(const RecordTime& time);
 
 struct StartPoint {
     std::int32_t key = 0;       // the file to begin with
     std::uint64_t skipped = 0;  // records of that file to pass over first
+    RecordTime time;            // the recorded time of the record begun with
 };
 
 // Reads the chain that begins at `startKey` (the files `chainKeys` lists, in order, each at
@@ -30,5 +40,23 @@ std::optional<StartPoint> FindStartPoint(const RawFileIndex& files,
                                          const std::vector<std::int32_t>& chainKeys,
                                          const std::string& dataDirectory,
                                          std::int64_t timeOfDayMs);
+
+// The same for the first record recorded at or after `recordedMs` (RecordedMs).
+std::optional<StartPoint> FindRecordedPoint(const RawFileIndex& files,
+                                            const std::vector<std::int32_t>& chainKeys,
+                                            const std::string& dataDirectory,
+                                            std::int64_t recordedMs);
+
+// The recorded moments (RecordedMs) of a chain's first and last record.
+struct ChainSpan {
+    std::int64_t firstMs = 0;
+    std::int64_t lastMs = 0;
+};
+
+// Reads the first record of the chain's first file and the last of its last file; nothing
+// when either cannot be read or has no record.
+std::optional<ChainSpan> ReadChainSpan(const RawFileIndex& files,
+                                       const std::vector<std::int32_t>& chainKeys,
+                                       const std::string& dataDirectory);
 
 }  // namespace sondrel

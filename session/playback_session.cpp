@@ -156,6 +156,7 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
     PlaybackRun* run = OpenRun(outputs);
     if (run == nullptr) return StartResult::kPortFailed;
     currentFeedLines_.clear();
+    std::vector<PlaybackRun::Feed> feeds;
     for (const PlannedFeed& feed : plan.feeds) {
         std::vector<std::size_t> lines;
         const auto add = [&](const std::string& output) {
@@ -165,12 +166,13 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
         if (feed.lines.empty()) add(plan.output);
         for (const std::string& output : feed.lines) add(output);
         currentFeedLines_.push_back(lines);  // the feed's status slot exists even without a thread
-        try {
-            run->StartWorker(feed.startKey, lines);
-        } catch (const std::system_error&) {
-            // A thread the system cannot create is passed over without a report, like a
-            // category without a file; the other categories still get their workers.
-        }
+        feeds.push_back({feed.startKey, std::move(lines)});
+    }
+    try {
+        run->StartWorkers(feeds);
+    } catch (const std::system_error&) {
+        // A thread the system cannot create is passed over without a report, like a category
+        // without a file; the other categories still get their workers.
     }
     return StartResult::kStarted;
 }
@@ -195,6 +197,30 @@ void PlaybackSession::Exit() {
     files_.clear();
 }
 
+bool PlaybackSession::CanSeek() const {
+    return runs_.HasCurrent() && pollInterval_.load() <= 0 &&
+           playbackClock_.Speed() != PlaybackClock::kMaxSpeed && playbackClock_.GetTimeline();
+}
+
+bool PlaybackSession::Seek(std::chrono::microseconds position) {
+    if (!CanSeek()) return false;
+    const auto timeline = playbackClock_.GetTimeline();
+    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(timeline->length);
+    position = std::clamp(position, std::chrono::microseconds::zero(), length);
+    return playbackClock_.Seek(position, clock_.Now());
+}
+
+std::optional<std::chrono::microseconds> PlaybackSession::Position() const {
+    if (!runs_.HasCurrent()) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+        playbackClock_.Position(clock_.Now()));
+}
+
+std::optional<PlaybackClock::Timeline> PlaybackSession::Timeline() const {
+    if (!runs_.HasCurrent()) return std::nullopt;
+    return playbackClock_.GetTimeline();
+}
+
 SessionStatus PlaybackSession::Status() {
     SessionStatus status;
     status.playing = runs_.HasCurrent();
@@ -210,6 +236,8 @@ SessionStatus PlaybackSession::Status() {
     status.lines = currentLines_;
     status.feedLines = currentFeedLines_;
     status.feeds = run->Feeds();
+    status.position = Position();
+    status.timeline = Timeline();
     status.load = run->Load(clock_.Now());
     status.capacity = run->Capacity();
     if (status.capacity && status.load.wantedPerSecond > *status.capacity) {

@@ -71,6 +71,9 @@ struct SessionStatus {
     std::size_t keptRuns = 0;  // runs not joined yet
     bool paused = false;
     double speed = 1.0;  // PlaybackClock::kMaxSpeed: as fast as the output takes them
+    // The current run's clock: where it stands and its timeline (none while idle or unknown).
+    std::optional<std::chrono::microseconds> position;
+    std::optional<PlaybackClock::Timeline> timeline;
 
     // The current run's (empty when none):
     std::string port;                // "COM1": its first line
@@ -136,6 +139,18 @@ class PlaybackSession {
     void Resume() { playbackClock_.Resume(clock_.Now()); }
     bool Paused() const { return playbackClock_.Paused(); }
     std::optional<std::int64_t> StartAt() const { return startAtMs_; }
+
+    // Seeking. Positions count recorded time from the current run's earliest first record
+    // (engine/playback_clock.h). A run can be sought while it plays paced by the recorded times
+    // (not at max speed, no poll interval), once its feeds have gathered at the start.
+    bool CanSeek() const;
+    // Moves every feed of the current run to `position`, clamped to the timeline (zero to its
+    // length), paused or not; false when the run cannot be sought.
+    bool Seek(std::chrono::microseconds position);
+    // Where the current run's clock stands; none while nothing plays.
+    std::optional<std::chrono::microseconds> Position() const;
+    // The current run's timeline; none while nothing plays and until its feeds have gathered.
+    std::optional<PlaybackClock::Timeline> Timeline() const;
     // Stops the current run only (the poll interval stays).
     void StopCurrent() { runs_.StopCurrent(); }
     // Stops and joins every run and only then empties the file index, which the workers read.

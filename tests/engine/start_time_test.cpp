@@ -1,6 +1,7 @@
 // Start at a recorded time of day: the first pass skips, unsent and unshown, the records before
-// it, through the chain; the first record at or after it goes at once; a chain without one
-// starts at its beginning; after the wrap everything plays. Playing once ends after one pass.
+// it, through the chain; the first record at or after it leaves at its recorded distance from
+// that time (a time before the recording: at once); a chain without one starts at its
+// beginning; after the wrap everything plays. Playing once ends after one pass.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -48,11 +49,11 @@ TEST(StartTime, FirstPassBeginsAtTheFirstRecordAtOrAfterIt) {
         {"between two records",
          At(10, 0, 1, 500),
          {"a2\n", "b0\n", "b1\n", "a0\n", "a1\n", "a2\n"},
-         {0ms, 0ms, 1000ms, 0ms, 1000ms, 1000ms}},
+         {500ms, 0ms, 1000ms, 0ms, 1000ms, 1000ms}},
         {"after the first file ends",
          At(10, 0, 3),
          {"b0\n", "b1\n", "a0\n", "a1\n", "a2\n", "b0\n"},
-         {0ms, 1000ms, 0ms, 1000ms, 1000ms, 0ms}},
+         {2000ms, 1000ms, 0ms, 1000ms, 1000ms, 0ms}},
         {"at the last record",
          At(10, 0, 6),
          {"b1\n", "a0\n", "a1\n", "a2\n", "b0\n", "b1\n"},
