@@ -3,11 +3,15 @@
 // must leave exactly when the clock reaches its recorded moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/playback_run.h"
@@ -80,11 +84,13 @@ class TwoFeeds {
   public:
     static constexpr long long kRecordedMs = 60000;  // more than any case plays
 
-    explicit TwoFeeds(std::chrono::milliseconds length) : clock_(2, length) {
+    // A's recording may end sooner than B's, at `aLastMs`.
+    explicit TwoFeeds(std::chrono::milliseconds length, long long aLastMs = kRecordedMs)
+        : clock_(2, length) {
         std::string a;
         std::string b;
         for (long long ms = 0; ms <= kRecordedMs; ms += 200) {
-            if (ms % 1000 == 0) a += test::RawRecord(ms, "A" + std::to_string(ms));
+            if (ms % 1000 == 0 && ms <= aLastMs) a += test::RawRecord(ms, "A" + std::to_string(ms));
             b += test::RawRecord(ms, "B" + std::to_string(ms));
         }
         files_[0] = "A_1.raw";
@@ -103,8 +109,7 @@ class TwoFeeds {
         run_ = std::make_unique<PlaybackRun>(
             std::move(port), PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_,
                                              lock_, clock_, playback_});
-        run_->StartWorker(0);
-        run_->StartWorker(1);
+        run_->StartWorkers({{0}, {1}});
         EXPECT_TRUE(test::WaitUntil([&] { return clock_.AllParked(); }));
         run_->Stop();
         run_->Join();
@@ -214,6 +219,153 @@ TEST(PlaybackClock, APauseAndASpeedChangeKeepTheFeedsInStep) {
         ASSERT_FALSE(sent.empty());
         ExpectInStep(sent, feeds.Clock().Start(), kLength, c.from, c.steps);
     }
+}
+
+// A seek, a pause and a change of speed at one moment of the run, in that order.
+struct Jump {
+    std::chrono::milliseconds at;
+    std::optional<std::chrono::milliseconds> seekTo;  // the clock's position sought
+    double speed;                                     // from then on
+    std::chrono::milliseconds pause = 0ms;            // a pause of this length begins then
+};
+
+// What each feed sends and when, as the jumps move the clock: between two jumps the clock runs
+// on at its speed (stands in a pause); after a seek each feed goes on from its first record at
+// or after the moment sought, or from its beginning at once when it has none (and keeps that
+// offset); a record leaves when the clock reaches it, and one due at a jump's moment after the
+// jump. Feed A every 1000 ms up to `aLastMs`, feed B every 200 ms, both from 0.
+std::vector<std::pair<std::string, Clock::duration>> ExpectedSends(double speed,
+                                                                   const std::vector<Jump>& jumps,
+                                                                   std::chrono::milliseconds length,
+                                                                   long long aLastMs) {
+    struct Feed {
+        char name;
+        long long period;
+        long long last;
+        long long next = 0;
+        double shift = 0;  // the clock's position at which record 0 would be due
+    };
+    std::vector<Feed> feeds = {{'A', 1000, aLastMs}, {'B', 200, TwoFeeds::kRecordedMs}};
+    std::vector<std::pair<std::string, Clock::duration>> sends;
+    double wall = 0;      // ms since the start, where the current stretch begins
+    double position = 0;  // the clock's position then
+    const auto emit = [&](double until, bool toTheEnd) {
+        for (Feed& feed : feeds) {
+            for (; feed.next <= feed.last; feed.next += feed.period) {
+                const double due = static_cast<double>(feed.next) + feed.shift;
+                const double at = wall + std::max(0.0, due - position) / speed;
+                if (at > until || (!toTheEnd && at >= until)) break;
+                sends.emplace_back(feed.name + std::to_string(feed.next) + "\n",
+                                   std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double, std::milli>(at)));
+            }
+        }
+    };
+    for (const Jump& jump : jumps) {
+        const double at = static_cast<double>(jump.at.count());
+        emit(at, false);
+        position += (at - wall) * speed;
+        wall = at + static_cast<double>(jump.pause.count());
+        if (jump.seekTo) {
+            position = static_cast<double>(jump.seekTo->count());
+            const auto sought = static_cast<long long>(position);
+            for (Feed& feed : feeds) {
+                feed.next = (sought + feed.period - 1) / feed.period * feed.period;
+                feed.shift = 0;
+                if (feed.next > feed.last) {  // none at or after it: from the beginning, at once
+                    feed.next = 0;
+                    feed.shift = position;
+                }
+            }
+        }
+        speed = jump.speed;
+    }
+    emit(static_cast<double>(length.count()), true);
+    std::sort(sends.begin(), sends.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.second, a.first) < std::tie(b.second, b.first);
+    });
+    return sends;
+}
+
+TEST(PlaybackClock, ASeekTakesEveryFeedToTheMomentSoughtInStep) {
+    const struct {
+        const char* what;
+        double from;
+        std::vector<Jump> jumps;
+        long long aLastMs = TwoFeeds::kRecordedMs;
+    } cases[] = {
+        {"forwards onto a record of both", 1.0, {{2500ms, 10000ms, 1.0}}},
+        {"forwards between records", 1.0, {{2500ms, 10100ms, 1.0}}},
+        {"backwards", 1.0, {{2500ms, 1000ms, 1.0}, {3100ms, 500ms, 1.0}}},
+        {"to the very start", 2.0, {{1300ms, 0ms, 2.0}}},
+        {"inside a wait at another speed", 0.5, {{1700ms, 20300ms, 4.0}}},
+        {"while paused", 1.0, {{1200ms, 30000ms, 1.0, 900ms}}},
+        {"pause, seek and speed in one run",
+         1.0,
+         {{700ms, std::nullopt, 1.0, 400ms},
+          {1500ms, 42000ms, 3.0},
+          {2300ms, std::nullopt, 0.5},
+          {3000ms, 5000ms, 1.0, 300ms}}},
+        {"past the end of A's chain: A from its beginning, at once",
+         1.0,
+         {{1500ms, 10200ms, 1.0}},
+         5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr auto kLength = 5000ms;
+        TwoFeeds feeds(kLength, c.aLastMs);
+        ASSERT_TRUE(feeds.Playback().SetSpeed(c.from, {}));
+        for (const Jump& jump : c.jumps) {
+            feeds.Clock().At(jump.at, [&feeds, jump](Clock::time_point now) {
+                PlaybackClock& playback = feeds.Playback();
+                if (jump.seekTo) {
+                    EXPECT_TRUE(playback.Seek(*jump.seekTo, now));
+                }
+                if (jump.pause > 0ms) playback.Pause(now);
+                playback.SetSpeed(jump.speed, now);
+                if (jump.pause > 0ms) playback.Resume(now + jump.pause);
+            });
+        }
+        const auto sent = feeds.Play();
+        std::vector<std::pair<std::string, Clock::duration>> left;
+        for (const auto& record : sent)
+            left.emplace_back(record.payload, record.at - feeds.Clock().Start());
+        std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.second, a.first) < std::tie(b.second, b.first);
+        });
+        const auto expected = ExpectedSends(c.from, c.jumps, kLength, c.aLastMs);
+        ASSERT_EQ(left.size(), expected.size());
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            SCOPED_TRACE(expected[i].first);
+            EXPECT_EQ(left[i].first, expected[i].first);
+            EXPECT_LE(std::chrono::abs(left[i].second - expected[i].second), 1us)
+                << "left " << std::chrono::duration<double, std::milli>(left[i].second).count()
+                << " ms after the start, due at "
+                << std::chrono::duration<double, std::milli>(expected[i].second).count();
+        }
+    }
+}
+
+// No seek without a timeline to seek on (before the feeds have gathered) and none at max speed,
+// where the clock stands still.
+TEST(PlaybackClock, RefusesASeekBeforeTheStartGatheringAndAtMaxSpeed) {
+    PlaybackClock clock;
+    const Clock::time_point now{};
+    clock.Restart(now);
+    EXPECT_FALSE(clock.Seek(1s, now));
+    test::SteppedClock pacing(0, 1s);
+    {
+        auto seats = clock.TakeSeats(1, pacing);
+        EXPECT_EQ(seats.front().Arrive(seats.front().JoinedAt(), {}),
+                  PlaybackClock::Arrived::kCounted);
+    }
+    ASSERT_TRUE(clock.GetTimeline());
+    EXPECT_TRUE(clock.Seek(1s, now));
+    EXPECT_EQ(clock.Position(now), 1s);
+    ASSERT_TRUE(clock.SetSpeed(PlaybackClock::kMaxSpeed, now));
+    EXPECT_FALSE(clock.Seek(2s, now));
+    EXPECT_EQ(clock.Position(now), 1s);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <system_error>
 
 #include "tests/engine/playback_fakes.h"
@@ -139,6 +140,32 @@ TEST_F(PlaybackRunTest, WorkerWithoutPortEndsAtItsFirstWrite) {
     ASSERT_TRUE(test::WaitUntil([&] { return run.RunningWorkers() == 0; }));
     EXPECT_TRUE(events_.Sent().empty());  // the write failed: nothing was sent
     EXPECT_TRUE(events_.Problems().empty());
+}
+
+// A record whose moment came before a seek never leaves after it: the worker waiting for the
+// write lock with it finds, once it holds the lock, that the run was sought, and sends the
+// record at the moment sought instead.
+TEST_F(PlaybackRunTest, ARecordDueBeforeASeekIsNotSentAfterIt) {
+    test::PseudoTerminal pty;
+    AddFile(0, "S_1.raw",
+            RecordLine("01/05/2003", "12:00:00.000", "before") +
+                RecordLine("01/05/2003", "12:00:10.000", "sought"));
+    auto port = test::OpenSerialOutput(pty.SlavePath());
+    ASSERT_NE(port, nullptr);
+    std::optional<WriteLock::Hold> held = lock_.TakeUnlessStopped(StopSignal());
+    ASSERT_TRUE(held);
+    PlaybackContext context = Context();
+    context.once = true;
+    PlaybackRun run(std::move(port), context);
+    run.StartWorker(0);
+    // The first record is due at once, and its worker waits for the lock the test holds.
+    ASSERT_TRUE(test::WaitUntil([&] { return lock_.Waiters() == 1; }));
+    ASSERT_TRUE(playbackClock_.Seek(std::chrono::seconds(10), clock_.Now()));
+    held.reset();
+    EXPECT_EQ(pty.ReadExactly(7), "sought\n");
+    run.Join();  // it plays once
+    EXPECT_EQ(events_.Sent(), std::vector<std::string>{"sought\n"});
+    EXPECT_EQ(pty.ReadAvailable(), "");
 }
 
 }  // namespace

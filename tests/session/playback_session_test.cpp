@@ -207,6 +207,47 @@ TEST_F(PlaybackSessionTest, StopEndsAPause) {
     EXPECT_EQ(com1_.ReadExactly(7), "$HDT,1\n");
 }
 
+// A run is sought on its timeline (from GPS's and gyro's first records to their last, 60 s):
+// only while it plays paced by the recorded times; a position outside it is clamped; both feeds
+// go to the records at the moment sought, and the clock stands there.
+TEST_F(PlaybackSessionTest, SeekMovesEveryFeedOnTheRunsTimeline) {
+    using namespace std::chrono_literals;
+    PlaybackSession session(settings_, events_, clock_, diagnostics_);
+    session.LoadCatalogue();
+    EXPECT_FALSE(session.CanSeek());  // idle
+    EXPECT_FALSE(session.Seek(1s));
+    EXPECT_FALSE(session.Position());
+    ASSERT_EQ(session.Start(PlanOf(session, "COM1", {"GPS", "GYRO"})), StartResult::kStarted);
+    const std::string first = com1_.ReadExactly(14);
+    EXPECT_NE(first.find("$GPS,1\n"), std::string::npos) << first;
+    ASSERT_TRUE(session.CanSeek());
+    const auto timeline = session.Timeline();
+    ASSERT_TRUE(timeline);
+    EXPECT_EQ(timeline->length, 60s);
+    EXPECT_LT(*session.Position(), 10s);
+
+    session.Pause();
+    ASSERT_TRUE(session.Seek(2h));  // clamped to the end: the last records, held by the pause
+    EXPECT_EQ(*session.Position(), 60s);
+    EXPECT_EQ(session.Status().position, std::optional(std::chrono::microseconds(60s)));
+    session.Resume();
+    // Each feed's last record, then its first again at once: the chain comes round.
+    const std::string last = com1_.ReadExactly(28);
+    for (const char* record : {"$GPS,2\n", "$HDT,2\n", "$GPS,1\n", "$HDT,1\n"}) {
+        EXPECT_NE(last.find(record), std::string::npos) << record << " in " << last;
+    }
+    EXPECT_LT(last.find("$GPS,2\n"), last.find("$GPS,1\n")) << last;
+
+    session.SetPollInterval(2);
+    EXPECT_FALSE(session.CanSeek());
+    session.SetPollInterval(0);
+    ASSERT_TRUE(session.SetSpeed(PlaybackClock::kMaxSpeed));
+    EXPECT_FALSE(session.Seek(0s));
+    session.Stop();
+    EXPECT_FALSE(session.CanSeek());
+    EXPECT_FALSE(session.Timeline());
+}
+
 // Tells, as each feed ends, whether the session's file index was still there.
 class IndexWatchingEvents : public CountingEvents {
   public:
