@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <algorithm>
 
 #include "routines/message_box_service.h"
 #include "session/message_texts.h"
@@ -26,6 +27,22 @@ void CurrentDataView::RecordSent(const std::string& payload) {
     std::lock_guard guard(lock_);
     payloads_.push_back(std::move(shown));
     if (payloads_.size() > static_cast<std::size_t>(kCurrentDataEntries)) payloads_.pop_front();
+    PostOnce();
+}
+
+void CurrentDataView::RecordsSent(const std::vector<std::string_view>& payloads) {
+    const std::size_t shown =
+        std::min(payloads.size(), static_cast<std::size_t>(kCurrentDataEntries));
+    std::vector<std::string> texts;
+    texts.reserve(shown);
+    for (std::size_t i = payloads.size() - shown; i < payloads.size(); ++i) {
+        texts.push_back(CurrentDataText(std::string(payloads[i])));
+    }
+    std::lock_guard guard(lock_);
+    for (std::string& text : texts) {
+        payloads_.push_back(std::move(text));
+        if (payloads_.size() > static_cast<std::size_t>(kCurrentDataEntries)) payloads_.pop_front();
+    }
     PostOnce();
 }
 

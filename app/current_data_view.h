@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,9 @@ class CurrentDataView : public QObject, public SessionEvents {
 
     // From workers, on their threads:
     void RecordSent(const std::string& payload) override;
+    // Only the newest entries of a batch can be shown; the rest are passed over here, on the
+    // worker's thread.
+    void RecordsSent(const std::vector<std::string_view>& payloads) override;
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
     // From an output's thread:
     void LineChanged(bool lost, const std::string& text) override;

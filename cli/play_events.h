@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/play_messages.h"
 #include "platform/wakeup_event.h"
@@ -19,6 +21,7 @@ class PlayEvents : public SessionEvents {
         : messages_(messages), wakeup_(wakeup) {}
 
     void RecordSent(const std::string&) override {}
+    void RecordsSent(const std::vector<std::string_view>&) override {}
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
     void FeedEnded() override { wakeup_.Notify(); }
     void RunBegins() override {}

@@ -38,11 +38,16 @@ void FeedStatusWriter::Dropped(std::uint64_t position) {
 
 void FeedStatusWriter::Sent(const RawRecord& record, std::chrono::microseconds lateness,
                             std::uint64_t position) {
+    SentMany(record.time, 1, record.payload.size(), lateness, position);
+}
+
+void FeedStatusWriter::SentMany(const RecordTime& last, std::uint64_t records, std::uint64_t bytes,
+                                std::chrono::microseconds lateness, std::uint64_t position) {
     slot_.Update([&](FeedStatus& s) {
         s.anySent = true;
-        s.lastRecordTime = record.time;
-        ++s.records;
-        s.bytes += record.payload.size();
+        s.lastRecordTime = last;
+        s.records += records;
+        s.bytes += bytes;
         s.lastLateness = lateness;
         s.worstLateness = std::max(s.worstLateness, lateness);
         s.position = position;

@@ -28,6 +28,9 @@ class FeedStatusWriter {
     void Dropped(std::uint64_t position);
     // A record left `lateness` after its moment; `position` is the place in its file after it.
     void Sent(const RawRecord& record, std::chrono::microseconds lateness, std::uint64_t position);
+    // `records` records of `bytes` in all left in one write, the last recorded at `last`.
+    void SentMany(const RecordTime& last, std::uint64_t records, std::uint64_t bytes,
+                  std::chrono::microseconds lateness, std::uint64_t position);
     void Ended(std::string reason);
 
   private:

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sondrel {
 
@@ -21,6 +23,11 @@ class PlaybackEvents {
 
     // `payload` has just been written to the port, whole.
     virtual void RecordSent(const std::string& payload) = 0;
+    // Several records have just been written at once (at max speed), in order; the views are
+    // valid for this call only. By default each is told through RecordSent.
+    virtual void RecordsSent(const std::vector<std::string_view>& payloads) {
+        for (const std::string_view payload : payloads) RecordSent(std::string(payload));
+    }
     // The worker cannot play `fileName` (a bare name, as the file index holds it) and ends.
     virtual void FileProblemFound(FileProblem problem, const std::string& fileName) = 0;
     // The worker has ended (its feed's status says why) and no longer counts as running: the

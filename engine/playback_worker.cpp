@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/feed_chain.h"
 #include "engine/feed_status_writer.h"
@@ -21,6 +23,16 @@ using Clock = std::chrono::steady_clock;
 // A chain whose files yield no record at all would otherwise reopen them without pause.
 constexpr auto kIdlePassPause = std::chrono::seconds(1);
 
+// At max speed the records a worker has ready leave joined, up to this many bytes in one write
+// under one hold of the locks; a longer record leaves alone.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+// What a send carries: one record, or several joined (`ends`: where each ends in `bytes`).
+struct Payload {
+    std::string_view bytes;
+    const std::vector<std::size_t>* ends = nullptr;  // none: one record
+};
+
 struct Sent {
     SendResult result;
     Clock::time_point began;  // when the record began to leave (the lock held)
@@ -37,7 +49,7 @@ struct SeenGathering {
 
 // One payload to one line under the line's locks (shared with every copy of the program), held
 // for this send only.
-Sent GuardedSend(const LineTarget& line, PacingClock& clock, const std::string& payload,
+Sent GuardedSend(const LineTarget& line, PacingClock& clock, const Payload& payload,
                  const StopSignal& stop, bool keepsMoment, const SeenGathering& seen) {
     std::vector<WriteLock::Hold> holds;
     for (WriteLock* lock : line.locks) {
@@ -47,15 +59,16 @@ Sent GuardedSend(const LineTarget& line, PacingClock& clock, const std::string& 
     }
     if (!seen.Current()) return {SendResult::kLineDown, {}, true};
     const Clock::time_point began = clock.Now();
-    return {line.output->Send(payload, stop), began};
+    return {payload.ends ? line.output->SendJoined(payload.bytes, *payload.ends, stop)
+                         : line.output->Send(payload.bytes, stop),
+            began};
 }
 
 // One payload to every line of a feed, one after the other: stopped when any send was, sought
 // when the run was sought before it went out, sent when any line took it (`began` of the first
 // that did), dropped otherwise.
-Sent SendToLines(const std::vector<LineTarget>& lines, PacingClock& clock,
-                 const std::string& payload, const StopSignal& stop, bool keepsMoment,
-                 const SeenGathering& seen) {
+Sent SendToLines(const std::vector<LineTarget>& lines, PacingClock& clock, const Payload& payload,
+                 const StopSignal& stop, bool keepsMoment, const SeenGathering& seen) {
     std::optional<Sent> first;
     Sent dropped{SendResult::kLineDown, {}};
     for (const LineTarget& line : lines) {
@@ -206,16 +219,22 @@ class FeedPlayback {
             }
             const Step step = PlayRecord(*record, firstOfFile);
             if (step != Step::kGoOn) {
+                batch_.Clear();
                 reader_.Close();
                 return step;
             }
             firstOfFile = false;
         }
+        const Step sent = SendBatch();
+        batch_.Clear();
         reader_.Close();
+        if (sent != Step::kGoOn) return sent;
         return Step::kGoOn;
     }
 
     Step PlayRecord(const RawRecord& record, bool firstOfFile) {
+        if (JoinsRecords()) return AddToBatch(record, firstOfFile);
+        if (const Step step = SendBatch(); step != Step::kGoOn) return step;
         Moment moment = Pace(record, firstOfFile);
         load_.Wanted(record.payload.size(), moment.due);
         status_.Waiting(moment.due);
@@ -240,7 +259,7 @@ class FeedPlayback {
             End("no output");
             return Step::kEnded;
         }
-        const Sent sent = SendToLines(lines_, context_.clock, record.payload, stop_,
+        const Sent sent = SendToLines(lines_, context_.clock, {record.payload}, stop_,
                                       moment.keepsMoment, {context_.playbackClock, gathering_});
         urgency_.Left();
         if (sent.result == SendResult::kStopped) {
@@ -264,6 +283,82 @@ class FeedPlayback {
                          std::max(Clock::duration::zero(), sent.began - moment.due)),
                      position);
         context_.events.RecordSent(record.payload);
+        return Step::kGoOn;
+    }
+
+    // At max speed, paced by the recorded times, the records leave joined (kBatchBytes).
+    bool JoinsRecords() const {
+        return !lines_.empty() && context_.pollInterval.load(std::memory_order_relaxed) <= 0 &&
+               context_.playbackClock.Speed() == PlaybackClock::kMaxSpeed;
+    }
+
+    // Joins `record` to the batch; a full batch leaves first. The batch's first record waits as
+    // any record does, so a pause holds the next batch and a stop ends the worker.
+    Step AddToBatch(const RawRecord& record, bool firstOfFile) {
+        if (!batch_.ends.empty() && batch_.bytes.size() + record.payload.size() > kBatchBytes) {
+            const Step step = SendBatch();
+            if (step != Step::kGoOn) return step;
+        }
+        if (batch_.ends.empty()) {
+            Moment moment = Pace(record, firstOfFile);
+            status_.Waiting(moment.due);
+            switch (wait_.UntilRecorded(moment.position.value_or(PlaybackClock::Recorded{}),
+                                        moment.due, gathering_)) {
+                case PausableWait::End::kStopped:
+                    End("stopped");
+                    return Step::kEnded;
+                case PausableWait::End::kSought:
+                    return Step::kSought;
+                case PausableWait::End::kReached:
+                    break;
+            }
+            batch_.due = moment.due;
+        } else {
+            const RecordTime& t = record.time;  // the pacer keeps the previous record's time
+            pacer_.WaitBefore(0, firstOfFile,
+                              RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond));
+        }
+        batch_.bytes += record.payload;
+        batch_.ends.push_back(batch_.bytes.size());
+        batch_.last = record.time;
+        batch_.position = reader_.Position();
+        return Step::kGoOn;
+    }
+
+    // Sends the batch in one write (one datagram per record where the output keeps them
+    // apart), under one hold of the locks; status, load and events count every record in it.
+    Step SendBatch() {
+        if (batch_.ends.empty()) return Step::kGoOn;
+        load_.Wanted(batch_.bytes.size(), batch_.due);
+        const Sent sent = SendToLines(lines_, context_.clock, {batch_.bytes, &batch_.ends}, stop_,
+                                      false, {context_.playbackClock, gathering_});
+        urgency_.Left();
+        if (sent.result == SendResult::kStopped) {
+            End("stopped");
+            return Step::kEnded;
+        }
+        if (sent.sought) return Step::kSought;
+        playedThisPass_ = true;
+        if (sent.result != SendResult::kSent) {
+            status_.Dropped(batch_.position);
+            batch_.Clear();
+            return Step::kGoOn;
+        }
+        anySent_ = true;
+        load_.Sent(batch_.bytes.size(), sent.began);
+        status_.SentMany(batch_.last, batch_.ends.size(), batch_.bytes.size(),
+                         std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::max(Clock::duration::zero(), sent.began - batch_.due)),
+                         batch_.position);
+        std::vector<std::string_view> payloads;
+        payloads.reserve(batch_.ends.size());
+        std::size_t begin = 0;
+        for (const std::size_t end : batch_.ends) {
+            payloads.push_back(std::string_view(batch_.bytes).substr(begin, end - begin));
+            begin = end;
+        }
+        context_.events.RecordsSent(payloads);
+        batch_.Clear();
         return Step::kGoOn;
     }
 
@@ -360,6 +455,18 @@ class FeedPlayback {
     std::uint64_t gathering_ = 0;  // the latest gathering the feed went on from
     RecordUrgency urgency_;
     PausableWait wait_;
+    // Records joined at max speed, not sent yet.
+    struct Batch {
+        std::string bytes;
+        std::vector<std::size_t> ends;
+        RecordTime last;
+        std::uint64_t position = 0;  // in the file, after the last
+        Clock::time_point due;       // of the first
+        void Clear() {
+            bytes.clear();
+            ends.clear();
+        }
+    } batch_;
     bool playedThisPass_ = false;
     bool anySent_ = false;
 };

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/pacing_clock.h"
@@ -29,6 +30,9 @@ class BenchPlayback : public PlaybackEvents {
     std::uint64_t RecordsSent() const { return sent_.load(); }
 
     void RecordSent(const std::string&) override { sent_.fetch_add(1); }
+    void RecordsSent(const std::vector<std::string_view>& payloads) override {
+        sent_.fetch_add(payloads.size());
+    }
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
 
   private:

@@ -12,9 +12,11 @@
 // line are a whole record.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/stop_signal.h"
 
@@ -36,6 +38,16 @@ class Output {
     // waits for the one before it, which ends at its own stop (a run's workers share one) or
     // at Close.
     virtual SendResult Send(std::string_view record, const StopSignal& stop) = 0;
+
+    // Sends several records at once, in order: `joined` holds them end to end, the record i
+    // ending at ends[i]. A byte stream takes them in one write (the default: the bytes are the
+    // same, only the write boundaries change); an output whose unit is the record (UDP: one
+    // datagram each) keeps them apart. Whole or not at all as Send.
+    virtual SendResult SendJoined(std::string_view joined, const std::vector<std::size_t>& ends,
+                                  const StopSignal& stop) {
+        static_cast<void>(ends);
+        return Send(joined, stop);
+    }
 
     // Wakes every send, ends the background threads and releases the line. Idempotent; safe
     // from any thread except from inside a LineEvents call. Returns once nothing uses the line.

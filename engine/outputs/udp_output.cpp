@@ -3,9 +3,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 #include "platform/failure.h"
 
@@ -70,30 +74,69 @@ SendResult UdpOutput::Send(std::string_view record, const StopSignal& stop) {
         const ssize_t n = ::sendto(socket_.Get(), record.data(), record.size(), MSG_NOSIGNAL,
                                    destination_.Get(), destination_.length);
         if (n >= 0) {
-            if (failing_) {
-                failing_ = false;
-                events_.Back();
-            }
+            Sending();
             return SendResult::kSent;
         }
-        const int error = errno;
-        if (error == EINTR) continue;
-        if (error == EAGAIN || error == ENOBUFS) {
-            // No room for now: wait for it (the socket's buffer) or a moment (the device's queue,
-            // which poll cannot watch), never past a stop.
-            std::array<pollfd, 3> waits{{{stop.Descriptor(), POLLIN, 0},
-                                         {closing_.Descriptor(), POLLIN, 0},
-                                         {socket_.Get(), POLLOUT, 0}}};
-            const nfds_t watched = error == EAGAIN ? 3 : 2;
-            ::poll(waits.data(), watched, error == EAGAIN ? -1 : 1);
+        if (const auto failed = AfterFailedSend(errno, stop)) return *failed;
+    }
+}
+
+SendResult UdpOutput::SendJoined(std::string_view joined, const std::vector<std::size_t>& ends,
+                                 const StopSignal& stop) {
+    // One datagram per record, handed to the kernel many at a time.
+    std::vector<iovec> parts(ends.size());
+    std::vector<mmsghdr> messages(ends.size());
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        parts[i].iov_base = const_cast<char*>(joined.data() + begin);
+        parts[i].iov_len = ends[i] - begin;
+        begin = ends[i];
+        msghdr& header = messages[i].msg_hdr;
+        header.msg_name = const_cast<sockaddr*>(destination_.Get());
+        header.msg_namelen = destination_.length;
+        header.msg_iov = &parts[i];
+        header.msg_iovlen = 1;
+    }
+    std::lock_guard turn(sendTurn_);
+    for (std::size_t next = 0; next < messages.size();) {
+        if (!socket_.Valid() || closing_.Raised() || stop.Raised()) return SendResult::kStopped;
+        const auto count =
+            static_cast<unsigned>(std::min<std::size_t>(messages.size() - next, UIO_MAXIOV));
+        const int n = ::sendmmsg(socket_.Get(), &messages[next], count, MSG_NOSIGNAL);
+        if (n > 0) {
+            Sending();
+            next += static_cast<std::size_t>(n);
             continue;
         }
-        if (!failing_) {
-            failing_ = true;
-            events_.Lost(ErrnoText(error));
-        }
-        return SendResult::kLineDown;
+        if (const auto failed = AfterFailedSend(n == 0 ? EAGAIN : errno, stop)) return *failed;
     }
+    return SendResult::kSent;
+}
+
+void UdpOutput::Sending() {
+    if (failing_) {
+        failing_ = false;
+        events_.Back();
+    }
+}
+
+std::optional<SendResult> UdpOutput::AfterFailedSend(int error, const StopSignal& stop) {
+    if (error == EINTR) return std::nullopt;
+    if (error == EAGAIN || error == ENOBUFS) {
+        // No room for now: wait for it (the socket's buffer) or a moment (the device's queue,
+        // which poll cannot watch), never past a stop.
+        std::array<pollfd, 3> waits{{{stop.Descriptor(), POLLIN, 0},
+                                     {closing_.Descriptor(), POLLIN, 0},
+                                     {socket_.Get(), POLLOUT, 0}}};
+        const nfds_t watched = error == EAGAIN ? 3 : 2;
+        ::poll(waits.data(), watched, error == EAGAIN ? -1 : 1);
+        return std::nullopt;
+    }
+    if (!failing_) {
+        failing_ = true;
+        events_.Lost(ErrnoText(error));
+    }
+    return SendResult::kLineDown;
 }
 
 void UdpOutput::Close() {

@@ -30,11 +30,20 @@ class UdpOutput final : public Output {
     UdpOutput(std::string where, UniqueFd socket, SocketAddress destination, LineEvents& events);
 
     SendResult Send(std::string_view record, const StopSignal& stop) override;
+    // One datagram per record, sent with sendmmsg.
+    SendResult SendJoined(std::string_view joined, const std::vector<std::size_t>& ends,
+                          const StopSignal& stop) override;
     void Close() override;
     const std::string& Where() const override { return where_; }
     std::optional<double> CapacityBytesPerSecond() const override { return std::nullopt; }
 
   private:
+    // A send went out: Back is told when a failure was reported before. sendTurn_ held.
+    void Sending();
+    // What a failed send with `error` comes to: none to try again (after waiting for room),
+    // else its result (Lost told once). sendTurn_ held.
+    std::optional<SendResult> AfterFailedSend(int error, const StopSignal& stop);
+
     const std::string where_;
     const SocketAddress destination_;
     LineEvents& events_;

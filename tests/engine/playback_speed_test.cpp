@@ -52,7 +52,10 @@ TEST(PlaybackSpeed, DividesRecordedWaitsAndLeavesThePollInterval) {
         // A file's first record goes at once unless a poll interval paces it too.
         const Waits expected = {c.poll > 0 ? c.wait : 0ms, c.wait, c.wait};
         EXPECT_EQ(playback.Clock().Waits(), expected);
-        EXPECT_EQ(playback.Sent(), "s0\ns1\ns2\n");
+        // At max speed a pass's records leave joined, after one wait (max_speed_batch_test.cpp).
+        const bool joined = c.speed == kMax && c.poll == 0;
+        EXPECT_EQ(playback.Sent(),
+                  joined ? "s0\ns1\ns2\ns0\ns1\ns2\ns0\ns1\ns2\n" : "s0\ns1\ns2\n");
     }
 }
 
@@ -64,11 +67,23 @@ TEST(PlaybackSpeed, AChangeAtARecordsMomentAppliesFromTheNextWait) {
         double from;
         double to;
         Waits waits;
+        const char* sent = "s0\ns1\ns2\ns3\ns4\n";
     } cases[] = {
         {"faster", 1.0, 4.0, {0ms, 1000ms, 1000ms, 250ms, 250ms}},
         {"slower", 2.0, 0.5, {0ms, 500ms, 500ms, 2000ms, 2000ms}},
-        {"to max", 1.0, kMax, {0ms, 1000ms, 1000ms, 0ms, 0ms}},
-        {"from max", kMax, 1.0, {0ms, 0ms, 0ms, 1000ms, 1000ms}},
+        // At max speed the records of a pass leave joined after one wait: s3 and s4, then a
+        // whole pass, each after a wait of 0.
+        {"to max",
+         1.0,
+         kMax,
+         {0ms, 1000ms, 1000ms, 0ms, 0ms},
+         "s0\ns1\ns2\ns3\ns4\ns0\ns1\ns2\ns3\ns4\n"},
+        // Two whole passes, then the third's first record, after which the speed changes.
+        {"from max",
+         kMax,
+         1.0,
+         {0ms, 0ms, 0ms, 1000ms, 1000ms},
+         "s0\ns1\ns2\ns3\ns4\ns0\ns1\ns2\ns3\ns4\ns0\ns1\ns2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,7 +95,7 @@ TEST(PlaybackSpeed, AChangeAtARecordsMomentAppliesFromTheNextWait) {
         });
         playback.Play(0);
         EXPECT_EQ(playback.Clock().Waits(), c.waits);
-        EXPECT_EQ(playback.Sent(), "s0\ns1\ns2\ns3\ns4\n");
+        EXPECT_EQ(playback.Sent(), c.sent);
     }
 }
 

@@ -44,13 +44,24 @@ TEST(UdpOutput, DatagramsEqualTheRecordsInOrder) {
 
         StopSignal stop;
         const auto records = SomeRecords();
+        // Each record on its own, then all of them joined as a batch at max speed is: one
+        // datagram per record either way.
         for (const auto& record : records) {
             ASSERT_EQ(output.Value()->Send(record, stop), SendResult::kSent);
         }
+        std::string joined;
+        std::vector<std::size_t> ends;
         for (const auto& record : records) {
-            const auto datagram = test::ReceiveDatagram(receiver.Get());
-            ASSERT_TRUE(datagram.has_value());
-            EXPECT_EQ(*datagram, record);
+            joined += record;
+            ends.push_back(joined.size());
+        }
+        ASSERT_EQ(output.Value()->SendJoined(joined, ends, stop), SendResult::kSent);
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& record : records) {
+                const auto datagram = test::ReceiveDatagram(receiver.Get());
+                ASSERT_TRUE(datagram.has_value());
+                EXPECT_EQ(*datagram, record);
+            }
         }
         EXPECT_EQ(events.Count(), 0u);
     }
