@@ -1,8 +1,10 @@
 #include "cli/record_options.h"
 
 #include <charconv>
+#include <map>
 
 #include "cli/command_line.h"
+#include "cli/rig_file.h"
 #include "engine/raw_file_name.h"
 #include "platform/serial_line.h"
 
@@ -62,27 +64,62 @@ Outcome<std::string> DefaultRecordDirectory(const std::optional<std::string>& da
 
 namespace {
 
+constexpr const char* kRig = "--rig";
+
 // The options sondrel-record knows; none may be given twice.
 void AddRecordOptions(CommandLine& line) {
     for (const char* valued : {"--from", "--category", "--dir", "--baud"}) {
         line.AddValued(valued, CommandLine::Repeats::kRefused);
     }
+    line.AddValued(kRig, CommandLine::Repeats::kRefused);
     line.AddFlag("--utc");
 }
 
-}  // namespace
+// "--baud" of "--baud=4800" or "--baud".
+std::string OptionName(const std::string& word) {
+    return word.substr(0, word.find('='));
+}
 
-Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& arguments) {
-    CommandLine line;
-    AddRecordOptions(line);
-    const auto parsed = line.Parse(std::vector<std::string>(arguments.begin(), arguments.end()));
+// The rig file's line of each option the file gives (those the command line gives are not here).
+using Origins = std::map<std::string, int, std::less<>>;
+
+std::string Where(const std::string& path, int line) {
+    return path + ":" + std::to_string(line) + ": ";
+}
+
+// The rig file's words, less the options the command line (`given`) gives itself; or why the
+// file cannot be used, naming it and the line at fault.
+std::string RigWords(const std::string& path, const CommandLine& given,
+                     std::vector<std::string>& words, Origins& origins) {
+    const play::RigRead rig = play::ReadRigFile(path);
+    if (!rig.error.empty()) return rig.error;
+    for (const play::RigLine& rigLine : rig.lines) {
+        const std::string where = Where(path, rigLine.number);
+        CommandLine line;
+        AddRecordOptions(line);
+        const CommandLine::Read parsed = line.Parse(rigLine.words);
+        if (parsed.request != CommandLine::Request::kRun) {
+            return where + rigLine.words.front() + ": not in a rig file";
+        }
+        if (!parsed.error.empty()) return where + parsed.error;
+        const std::string name = OptionName(rigLine.words.front());
+        if (name == kRig) return where + "--rig: a rig file names no other rig file";
+        if (const auto earlier = origins.find(name); earlier != origins.end()) {
+            return where + name + ": given twice (line " + std::to_string(earlier->second) +
+                   " too)";
+        }
+        origins[name] = rigLine.number;
+        if (given.Given(name)) continue;
+        words.insert(words.end(), rigLine.words.begin(), rigLine.words.end());
+    }
+    // The command line's options are its own, not the file's.
+    std::erase_if(origins, [&](const auto& origin) { return given.Given(origin.first); });
+    return {};
+}
+
+// The options of a line already read without fault.
+Outcome<RecordOptions> TakeOptions(const CommandLine& line) {
     RecordOptions options;
-    // Asking for help or the version is answered whatever else the line holds.
-    options.help = parsed.request == CommandLine::Request::kHelp;
-    options.version = parsed.request == CommandLine::Request::kVersion;
-    if (options.help || options.version) return options;
-    if (!parsed.error.empty()) return Fault(parsed.error);
-
     const auto from = line.Value("--from");
     const auto category = line.Value("--category");
     if (!from) return Fault("--from: not given (the source to record)");
@@ -110,6 +147,42 @@ Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& a
     return options;
 }
 
+}  // namespace
+
+Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& arguments) {
+    const std::vector<std::string> given(arguments.begin(), arguments.end());
+    CommandLine first;
+    AddRecordOptions(first);
+    const auto firstRead = first.Parse(given);
+    RecordOptions options;
+    // Asking for help or the version is answered whatever else the line holds.
+    options.help = firstRead.request == CommandLine::Request::kHelp;
+    options.version = firstRead.request == CommandLine::Request::kVersion;
+    if (options.help || options.version) return options;
+    if (!firstRead.error.empty()) return Fault(firstRead.error);
+
+    // A rig file's lines stand before the command line's, less the options it gives itself.
+    std::vector<std::string> words;
+    Origins origins;
+    const auto rig = first.Value(kRig);
+    if (rig) {
+        if (auto fault = RigWords(*rig, first, words, origins); !fault.empty()) {
+            return Fault(std::move(fault));
+        }
+    }
+    words.insert(words.end(), given.begin(), given.end());
+    CommandLine line;
+    AddRecordOptions(line);
+    if (const auto read = line.Parse(words); !read.error.empty()) return Fault(read.error);
+    auto taken = TakeOptions(line);
+    if (taken) return taken;
+    // A fault in a value the rig file gave names its line.
+    const std::string& reason = taken.Fault().reason;
+    const auto origin = origins.find(reason.substr(0, reason.find(':')));
+    if (origin == origins.end()) return taken;
+    return Fault(Where(*rig, origin->second) + reason);
+}
+
 std::vector<std::string> RecordOptionNames() {
     CommandLine line;
     AddRecordOptions(line);
@@ -118,6 +191,7 @@ std::vector<std::string> RecordOptionNames() {
 
 std::string RecordHelp() {
     return R"(Usage: sondrel-record --from ADDRESS --category NAME [--dir DIR] [--utc] [--baud N]
+       sondrel-record --rig FILE [OPTION]...
        sondrel-record --help | --version
 
 Records the lines an instrument sends as RAW records that Sondrel plays back: each line is
@@ -138,6 +212,9 @@ Options:
   --utc             stamp records in UTC (default: local time)
   --baud N          the serial line's rate: 1200, 1800, 2400, 4800, 9600, 19200, 38400,
                     57600, 115200 or 230400 (default 9600)
+  --rig FILE        read the options from FILE, one a line (# begins a comment), as
+                    sondrel-play reads a rig file; an option given on the command line
+                    replaces the file's
   -h, --help        show this text
   --version         show the version
 
@@ -153,7 +230,8 @@ end of its own), and the exit status is 0. A lost source (a device hang-up, a cl
 connection) is reported on standard error and opened again about once a second.
 
 Exit status: 0 when ended by a signal, 1 on a runtime error (the source cannot be opened, a
-record cannot be written: the file then still ends with a whole record), 2 on an option error.
+record cannot be written: the file then still ends with a whole record), 2 on an option error
+(one in a rig file names the file and line).
 )";
 }
 

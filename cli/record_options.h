@@ -1,9 +1,12 @@
 // The command line of sondrel-record, read without I/O so that every fault can be tested.
 //
-//   sondrel-record --from ADDRESS --category NAME [--dir DIR] [--utc] [--baud N]
+//   sondrel-record --from ADDRESS --category NAME [--dir DIR] [--utc] [--baud N] [--rig FILE]
 //
 // Each option with a value takes it as the next argument or after "=" (--baud=4800); none may be
 // given twice. An option error is one sentence, "NAME: fault", naming the option and the fault.
+// --rig FILE reads options from a file (cli/rig_file.h), as sondrel-play does, so that a service
+// records from one file; the command line's options replace the file's, and a fault in the file
+// is "FILE:LINE: NAME: fault".
 #pragma once
 
 #include <optional>
@@ -27,7 +30,7 @@ struct RecordOptions {
     int baud = 9600;
 };
 
-// `arguments` without the program name.
+// `arguments` without the program name. Reads the rig file that --rig names.
 Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& arguments);
 
 // Why `category` cannot name a recording, or nothing when it can.

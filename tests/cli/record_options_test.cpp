@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/cli/help_options.h"
+#include "tests/support/temp_dir.h"
 
 namespace sondrel::cli {
 namespace {
@@ -151,8 +152,8 @@ TEST(RecordOptions, HelpAndVersionAreAnsweredWhateverElseIsWrong) {
 
 TEST(RecordOptions, HelpListsExactlyWhatTheParserKnows) {
     const std::vector<std::string> known = RecordOptionNames();
-    for (const char* option :
-         {"--from", "--category", "--dir", "--utc", "--baud", "--help", "-h", "--version"}) {
+    for (const char* option : {"--from", "--category", "--dir", "--utc", "--baud", "--rig",
+                               "--help", "-h", "--version"}) {
         EXPECT_NE(std::ranges::find(known, option), known.end()) << option;
     }
     const std::string help = RecordHelp();
@@ -167,6 +168,76 @@ TEST(RecordOptions, HelpListsExactlyWhatTheParserKnows) {
     for (const char* topic : {"udp://", "tcp://", "SIGTERM", "Exit status"}) {
         EXPECT_NE(help.find(topic), std::string::npos) << topic;
     }
+}
+
+class RecordRigFileTest : public ::testing::Test {
+  protected:
+    std::string Rig(const std::string& text) { return dir_.Write("gyro.record", text).string(); }
+    test::TempDir dir_;
+};
+
+TEST_F(RecordRigFileTest, OptionsComeFromTheFileAndTheCommandLineReplacesThem) {
+    const std::string rig =
+        Rig("# the gyro\n"
+            "--from /dev/ttyUSB2\n"
+            "\n"
+            "   --baud   4800  \n"
+            "--category=GYRO\n"
+            "  # recordings kept apart\n"
+            "--dir /srv/my recordings\r\n"
+            "--utc\n");
+    const auto alone = ParseRecordOptions({"--rig", rig});
+    ASSERT_TRUE(alone.Ok()) << alone.Fault().reason;
+    EXPECT_EQ(alone.Value().source.Text(), "/dev/ttyUSB2");
+    EXPECT_EQ(alone.Value().baud, 4800);
+    EXPECT_EQ(alone.Value().category, "GYRO");
+    EXPECT_EQ(alone.Value().directory, "/srv/my recordings");
+    EXPECT_EQ(alone.Value().zone, recorder::TimeZone::kUtc);
+
+    // Given on the command line, an option replaces the file's rather than being given twice.
+    const auto over =
+        ParseRecordOptions({"--baud=9600", "--rig=" + rig, "--category", "HDG", "--dir", "/tmp"});
+    ASSERT_TRUE(over.Ok()) << over.Fault().reason;
+    EXPECT_EQ(over.Value().source.Text(), "/dev/ttyUSB2");
+    EXPECT_EQ(over.Value().baud, 9600);
+    EXPECT_EQ(over.Value().category, "HDG");
+    EXPECT_EQ(over.Value().directory, "/tmp");
+}
+
+TEST_F(RecordRigFileTest, AFaultInTheFileNamesTheFileAndLine) {
+    const struct {
+        std::string text;
+        std::string fault;  // after "<file>:"
+    } cases[] = {
+        {"--utc\n# fine\n--form /dev/a\n", "3: --form: no such option (see --help)"},
+        {"--from /dev/a\n\n--from /dev/b\n", "3: --from: given twice (line 1 too)"},
+        {"--from /dev/a\n--category G\n--baud fast\n", "3: --baud: 'fast' is not a whole number"},
+        {"--from udp://:0\n--category G\n", "1: --from: 'udp://:0': port 0 is outside 1-65535"},
+        {"--category a/b\n--from /dev/a\n",
+         "1: --category: 'a/b' holds '/' (a category is a plain name, not a path)"},
+        {"--utc yes\n", "1: yes: unexpected argument"},
+        {"/dev/ttyUSB0\n", "1: /dev/ttyUSB0: unexpected argument"},
+        {"--baud\n", "1: --baud: a value is missing"},
+        {"--rig other.record\n", "1: --rig: a rig file names no other rig file"},
+        {"--help\n", "1: --help: not in a rig file"},
+    };
+    for (const auto& c : cases) {
+        const std::string rig = Rig(c.text);
+        const auto parsed = ParseRecordOptions({"--rig", rig});
+        ASSERT_FALSE(parsed.Ok()) << c.text;
+        EXPECT_EQ(parsed.Fault().reason, rig + ":" + c.fault) << c.text;
+    }
+    // A fault of the command line's own value is the command line's, as without a file.
+    const std::string rig = Rig("--from /dev/a\n--category G\n");
+    EXPECT_EQ(ParseRecordOptions({"--rig", rig, "--baud", "fast"}).Fault().reason,
+              "--baud: 'fast' is not a whole number");
+    EXPECT_EQ(ParseRecordOptions({"--rig", Rig("--utc\n")}).Fault().reason,
+              "--from: not given (the source to record)");
+    const std::string missing = dir_.Root() + "none.record";
+    EXPECT_EQ(ParseRecordOptions({"--rig", missing}).Fault().reason,
+              missing + ": No such file or directory");
+    EXPECT_EQ(ParseRecordOptions({"--rig", rig, "--rig", rig}).Fault().reason,
+              "--rig: given twice");
 }
 
 TEST(RecordOptions, TheDefaultDirectoryIsTheDataRootsSondrelData) {
