@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     using namespace sondrel::bench;
     const auto options = ParseOptions(argc, argv);
     if (!options) return 2;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, through a pipe too
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3) {
         std::printf("bench_cli: load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
