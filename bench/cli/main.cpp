@@ -1,46 +1,54 @@
-// bench_cli: how fast sondrel-play gets through a recording when nothing waits.
+// bench_cli: how fast sondrel-play gets through recordings when nothing waits.
 //
-//   bench_cli [--records N] [--rounds R]      (default 1000000 records, 5 rounds)
+//   bench_cli [--records N] [--feed-records N] [--udp-records N] [--rounds R]
+//             (defaults: 1000000 records, 200000 a feed, 200000 over UDP, 5 rounds)
 //
-// Writes one RAW file of N records (NMEA-sized payloads, CR LF endings, 25 ms apart) and times,
-// round after round and in turn, the two programs that read it whole and write its payloads to
-// /dev/null:
-//   play   sondrel-play --speed=max --once --quiet --to - FILE
-//   cut    cut -c25- FILE    (the floor: reading the file and writing what follows the stamp)
-// Each program's time runs from its spawn to its exit. Prints every round, the medians, the
-// median of the rounds' ratios play/cut (goal <= 3) and the player's peak resident memory.
-// sondrel-play writes each record with a write of its own under the machine-wide write lock,
-// where cut writes in large blocks, so the floor of the system calls alone is printed beside
-// them: N writes of one payload each to /dev/null, N lock-and-unlock pairs of flock(2).
-// Exit status 0 when the goal was met.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <algorithm>
+// Writes RAW files (NMEA-sized payloads, CR LF endings, 25 ms apart) and times, round after
+// round and in turn, the two programs that read them whole and write their payloads:
+//   play   sondrel-play --speed=max --once --quiet --to - FILE...
+//   cut    cut -c25- FILE...    (the floor: reading the files and writing what follows the stamp)
+// each from its spawn to its exit (to cat's exit too where a pipe is read), in four cases:
+//   one feed of N records, standard output /dev/null;
+//   the same, standard output a pipe read by `cat > /dev/null`;
+//   five feeds at once (five files of --feed-records records each), to /dev/null, then a pipe.
+// Each case prints every round, the medians, the median of the rounds' ratios play/cut
+// (goal <= 3) and the player's peak resident memory.
+// Then UDP at full speed: sondrel-play --speed=max --once --quiet --to udp://127.0.0.1:PORT over
+// --udp-records records, to a reader thread here with an 8 MiB receive buffer: datagrams a second
+// and how many were lost (goal: none, with the kernel's drops on the reader's socket beside them).
+// Last, the floor of the system calls alone: one write per record and one flock(2) pair per
+// record, and what the locks cost for each 64 KiB batch a worker writes at full speed.
+// Exit status 0 when every goal was met.
 #include <charconv>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bench/timing/timed_process.h"
-#include "platform/unique_fd.h"
+#include "bench/cli/against_cut.h"
+#include "bench/cli/recording.h"
+#include "bench/cli/system_call_floor.h"
+#include "bench/cli/udp_at_max.h"
 #include "tests/support/temp_dir.h"
 
 namespace sondrel::bench {
 namespace {
 
 constexpr double kRatioGoal = 3.0;
-constexpr char kPayload[] = "$GPGGA,%07d,5230.1234,N,00412.3456,E,1,08,0.9,12.3,M,47.0,M,,*47";
+constexpr int kFeeds = 5;
+constexpr int kReceiveBuffer = 8 << 20;
 
 struct Options {
     int records = 1000000;
+    int feedRecords = 200000;
+    int udpRecords = 200000;
     int rounds = 5;
 };
+
+constexpr char kUsage[] =
+    "usage: bench_cli [--records N] [--feed-records N] [--udp-records N] [--rounds R]\n";
 
 std::optional<int> Count(std::string_view text, int most) {
     int value = 0;
@@ -53,71 +61,44 @@ std::optional<int> Count(std::string_view text, int most) {
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
+    struct Named {
+        std::string_view name;
+        int* value;
+        int most;
+    };
+    const Named names[] = {{"--records", &options.records, 100000000},
+                           {"--feed-records", &options.feedRecords, 100000000},
+                           {"--udp-records", &options.udpRecords, 100000000},
+                           {"--rounds", &options.rounds, 100}};
     for (int i = 1; i < argc; ++i) {
-        const std::string_view name = argv[i];
-        const bool records = name == "--records";
-        if ((!records && name != "--rounds") || i + 1 == argc) {
-            std::fprintf(stderr, "usage: bench_cli [--records N] [--rounds R]\n");
+        const Named* named = nullptr;
+        for (const Named& each : names) {
+            if (each.name == argv[i]) named = &each;
+        }
+        if (named == nullptr || i + 1 == argc) {
+            std::fprintf(stderr, "%s", kUsage);
             return std::nullopt;
         }
-        const auto value = Count(argv[++i], records ? 100000000 : 100);
+        const auto value = Count(argv[++i], named->most);
         if (!value) {
             std::fprintf(stderr, "bench_cli: \"%s\" is no count for %s\n", argv[i], argv[i - 1]);
             return std::nullopt;
         }
-        (records ? options.records : options.rounds) = *value;
+        *named->value = *value;
     }
     return options;
 }
 
-std::string WriteRecording(const test::TempDir& dir, int records) {
-    const std::string path = (dir.Path() / "GPS_BENCH.raw").string();
-    std::ofstream file(path, std::ios::binary);
-    char line[160];
-    for (int i = 0; i < records; ++i) {
-        const long long ms = 25LL * i;
-        const long long s = ms / 1000;
-        char payload[100];
-        std::snprintf(payload, sizeof payload, kPayload, i % 10000000);
-        const int length =
-            std::snprintf(line, sizeof line, "01/05/2003 %02lld:%02lld:%02lld.%03lld %s\r\n",
-                          (s / 3600) % 24, (s / 60) % 60, s % 60, ms % 1000, payload);
-        file.write(line, length);
-    }
-    return path;
+bool Goal(const char* name, bool met, const std::string& figure, const char* goal) {
+    std::printf("%-28s %-28s goal %-12s %s\n", name, figure.c_str(), goal, met ? "MET" : "MISSED");
+    return met;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The system calls sondrel-play cannot do without, alone: one write per payload, and one
-// flock(2) pair per record on a file of its own.
-void PrintSystemCallFloor(const test::TempDir& dir, int records) {
-    char payload[100];
-    const int length = std::snprintf(payload, sizeof payload, kPayload, 0) + 1;  // and its LF
-    UniqueFd sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    auto start = Clock::now();
-    for (int i = 0; i < records; ++i) {
-        if (::write(sink.Get(), payload, static_cast<std::size_t>(length)) != length) break;
-    }
-    const double writes = SecondsSince(start);
-    UniqueFd lock(::open((dir.Path() / "floor.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600));
-    start = Clock::now();
-    for (int i = 0; i < records; ++i) {
-        ::flock(lock.Get(), LOCK_EX | LOCK_NB);
-        ::flock(lock.Get(), LOCK_UN);
-    }
-    const double locks = SecondsSince(start);
-    std::printf("floor: %d writes of %d bytes to /dev/null %.3f s, %d flock pairs %.3f s\n",
-                records, length, writes, records, locks);
+std::string Ratio(const AgainstCutFigures& figures) {
+    char text[64];
+    std::snprintf(text, sizeof text, "ratio %.2f, RSS %ld KiB", figures.ratio,
+                  figures.playPeakRssKb);
+    return figures.ran ? text : "did not run";
 }
 
 }  // namespace
@@ -127,36 +108,60 @@ int main(int argc, char** argv) {
     using namespace sondrel::bench;
     const auto options = ParseOptions(argc, argv);
     if (!options) return 2;
-    const sondrel::test::TempDir dir;
-    std::printf("bench_cli: writing %d records\n", options->records);
-    const std::string file = WriteRecording(dir, options->records);
-    const std::vector<std::string> play = {
-        SONDREL_PLAY_EXECUTABLE, "--speed=max", "--once", "--quiet", "--to", "-", file};
-    const std::vector<std::string> cut = {"/usr/bin/cut", "-c25-", file};
-
-    std::vector<double> playSeconds, cutSeconds, ratios;
-    long peakRssKb = 0;
-    for (int round = 1; round <= options->rounds; ++round) {
-        const ProcessTiming played = TimeProcess(play, "");
-        const ProcessTiming floor = TimeProcess(cut, "");
-        if (!played.started || played.exitStatus != 0 || !floor.started || floor.exitStatus != 0) {
-            std::fprintf(stderr, "bench_cli: a run failed (sondrel-play status %d, cut %d)\n%s",
-                         played.exitStatus, floor.exitStatus, played.errorOutput.c_str());
-            return 1;
-        }
-        playSeconds.push_back(played.exitSeconds);
-        cutSeconds.push_back(floor.exitSeconds);
-        ratios.push_back(played.exitSeconds / floor.exitSeconds);
-        peakRssKb = std::max(peakRssKb, played.peakRssKb);
-        std::printf("round %d: play %.3f s, cut %.3f s, ratio %.2f\n", round, played.exitSeconds,
-                    floor.exitSeconds, ratios.back());
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each round as it ends, through a pipe too
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("bench_cli: load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     }
-    PrintSystemCallFloor(dir, options->records);
-    const double ratio = Median(ratios);
-    std::printf("median: play %.3f s, cut %.3f s; play peak RSS %ld KiB\n", Median(playSeconds),
-                Median(cutSeconds), peakRssKb);
-    const bool met = ratio <= kRatioGoal;
-    std::printf("ratio play/cut %.2f  goal <= %.0f  %s\n", ratio, kRatioGoal,
-                met ? "MET" : "MISSED");
+    const sondrel::test::TempDir dir;
+    const auto in = [&](const std::string& name) { return (dir.Path() / name).string(); };
+    std::printf("bench_cli: writing %d records, %d feeds of %d, %d for UDP\n", options->records,
+                kFeeds, options->feedRecords, options->udpRecords);
+    const std::string file = in("GPS_BENCH.raw");
+    std::vector<std::string> feeds;
+    const std::string udpFile = in("GPS_UDP.raw");
+    bool written = WriteRecording(file, options->records) &&
+                   WriteRecording(udpFile, options->udpRecords) &&
+                   WriteRecording(in("GPS_FEED1.raw"), options->feedRecords);
+    for (int feed = 1; written && feed <= kFeeds; ++feed) {
+        feeds.push_back(in("GPS_FEED" + std::to_string(feed) + ".raw"));
+        std::error_code fault;
+        if (feed > 1) written = std::filesystem::copy_file(feeds.front(), feeds.back(), fault);
+    }
+    if (!written) {
+        std::fprintf(stderr, "bench_cli: cannot write the recordings in %s\n", dir.Path().c_str());
+        return 1;
+    }
+
+    const std::vector<std::string> playOne = {
+        SONDREL_PLAY_EXECUTABLE, "--speed=max", "--once", "--quiet", "--to", "-", file};
+    const std::vector<std::string> cutOne = {"/usr/bin/cut", "-c25-", file};
+    std::vector<std::string> playFive = {
+        SONDREL_PLAY_EXECUTABLE, "--speed=max", "--once", "--quiet", "--to", "-"};
+    std::vector<std::string> cutFive = {"/usr/bin/cut", "-c25-"};
+    playFive.insert(playFive.end(), feeds.begin(), feeds.end());
+    cutFive.insert(cutFive.end(), feeds.begin(), feeds.end());
+
+    const AgainstCut cases[] = {
+        {"one feed, /dev/null", playOne, cutOne, StandardOutput::kDevNull},
+        {"one feed, pipe to cat", playOne, cutOne, StandardOutput::kPipeToCat},
+        {"five feeds, /dev/null", playFive, cutFive, StandardOutput::kDevNull},
+        {"five feeds, pipe to cat", playFive, cutFive, StandardOutput::kPipeToCat},
+    };
+    std::vector<AgainstCutFigures> figures;
+    for (const AgainstCut& each : cases) figures.push_back(RunAgainstCut(each, options->rounds));
+    const UdpAtMaxFigures udp = RunUdpAtMax(SONDREL_PLAY_EXECUTABLE, udpFile, options->udpRecords,
+                                            kReceiveBuffer, options->rounds);
+    PrintSystemCallFloor(in("floor.lock"), options->records);
+
+    bool met = true;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        met &= Goal(cases[i].name.c_str(), figures[i].ran && figures[i].ratio <= kRatioGoal,
+                    Ratio(figures[i]), "<= 3");
+    }
+    char lost[96];
+    std::snprintf(lost, sizeof lost, "lost %lld (kernel drops %lld)", udp.lost, udp.kernelDrops);
+    met &= Goal("udp at max", udp.ran && udp.lost == 0 && udp.notOneRecord == 0,
+                udp.ran ? lost : "did not run", "none lost");
     return met ? 0 : 1;
 }

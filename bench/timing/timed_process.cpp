@@ -10,6 +10,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 extern char** environ;
 
 namespace sondrel::bench {
@@ -32,26 +34,76 @@ class SpawnActions {
     posix_spawn_file_actions_t actions_;
 };
 
-}  // namespace
+struct Pipe {
+    UniqueFd read;
+    UniqueFd write;
+};
 
-ProcessTiming TimeProcess(const std::vector<std::string>& argv, const std::string& marker) {
-    ProcessTiming timing;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return timing;
+// Both ends close on exec: a child gets an end only where its actions give it one.
+bool OpenPipe(Pipe& pipe) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    pipe.read.Reset(fds[0]);
+    pipe.write.Reset(fds[1]);
+    return true;
+}
 
-    SpawnActions actions;
-    posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(actions.Get(), pipeFds[1], STDERR_FILENO);
+pid_t Spawn(const std::vector<std::string>& argv, SpawnActions& actions) {
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], actions.Get(), nullptr, args.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// cat reading `input` to its end, writing to /dev/null.
+pid_t SpawnDrain(const UniqueFd& input) {
+    SpawnActions actions;
+    posix_spawn_file_actions_adddup2(actions.Get(), input.Get(), STDIN_FILENO);
+    posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    return Spawn({"/usr/bin/cat"}, actions);
+}
+
+// The exit code, or -1 when the child ended by a signal.
+int Reap(pid_t pid, rusage* usage) {
+    int status = 0;
+    while (wait4(pid, &status, 0, usage) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+ProcessTiming TimeProcess(const std::vector<std::string>& argv, const std::string& marker,
+                          StandardOutput output) {
+    ProcessTiming timing;
+    Pipe errors;
+    Pipe drained;
+    if (!OpenPipe(errors)) return timing;
+    if (output == StandardOutput::kPipeToCat && !OpenPipe(drained)) return timing;
+
+    SpawnActions actions;
+    if (output == StandardOutput::kPipeToCat) {
+        posix_spawn_file_actions_adddup2(actions.Get(), drained.write.Get(), STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(actions.Get(), errors.write.Get(), STDERR_FILENO);
 
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int spawnError = posix_spawn(&pid, args[0], actions.Get(), nullptr, args.data(), environ);
-    close(pipeFds[1]);
-    if (spawnError != 0) {
-        close(pipeFds[0]);
+    pid_t drain = -1;
+    if (output == StandardOutput::kPipeToCat) {
+        drain = SpawnDrain(drained.read);
+        drained.read.Reset();
+        if (drain < 0) return timing;
+    }
+    const pid_t pid = Spawn(argv, actions);
+    errors.write.Reset();
+    drained.write.Reset();  // cat ends when the program's output closes
+    if (pid < 0) {
+        if (drain >= 0) Reap(drain, nullptr);
         return timing;
     }
     timing.started = true;
@@ -60,7 +112,7 @@ ProcessTiming TimeProcess(const std::vector<std::string>& argv, const std::strin
     std::string pending;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        const ssize_t n = read(errors.read.Get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         timing.errorOutput.append(buffer, static_cast<std::size_t>(n));
@@ -76,16 +128,13 @@ ProcessTiming TimeProcess(const std::vector<std::string>& argv, const std::strin
             pending.erase(0, lineEnd + 1);
         }
     }
-    close(pipeFds[0]);
 
-    int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    timing.exitStatus = Reap(pid, &usage);
+    if (drain >= 0 && Reap(drain, nullptr) != 0) timing.exitStatus = -1;
     timing.exitSeconds = SecondsSince(start);
     if (!timing.sawMarker) timing.readySeconds = timing.exitSeconds;
     timing.peakRssKb = usage.ru_maxrss;
-    timing.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return timing;
 }
 
