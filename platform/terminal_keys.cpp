@@ -1,5 +1,6 @@
 #include "platform/terminal_keys.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -36,6 +37,8 @@ TerminalKeys::~TerminalKeys() {
 
 TerminalKeys::Read TerminalKeys::ReadWaiting() const {
     Read read;
+    pollfd waiting{descriptor_, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) <= 0) return read;  // nothing waiting (or interrupted: ask again)
     std::array<char, 256> buffer{};
     for (;;) {
         const ssize_t n = ::read(descriptor_, buffer.data(), buffer.size());
@@ -45,8 +48,8 @@ TerminalKeys::Read TerminalKeys::ReadWaiting() const {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            // With no minimum count a read of nothing is what is waiting; after poll() said
-            // readable, nothing at all (or an error) is a terminal that hung up.
+            // With no minimum count a read returns what is waiting, so nothing at all (or an
+            // error) where poll() said there was something is a terminal that hung up.
             read.ended = read.bytes.empty() && (n == 0 || errno != EAGAIN);
             break;
         }

@@ -37,8 +37,8 @@ class TerminalKeys {
         std::string bytes;   // whatever was waiting, possibly nothing
         bool ended = false;  // the terminal hung up or failed: no key will come any more
     };
-    // Reads what is waiting without blocking. Call it when poll() says the descriptor is
-    // readable: nothing to read then means the terminal is gone.
+    // Reads what is waiting without blocking, for a caller that poll() told the descriptor is
+    // readable (or has hung up).
     Read ReadWaiting() const;
 
   private:
