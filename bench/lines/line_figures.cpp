@@ -73,12 +73,14 @@ Spreads MomentSpreads(const std::vector<Arrival>& arrivals, const Layout& layout
 
 Gaps CountGaps(const std::vector<Arrival>& arrivals, const Layout& layout) {
     std::vector<std::vector<int>> sequences(static_cast<std::size_t>(layout.feeds));
-    for (const Arrival& a : arrivals) sequences[static_cast<std::size_t>(a.feed)].push_back(a.sequence);
+    for (const Arrival& a : arrivals)
+        sequences[static_cast<std::size_t>(a.feed)].push_back(a.sequence);
     Gaps gaps;
     for (std::vector<int>& feed : sequences) {
         if (feed.empty()) continue;
         std::sort(feed.begin(), feed.end());
-        const auto unique = static_cast<std::size_t>(std::unique(feed.begin(), feed.end()) - feed.begin());
+        const auto unique =
+            static_cast<std::size_t>(std::unique(feed.begin(), feed.end()) - feed.begin());
         gaps.doubled += feed.size() - unique;
         gaps.missing += static_cast<std::size_t>(feed[unique - 1] - feed.front() + 1) - unique;
     }

@@ -45,7 +45,7 @@ struct Gaps {
 Gaps CountGaps(const std::vector<Arrival>& arrivals, const Layout& layout);
 
 struct InStep {
-    int sequence = 0;   // the first moment in step
+    int sequence = 0;    // the first moment in step
     double afterMs = 0;  // from the key to the last record of that moment
     double spreadMs = 0;
 };

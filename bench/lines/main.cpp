@@ -77,7 +77,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 // "LAAA", "LAAB", ...: letters only, all as long, so none is a prefix of another.
 std::string Category(int feed) {
     std::string name = "L";
-    for (int place = 676; place >= 1; place /= 26) name += static_cast<char>('A' + feed / place % 26);
+    for (int place = 676; place >= 1; place /= 26)
+        name += static_cast<char>('A' + feed / place % 26);
     return name;
 }
 
@@ -101,10 +102,11 @@ std::string RigFile(const test::TempDir& dir, const std::vector<std::string>& ca
     std::string rig = "# one UDP line per " + std::to_string(feedsPerLine) + " feeds\n";
     for (std::size_t feed = 0; feed < categories.size(); ++feed) {
         const int line = static_cast<int>(feed) / feedsPerLine;
-        rig += "--to " + categories[feed] + "=udp://127.0.0.1:" +
-               std::to_string(arrivals.Port(line)) + "\n";
+        rig += "--to " + categories[feed] +
+               "=udp://127.0.0.1:" + std::to_string(arrivals.Port(line)) + "\n";
     }
-    for (const std::string& category : categories) rig += (dir.Path() / (category + "_1.raw")).string() + "\n";
+    for (const std::string& category : categories)
+        rig += (dir.Path() / (category + "_1.raw")).string() + "\n";
     return dir.Write("bench.rig", rig).string();
 }
 
@@ -119,9 +121,10 @@ void PrintInStep(const char* what, const std::optional<InStep>& step) {
         std::printf("  %s: no moment in step within %g ms before the next key\n", what, kInStepMs);
         return;
     }
-    std::printf("  %s: in step %.1f ms after the key (moment %d, every feed within %g ms of the "
-                "new schedule, spread %.3f ms)\n",
-                what, step->afterMs, step->sequence, kInStepMs, step->spreadMs);
+    std::printf(
+        "  %s: in step %.1f ms after the key (moment %d, every feed within %g ms of the "
+        "new schedule, spread %.3f ms)\n",
+        what, step->afterMs, step->sequence, kInStepMs, step->spreadMs);
 }
 
 int MaxSequence(const std::vector<Arrival>& arrivals) {
@@ -150,10 +153,11 @@ int main(int argc, char** argv) {
     WriteRecordings(dir, categories, records);
     UdpArrivals arrivals(options->lines, categories);
     const std::string rig = RigFile(dir, categories, arrivals, options->feedsPerLine);
-    std::printf("bench_lines: %d lines x %d feeds = %d feeds at %lld records/s each, %d records a "
-                "feed; reader at real-time priority: %s\n%s\n",
-                options->lines, options->feedsPerLine, feeds, static_cast<long long>(1000 / kGap.count()), records,
-                arrivals.RealTime() ? "yes" : "no", MachineLoad().c_str());
+    std::printf(
+        "bench_lines: %d lines x %d feeds = %d feeds at %lld records/s each, %d records a "
+        "feed; reader at real-time priority: %s\n%s\n",
+        options->lines, options->feedsPerLine, feeds, static_cast<long long>(1000 / kGap.count()),
+        records, arrivals.RealTime() ? "yes" : "no", MachineLoad().c_str());
 
     const std::string output = (dir.Path() / "player.out").string();
     PlayerOnTerminal player({SONDREL_PLAY_EXECUTABLE, "--rig", rig},
@@ -197,8 +201,8 @@ int main(int argc, char** argv) {
     PrintSpread("between lines", spreads.linesMs);
 
     std::printf("speed 1x -> 2x (key ]):\n");
-    PrintInStep("every feed", FirstInStep(all, layout, faster, faster + kSettle, sought, 0, 2.0,
-                                          kInStepMs));
+    PrintInStep("every feed",
+                FirstInStep(all, layout, faster, faster + kSettle, sought, 0, 2.0, kInStepMs));
     const ScheduleFigures atDouble =
         Figures(PacingErrors(Between(all, faster + kSettle, sought), layout, 2.0));
     std::printf("  then: median %.3f ms, p99 %.3f ms from the due moment\n", atDouble.medianMs,
@@ -221,14 +225,17 @@ int main(int argc, char** argv) {
         std::printf("player: still running 30 s after q\n");
         return 1;
     }
-    std::printf("player: exit status %d; CPU %.2f s for %zu records = %.1f us a record; peak "
-                "resident %.1f MiB\n",
-                *ended.status, ended.cpuSeconds, recordsSent,
-                ended.cpuSeconds * 1e6 / static_cast<double>(std::max<std::size_t>(recordsSent, 1)),
-                static_cast<double>(ended.peakResidentKiB) / 1024.0);
-    if (arrivals.Strangers() > 0) std::printf("%zu datagrams were no record\n", arrivals.Strangers());
+    std::printf(
+        "player: exit status %d; CPU %.2f s for %zu records = %.1f us a record; peak "
+        "resident %.1f MiB\n",
+        *ended.status, ended.cpuSeconds, recordsSent,
+        ended.cpuSeconds * 1e6 / static_cast<double>(std::max<std::size_t>(recordsSent, 1)),
+        static_cast<double>(ended.peakResidentKiB) / 1024.0);
+    if (arrivals.Strangers() > 0)
+        std::printf("%zu datagrams were no record\n", arrivals.Strangers());
     const std::string said = sondrel::test::ReadFile(output);
-    if (said.find("sondrel-play: ") != std::string::npos) std::printf("player said:\n%s", said.c_str());
+    if (said.find("sondrel-play: ") != std::string::npos)
+        std::printf("player said:\n%s", said.c_str());
     met &= *ended.status == 0;
     std::printf("%s\n", met ? "all goals MET" : "goals MISSED");
     return met ? 0 : 1;

@@ -20,10 +20,12 @@ PlayerOnTerminal::PlayerOnTerminal(const std::vector<std::string>& argv,
                                    const std::string& outputFile) {
     // Everything the child needs is made before the fork: it only redirects and execs.
     std::vector<char*> arguments;
-    for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
     std::vector<char*> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) variables.push_back(*variable);
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.push_back(*variable);
     for (const std::string& variable : environment) {
         variables.push_back(const_cast<char*>(variable.c_str()));
     }
