@@ -220,6 +220,13 @@ int main(int argc, char** argv) {
                 beforeSeek, *low, *high, *low == *high ? " (the same on every feed)" : "");
     PrintInStep("every feed", FirstInStep(all, layout, sought, sought + kSettle, quit, afterSeek,
                                           2.0, kInStepMs));
+    const std::vector<Arrival> afterSought = Between(all, sought + kSettle, quit, afterSeek);
+    const ScheduleFigures sinceSeek = Figures(PacingErrors(afterSought, layout, 2.0));
+    std::printf("  then: median %.3f ms, p99 %.3f ms from the due moment\n", sinceSeek.medianMs,
+                sinceSeek.p99Ms);
+    const Spreads seekSpreads = MomentSpreads(afterSought, layout);
+    PrintSpread("over every feed", seekSpreads.allFeedsMs);
+    PrintSpread("between lines", seekSpreads.linesMs);
 
     if (!ended.status) {
         std::printf("player: still running 30 s after q\n");

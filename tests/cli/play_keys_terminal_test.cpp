@@ -212,6 +212,31 @@ TEST_F(PlayKeysTerminalTest, SpacePausesArrowSeeksBracketDoublesTheSpeedAndQQuit
     EXPECT_NE(SettingsBefore().find(" icanon "), std::string::npos) << SettingsBefore();
 }
 
+// At max speed the clock stands still: a seek key is answered with why, and "[" comes back to the
+// recorded pace at the fastest speed, where seeking works again.
+TEST_F(PlayKeysTerminalTest, AtMaxSpeedSeekingIsOffAndSlowerGoesBackToTheFastestPace) {
+    Args arguments{"--speed", "max", "--to", udpAddress_};
+    const Args files = WriteFeeds(6000);
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const auto pane = StartInPane(arguments);
+    ASSERT_TRUE(WaitForScreen(*pane, "speed max  (")) << pane->Screen();
+    pane->SendKeys({"Right"});
+    EXPECT_TRUE(WaitForScreen(*pane, "sondrel-play: no seeking at max speed")) << pane->Screen();
+    pane->SendKeys({"["});
+    ASSERT_TRUE(WaitForScreen(*pane, "speed 100x  (")) << pane->Screen();
+    // Seeking works again: paused, up moves the clock a minute on.
+    pane->SendKeys({"Space"});
+    ASSERT_TRUE(WaitForScreen(*pane, "speed 100x  paused")) << pane->Screen();
+    const std::optional<int> pausedAt = ClockSeconds(pane->Screen());
+    ASSERT_TRUE(pausedAt);
+    pane->SendKeys({"Up"});
+    EXPECT_TRUE(
+        WaitUntil([&] { return ClockSeconds(pane->Screen()) == *pausedAt + 60; }, kDeadline))
+        << pane->Screen();
+    pane->SendKeys({"q"});
+    EXPECT_EQ(WaitForStatus(), 0);
+}
+
 // Every way out, the terminal's mode as it was: a key, Ctrl-C, SIGTERM, the end of playback and a
 // start that fails after the keys were taken.
 TEST_F(PlayKeysTerminalTest, TheTerminalsModeComesBackOnEveryWayOut) {
