@@ -261,8 +261,8 @@ copy of Sondrel on the machine; with one line, under the machine-wide lock as we
 SIGINT or SIGTERM ends playback at once, never within a record. A reader of standard output
 that goes away (such as head) ends playback quietly.
 
-Exit status: 0 when playback ended as asked (--once, a signal, the reader gone); 1 when a file
-or the output failed, with one line "sondrel-play: <file or port>: <cause>" for each fault;
+Exit status: 0 when playback ended as asked (--once, a signal, q, the reader gone); 1 when a
+file or the output failed, with one line "sondrel-play: <file or port>: <cause>" for each fault;
 2 for a command line or rig file that cannot be used (a line for a category not played too).
 
 Examples:
