@@ -243,16 +243,26 @@ Options:
   --help, -h         show this text
   --version          show the version
 
-Progress goes to standard error: on a terminal one live line per feed (file, recorded time,
-records sent, lateness), one per line and feed when there are several lines; otherwise the
-same lines every few seconds. Every record is one write under its line's lock, shared with every
+Keys, when standard input is the terminal in front and --quiet is not given:
+  space              pause / resume
+  Left, Right        seek 10 s back / forth (recorded time, every feed together)
+  Down, Up           seek 1 min back / forth
+  [  ]               halve / double the speed (0.1 to 100; [ at max goes back to 100)
+  q                  quit, as SIGTERM does (status 0)
+The terminal's mode is put back on every way out. Seeking needs the recorded pace: not at max
+speed, not with a poll interval.
+
+Progress goes to standard error: on a terminal a live status line (the recorded time of day the
+run stands at, the speed, "paused") and one live line per feed (file, recorded time, records
+sent, lateness), one per line and feed when there are several lines; otherwise the same lines
+every few seconds. Every record is one write under its line's lock, shared with every
 copy of Sondrel on the machine; with one line, under the machine-wide lock as well.
 
 SIGINT or SIGTERM ends playback at once, never within a record. A reader of standard output
 that goes away (such as head) ends playback quietly.
 
-Exit status: 0 when playback ended as asked (--once, a signal, the reader gone); 1 when a file
-or the output failed, with one line "sondrel-play: <file or port>: <cause>" for each fault;
+Exit status: 0 when playback ended as asked (--once, a signal, q, the reader gone); 1 when a
+file or the output failed, with one line "sondrel-play: <file or port>: <cause>" for each fault;
 2 for a command line or rig file that cannot be used (a line for a category not played too).
 
 Examples:

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+
+#include "engine/playback_clock.h"
 
 namespace sondrel::play {
 namespace {
@@ -60,6 +63,37 @@ std::string FormatFeedProgress(const FeedStatus& feed) {
                 Milliseconds(feed.worstLateness) + ")";
     }
     return line + StateText(feed);
+}
+
+std::string FormatClockStatus(const SessionStatus& status) {
+    std::string line;
+    if (status.speed != PlaybackClock::kMaxSpeed) {
+        line = "clock ";
+        if (status.timeline && status.position) {
+            constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
+            const std::int64_t ms =
+                status.timeline->originMs +
+                std::chrono::duration_cast<std::chrono::milliseconds>(*status.position).count();
+            const std::int64_t second = ((ms % kDayMs + kDayMs) % kDayMs) / 1000;
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(second / 3600),
+                          static_cast<int>(second / 60 % 60), static_cast<int>(second % 60));
+            line += text;
+        } else {
+            line += "--:--:--";
+        }
+        line += "  ";
+    }
+    line += "speed ";
+    if (status.speed == PlaybackClock::kMaxSpeed) {
+        line += "max";
+    } else {
+        char text[16];
+        std::snprintf(text, sizeof text, "%gx", status.speed);
+        line += text;
+    }
+    if (status.paused) line += "  paused";
+    return line;
 }
 
 std::vector<std::string> ProgressRows(const SessionStatus& status) {

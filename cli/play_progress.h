@@ -23,6 +23,11 @@ std::string FormatFeedProgress(const FeedStatus& feed);
 // begun with the line's name: "udp://127.0.0.1:10110  GPS_T0115.raw  ...".
 std::vector<std::string> ProgressRows(const SessionStatus& status);
 
+// The run's clock as a line: the recorded time of day it stands at, its speed and whether it is
+// paused: "clock 10:15:02  speed 2x  paused". The time shows once the feeds have gathered at the
+// start ("--:--:--" before); at max speed the clock stands still and only the speed shows.
+std::string FormatClockStatus(const SessionStatus& status);
+
 class ProgressDisplay {
   public:
     enum class Mode {

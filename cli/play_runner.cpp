@@ -7,14 +7,20 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "cli/play_events.h"
+#include "cli/play_keys.h"
 #include "cli/play_messages.h"
 #include "cli/play_plan.h"
 #include "cli/play_progress.h"
 #include "platform/exit_request_signals.h"
+#include "platform/terminal_keys.h"
 #include "platform/wakeup_event.h"
 #include "routines/environment_variables.h"
 #include "routines/message_box_service.h"
@@ -26,6 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kStandardInputDescriptor = 0;
 constexpr int kStandardOutputDescriptor = 1;
 constexpr int kStandardErrorDescriptor = 2;
 
@@ -88,29 +95,112 @@ int MillisecondsUntil(Clock::time_point moment) {
     return left.count() <= 0 ? 0 : static_cast<int>(left.count());
 }
 
-// Shows progress and messages until every feed has ended or an exit signal has come.
+constexpr auto kShortSeek = std::chrono::seconds(10);
+constexpr auto kLongSeek = std::chrono::minutes(1);
+constexpr const char* kKeysHint = "  (space pause, arrows seek, [ ] speed, q quit)";
+
+// The clock's line first, then a row per feed (per line and feed).
+std::vector<std::string> StatusRows(const SessionStatus& status, bool keys) {
+    std::vector<std::string> rows{FormatClockStatus(status) + (keys ? kKeysHint : "")};
+    std::vector<std::string> feeds = ProgressRows(status);
+    rows.insert(rows.end(), std::make_move_iterator(feeds.begin()),
+                std::make_move_iterator(feeds.end()));
+    return rows;
+}
+
+// Moves the run's clock by `offset` of recorded time; a message when it cannot be moved.
+void SeekBy(PlaybackSession& session, std::chrono::microseconds offset, MessageQueue& messages) {
+    const auto position = session.Position();
+    if (!position || !session.CanSeek()) {
+        messages.Post(Line(session.Speed() == PlaybackClock::kMaxSpeed ? "no seeking at max speed"
+                           : session.PollInterval() > 0
+                               ? "no seeking while a poll interval paces the records"
+                               : "no seeking until every feed has its first record"));
+        return;
+    }
+    // The session keeps the position within the recordings.
+    session.Seek(std::max(std::chrono::microseconds::zero(), *position + offset));
+}
+
+// What a key does to the session; false for the key that ends the player.
+bool Act(PlayerKey key, PlaybackSession& session, MessageQueue& messages) {
+    using std::chrono::microseconds;
+    switch (key) {
+        case PlayerKey::kPauseResume:
+            if (session.Paused()) {
+                session.Resume();
+            } else {
+                session.Pause();
+            }
+            break;
+        case PlayerKey::kBack10s:
+            SeekBy(session, -microseconds(kShortSeek), messages);
+            break;
+        case PlayerKey::kForward10s:
+            SeekBy(session, microseconds(kShortSeek), messages);
+            break;
+        case PlayerKey::kBack1min:
+            SeekBy(session, -microseconds(kLongSeek), messages);
+            break;
+        case PlayerKey::kForward1min:
+            SeekBy(session, microseconds(kLongSeek), messages);
+            break;
+        case PlayerKey::kSlower:
+        case PlayerKey::kFaster:
+            session.SetSpeed(NextSpeed(session.Speed(), key == PlayerKey::kFaster));
+            break;
+        case PlayerKey::kQuit:
+            return false;
+    }
+    return true;
+}
+
+// Shows progress and messages and takes keys until every feed has ended, an exit signal has come
+// or q was pressed.
 void PlayUntilEnd(PlaybackSession& session, const ExitRequestSignals& signals, WakeupEvent& wakeup,
-                  MessageQueue& messages, ProgressDisplay& display) {
+                  const std::optional<TerminalKeys>& keys, MessageQueue& messages,
+                  ProgressDisplay& display) {
     const bool showing = display.Shows() != ProgressDisplay::Mode::kNone;
     // Live lines appear at once; plain ones only once there is something to tell.
     Clock::time_point nextShow =
         Clock::now() + (display.Shows() == ProgressDisplay::Mode::kLive ? Clock::duration::zero()
                                                                         : display.Interval());
+    // The keyboard is polled until its terminal goes away (a negative descriptor is passed over).
+    int keyboard = keys ? keys->Descriptor() : -1;
+    std::string pendingKeys;  // the start of an escape sequence that a later read completes
     for (;;) {
         display.Write(messages.Take());
         // A worker counts itself out before it wakes us, so none can end unseen.
         if (session.RunningWorkers() == 0) return;
         if (showing && Clock::now() >= nextShow) {
-            display.Show(ProgressRows(session.Status()));
+            display.Show(StatusRows(session.Status(), keyboard >= 0));
             nextShow = Clock::now() + display.Interval();
         }
-        std::array<pollfd, 2> waits{
-            {{signals.Descriptor(), POLLIN, 0}, {wakeup.Descriptor(), POLLIN, 0}}};
+        std::array<pollfd, 3> waits{{{signals.Descriptor(), POLLIN, 0},
+                                     {wakeup.Descriptor(), POLLIN, 0},
+                                     {keyboard, POLLIN, 0}}};
         const int ready =
             ::poll(waits.data(), waits.size(), showing ? MillisecondsUntil(nextShow) : -1);
         if (ready <= 0) continue;
         if ((waits[0].revents & POLLIN) != 0 && signals.Take()) return;
         if ((waits[1].revents & POLLIN) != 0) wakeup.Clear();
+        if (waits[2].revents != 0) {
+            const TerminalKeys::Read read = keys->ReadWaiting();
+            if (read.ended) {
+                keyboard = -1;
+                continue;
+            }
+            pendingKeys += read.bytes;
+            const DecodedKeys decoded = DecodePlayerKeys(pendingKeys);
+            pendingKeys.erase(0, decoded.used);
+            for (const PlayerKey key : decoded.keys) {
+                if (!Act(key, session, messages)) return;
+            }
+            // What a key changed shows at once.
+            if (!decoded.keys.empty() && display.Shows() == ProgressDisplay::Mode::kLive) {
+                nextShow = Clock::now();
+            }
+        }
     }
 }
 
@@ -152,6 +242,11 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
         return 1;
     }
     ProgressDisplay display(kStandardErrorDescriptor, DisplayMode(options, plan));
+    // Keys go with the progress: a quiet player is one a script runs, and a script's terminal is
+    // left as it is. Taken before the output opens, so every way out from here puts the
+    // terminal's mode back.
+    const std::optional<TerminalKeys> keys =
+        options.quiet ? std::nullopt : TerminalKeys::Take(kStandardInputDescriptor);
     for (const std::string& notice : plan.notices) messages.Post(Line(notice));
 
     PlayEvents events(messages, wakeup);
@@ -163,8 +258,8 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
         return 1;
     }
 
-    PlayUntilEnd(session, signals, wakeup, messages, display);
-    const std::vector<std::string> rows = ProgressRows(session.Status());
+    PlayUntilEnd(session, signals, wakeup, keys, messages, display);
+    const std::vector<std::string> rows = StatusRows(session.Status(), false);
     // Stops whatever still plays, between records, and waits for it; a failed write to standard
     // output is told now.
     session.Exit();

@@ -1,4 +1,5 @@
-// The rows sondrel-play shows: one per feed on one line, one per line and feed on several.
+// The rows sondrel-play shows: one per feed on one line, one per line and feed on several, and
+// the clock's line.
 #include "cli/play_progress.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,26 @@ TEST(PlayProgressTest, OneRowPerLineAndFeedGroupedByLine) {
     EXPECT_EQ(ProgressRows(status),
               (Rows{"/dev/ttyUSB0  " + gps, "/dev/ttyUSB0  " + gyro,
                     "udp://127.0.0.1:10110  " + gyro, "udp://127.0.0.1:10110  " + depth}));
+}
+
+TEST(PlayProgressTest, TheClockLineShowsTheRecordedTimeOfDaySpeedAndPause) {
+    using namespace std::chrono;
+    SessionStatus status;
+    // Before the feeds have gathered there is no timeline yet.
+    EXPECT_EQ(FormatClockStatus(status), "clock --:--:--  speed 1x");
+    // 2024-01-15 23:59:58.500 recorded, then 1.6 s on: past midnight, the next day's time.
+    status.timeline = PlaybackClock::Timeline{1705363198500, seconds(10)};
+    status.position = microseconds(1'499'999);
+    status.speed = 0.25;
+    EXPECT_EQ(FormatClockStatus(status), "clock 23:59:59  speed 0.25x");
+    status.position = milliseconds(1'600);
+    status.paused = true;
+    status.speed = 100;
+    EXPECT_EQ(FormatClockStatus(status), "clock 00:00:00  speed 100x  paused");
+    // At max speed the clock stands still: only the speed.
+    status.paused = false;
+    status.speed = PlaybackClock::kMaxSpeed;
+    EXPECT_EQ(FormatClockStatus(status), "speed max");
 }
 
 }  // namespace

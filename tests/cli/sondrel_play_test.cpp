@@ -144,8 +144,10 @@ TEST_F(SondrelPlayTest, OnATerminalEachFeedHasALiveLine) {
     ASSERT_EQ(run.status, 0);
     EXPECT_NE(shown.find("GPS_1.raw  01/15/2024 10:00:00.700  8 records"), std::string::npos)
         << shown;
-    // Redrawn in place: back up over the feed's line, and cleared.
-    EXPECT_NE(shown.find("\033[1A\r\033[J"), std::string::npos) << shown;
+    // The clock's line above the feed's; standard input is no terminal, so no keys are offered.
+    EXPECT_NE(shown.find("clock 10:00:00  speed 1x\n"), std::string::npos) << shown;
+    // Redrawn in place: back up over the clock's line and the feed's, and cleared.
+    EXPECT_NE(shown.find("\033[2A\r\033[J"), std::string::npos) << shown;
 }
 
 TEST_F(SondrelPlayTest, ALaunchArgumentPlaysTheFeedsItSelectsOntoItsPort) {
