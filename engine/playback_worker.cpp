@@ -408,17 +408,14 @@ class FeedPlayback {
         return moment;
     }
 
-    // The first record actually began to leave at `began`: when that is after its moment (a
-    // thread that just started is often scheduled late), the later records count from there,
-    // so one late start does not pull every later record early against the first.
+    // The first record under a poll interval actually began to leave at `began`: when that is
+    // after its moment (a thread that just started is often scheduled late), the later records
+    // count from there, so one late start does not pull every later record early against the
+    // first. Records paced by the recorded times keep to the run's clock instead, which starts
+    // only once every feed has its first record in hand: a late first record moves nothing, so
+    // feeds that start together stay together.
     void FirstLeftAt(const Moment& moment, Clock::time_point began) {
-        if (!moment.position) {
-            schedule_.FirstLeftAt(began);
-            return;
-        }
-        if (began > moment.due) {
-            position_ = std::max(*position_, context_.playbackClock.Position(began));
-        }
+        if (!moment.position) schedule_.FirstLeftAt(began);
     }
 
     // The chain has come round: the worker ends when it plays once; a pass that played nothing

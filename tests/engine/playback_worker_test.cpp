@@ -106,10 +106,11 @@ TEST(PlaybackWorker, PacesByTimeStampsWithCapAndYearWrap) {
     EXPECT_EQ(playback.Sent(), "a\nb\nc\nd\ne\nf\ng\na\nb\n");
 }
 
-// A worker that wakes late for its very first record (a thread just started, a busy machine)
-// times the others from when that record left, not from when it was due: every later record
-// keeps its recorded distance from the first. Later late wakes change nothing that follows.
-TEST(PlaybackWorker, RecordsCountFromWhenTheFirstOneLeft) {
+// Every feed keeps to the run's one clock, whatever its first record did: a first record that
+// leaves late (a thread woken late on a busy machine) does not move the feed's later records, so
+// feeds that start together stay together (the clock itself starts only once every feed has its
+// first record in hand). Later late wakes move nothing either.
+TEST(PlaybackWorker, RecordsAfterALateFirstOneKeepToTheRunsClock) {
     std::string file;
     for (const char* time : {"12:00:00.000", "12:00:00.025", "12:00:00.050", "12:00:00.075"}) {
         file += RecordLine("01/05/2003", time, "r");
@@ -118,27 +119,6 @@ TEST(PlaybackWorker, RecordsCountFromWhenTheFirstOneLeft) {
     playback.AddFile(0, "R_1.raw", file);
     playback.Clock().WakeLate(0, 4ms);
     playback.Clock().WakeLate(2, 3ms);
-    playback.Play(0);
-    const std::vector<std::chrono::milliseconds> expected = {0ms, 29ms, 25ms, 25ms};
-    EXPECT_EQ(playback.Clock().Waits(), expected);
-}
-
-// Found while measuring sondrel-play on many lines (bench_lines): the test above keeps a late
-// first record's lateness as the feed's own offset against the run's clock until the next seek.
-// With one clock for the run, every feed of a start that wakes a little late (16 threads on two
-// busy cores: up to 25 ms) keeps its own offset, so records recorded at the same moment leave
-// that far apart on their lines for the whole run, where they should leave together. Here the
-// later records keep to the clock's moments (25 ms apart from the start) whatever the first did.
-// Disabled until the engine decides which of the two holds; enabling it fails today with
-// {0, 29, 25, 25}.
-TEST(PlaybackWorker, DISABLED_RecordsAfterALateFirstOneKeepToTheRunsClock) {
-    std::string file;
-    for (const char* time : {"12:00:00.000", "12:00:00.025", "12:00:00.050", "12:00:00.075"}) {
-        file += RecordLine("01/05/2003", time, "r");
-    }
-    Playback playback(4);
-    playback.AddFile(0, "R_1.raw", file);
-    playback.Clock().WakeLate(0, 4ms);
     playback.Play(0);
     const std::vector<std::chrono::milliseconds> expected = {0ms, 25ms, 25ms, 25ms};
     EXPECT_EQ(playback.Clock().Waits(), expected);
