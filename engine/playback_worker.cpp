@@ -239,15 +239,7 @@ class FeedPlayback {
         load_.Wanted(record.payload.size(), moment.due);
         status_.Waiting(moment.due);
         if (moment.position) {
-            switch (wait_.UntilRecorded(*moment.position, moment.due, gathering_)) {
-                case PausableWait::End::kStopped:
-                    End("stopped");
-                    return Step::kEnded;
-                case PausableWait::End::kSought:
-                    return Step::kSought;
-                case PausableWait::End::kReached:
-                    break;
-            }
+            if (const auto ended = WaitForRecorded(moment)) return *ended;
             // A poll interval that comes next counts from the moment this record was due.
             schedule_.Restart(moment.due);
         } else if (!wait_.Until(moment.due, moment.pausedBefore, schedule_)) {
@@ -286,6 +278,22 @@ class FeedPlayback {
         return Step::kGoOn;
     }
 
+    // Waits until the run's clock reaches the record's position; none then, else how the step
+    // ends (stopped, or the run was sought meanwhile).
+    std::optional<Step> WaitForRecorded(Moment& moment) {
+        switch (wait_.UntilRecorded(moment.position.value_or(PlaybackClock::Recorded{}), moment.due,
+                                    gathering_)) {
+            case PausableWait::End::kStopped:
+                End("stopped");
+                return Step::kEnded;
+            case PausableWait::End::kSought:
+                return Step::kSought;
+            case PausableWait::End::kReached:
+                break;
+        }
+        return std::nullopt;
+    }
+
     // At max speed, paced by the recorded times, the records leave joined (kBatchBytes).
     bool JoinsRecords() const {
         return !lines_.empty() && context_.pollInterval.load(std::memory_order_relaxed) <= 0 &&
@@ -302,16 +310,7 @@ class FeedPlayback {
         if (batch_.ends.empty()) {
             Moment moment = Pace(record, firstOfFile);
             status_.Waiting(moment.due);
-            switch (wait_.UntilRecorded(moment.position.value_or(PlaybackClock::Recorded{}),
-                                        moment.due, gathering_)) {
-                case PausableWait::End::kStopped:
-                    End("stopped");
-                    return Step::kEnded;
-                case PausableWait::End::kSought:
-                    return Step::kSought;
-                case PausableWait::End::kReached:
-                    break;
-            }
+            if (const auto ended = WaitForRecorded(moment)) return *ended;
             batch_.due = moment.due;
         } else {
             const RecordTime& t = record.time;  // the pacer keeps the previous record's time
