@@ -32,21 +32,22 @@ bool RecordWritingThread::Hand(RecordBatch& records) {
         return false;
     }
     if (queued_.Bytes() >= settings_.capacity) {
-        const std::size_t waiting = queued_.Count();
-        const auto began = Clock::now();
-        hold.unlock();
-        report_("the disk is slower than the line: " + std::to_string(waiting) +
-                " records wait to be written into " + writer_.PathPattern() +
-                "; reading pauses until they are, and lines arriving meanwhile are stamped "
-                "when they are read");
-        hold.lock();
-        room_.wait(hold, [this] { return queued_.Bytes() < settings_.capacity || failure_; });
-        if (!failure_) {
+        if (!behind_) {
+            behind_ = true;
+            behindSince_ = Clock::now();
+            heldRecords_ = 0;
+            paused_ = {};
+            const std::size_t waiting = queued_.Count();
             hold.unlock();
-            report_("the disk caught up: reading paused " + Seconds(Clock::now() - began) +
-                    " s behind " + std::to_string(waiting) + " records");
+            report_("the disk is slower than the line: " + std::to_string(waiting) +
+                    " records wait to be written into " + writer_.PathPattern() +
+                    ", and reading pauses until there is room (lines that arrive meanwhile are "
+                    "stamped when they are read)");
             hold.lock();
         }
+        const auto began = Clock::now();
+        room_.wait(hold, [this] { return queued_.Bytes() < settings_.capacity || failure_; });
+        paused_ += Clock::now() - began;
     }
     if (failure_) {
         records.Clear();
@@ -104,9 +105,23 @@ void RecordWritingThread::Write() {
             Fail(std::move(*failure));
             return;
         }
-        if (last) return;
         hold.lock();
+        if (behind_) CatchUp(hold);
+        if (last) return;
     }
+}
+
+void RecordWritingThread::CatchUp(std::unique_lock<std::mutex>& hold) {
+    heldRecords_ += batch_.Count();
+    if (!queued_.Empty()) return;
+    behind_ = false;
+    const std::string message = "the disk caught up after " + Seconds(Clock::now() - behindSince_) +
+                                " s: " + std::to_string(heldRecords_) +
+                                " records waited for it, and " + "reading paused " +
+                                Seconds(paused_) + " s in all";
+    hold.unlock();
+    report_(message);
+    hold.lock();
 }
 
 std::optional<Failure> RecordWritingThread::WriteBatch() {

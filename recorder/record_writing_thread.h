@@ -9,9 +9,12 @@
 // The queue is bounded by `capacity` bytes of lines. A hand-over that finds it full waits until
 // the disk has made room, so memory stays bounded and no record is dropped; the reading thread
 // then reads nothing, and the source's own buffer (a TCP sender's flow control, a socket's or a
-// tty's buffer in the kernel) holds what arrives. That is said on standard error once when the
-// wait begins and once when it ends, with how many records the disk held up and for how long:
-// lines read after such a wait carry the time they were read, not the time they arrived.
+// tty's buffer in the kernel) holds what arrives. Growing the queue instead would only put the
+// end off: a disk that never catches up would take all memory, and the records held in it would
+// die with the process. The report says it twice, not once a record: when reading first has to
+// wait (on the reading thread), and when the writing thread has written everything queued again
+// (on the writing thread), with how many records the disk held up and how long reading paused.
+// Lines read after such a pause carry the time they were read, not the time they arrived.
 //
 // A record that cannot be written or a sync that fails (a full disk, a write error) ends the
 // writing: what was written before is synced, nothing more is taken, Hand returns false, the
@@ -46,7 +49,8 @@ class RecordWritingThread {
     };
 
     // `writer` is open; from now until Finish returns only this thread uses it (but for its
-    // paths, which never change). `report` is called on the thread that calls Hand.
+    // paths, which never change). `report` is called on the thread that calls Hand and on the
+    // writing thread, so it must be safe to call from both at once.
     RecordWritingThread(RawFileWriter& writer, Settings settings, Report report);
     ~RecordWritingThread();  // Finish, its failure unheard: the caller has one of its own
     RecordWritingThread(const RecordWritingThread&) = delete;
@@ -69,6 +73,9 @@ class RecordWritingThread {
     // Writes `batch_`; the failure of the record that could not be written.
     std::optional<Failure> WriteBatch();
     void Fail(Failure failure);
+    // While behind: counts the batch just written, and reports the disk caught up once the
+    // queue is empty.
+    void CatchUp(std::unique_lock<std::mutex>& hold);
 
     RawFileWriter& writer_;
     const Settings settings_;
@@ -82,6 +89,10 @@ class RecordWritingThread {
     bool syncRequested_ = false;
     bool finishing_ = false;
     std::optional<Failure> failure_;
+    bool behind_ = false;  // reading has had to wait since the queue was last empty
+    Clock::time_point behindSince_{};
+    std::size_t heldRecords_ = 0;
+    Clock::duration paused_{};
 
     RecordBatch batch_;    // the writing thread's own: what it writes now
     std::jthread thread_;  // last: started once everything it uses is made

@@ -59,7 +59,8 @@ class Recording {
     };
 
     // `writer` is used by the writing thread while Run runs (Settings: how); `report` is
-    // called on the thread that calls Run.
+    // called on the thread that calls Run and, to say that the disk caught up with the line,
+    // on the writing thread: it must be safe to call from both at once.
     Recording(Source& source, RawFileWriter& writer, const WallClock& clock, TimeZone zone,
               Report report, Settings settings);
     Recording(Source& source, RawFileWriter& writer, const WallClock& clock, TimeZone zone,
