@@ -201,19 +201,22 @@ TEST_F(SlowDiskTest, AFullQueueIsSaidOnceWhenReadingPausesAndOnceWhenTheDiskCatc
     disk_.Hold();
     Send(Numbered(0));
     ASSERT_TRUE(WaitUntil([&] { return disk_.Stalled(); }));
-    constexpr std::size_t kLines = 200;
+    // Line after line until reading pauses: once the reader has handed over more than the
+    // queue holds, its next hand-over waits. No more is sent then, so the socket's buffer keeps
+    // the few lines the reader has not taken.
     const std::string slower = "the disk is slower than the line: ";
-    for (std::size_t i = 1; i < kLines; ++i) Send(Numbered(i));
-    ASSERT_TRUE(WaitUntil([&] { return !run->ReportsStartingWith(slower).empty(); }));
+    std::size_t lines = 1;
+    for (; lines < 1000 && run->ReportsStartingWith(slower).empty(); ++lines) Send(Numbered(lines));
+    ASSERT_FALSE(run->ReportsStartingWith(slower).empty());
     disk_.Release();
-    ASSERT_TRUE(RecordedCount(kLines)) << Recorded().size();
+    ASSERT_TRUE(RecordedCount(lines)) << Recorded().size() << " of " << lines;
     const std::string caughtUp = "the disk caught up after ";
     ASSERT_TRUE(WaitUntil([&] { return !run->ReportsStartingWith(caughtUp).empty(); }));
     EXPECT_FALSE(run->Stop());
 
     // Nothing was lost: reading paused and the socket's buffer held the lines meanwhile.
     const auto records = Recorded();
-    for (std::size_t i = 0; i < kLines; ++i) EXPECT_EQ(records[i].line, Numbered(i));
+    for (std::size_t i = 0; i < lines; ++i) EXPECT_EQ(records[i].line, Numbered(i));
     const auto paused = run->ReportsStartingWith(slower);
     ASSERT_EQ(paused.size(), 1u);
     EXPECT_TRUE(paused[0].ends_with(" records wait to be written into " + dir_.Root() +
