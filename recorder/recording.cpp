@@ -51,13 +51,16 @@ std::optional<Failure> Recording::Run(int stopDescriptor) {
         return failure;
     }
     up_ = true;
-    report_("recording " + source_.Where() + " into " + writer_.PathPattern());
     // The writing thread first, so it is made with this thread's own scheduling, not the
     // real-time priority reading may take.
     writing_.emplace(writer_,
                      RecordWritingThread::Settings{settings_.syncInterval, settings_.queueCapacity},
                      report_);
     role_.emplace(settings_.scheduling);
+    role_->Waiting();
+    // Said once both threads are ready, so a sender that waits for it finds every line stamped
+    // from the first.
+    report_("recording " + source_.Where() + " into " + writer_.PathPattern());
     auto failure = Record(stopDescriptor);
     // Whatever ended the recording, the records handed over reach the disk before Run returns.
     role_.reset();
@@ -67,7 +70,6 @@ std::optional<Failure> Recording::Run(int stopDescriptor) {
 }
 
 std::optional<Failure> Recording::Record(int stopDescriptor) {
-    role_->Waiting();
     for (;;) {
         const int timeout = up_ ? -1 : PollTimeout(Clock::now(), reopenAt_);
         std::array<pollfd, 3> waits{{{stopDescriptor, POLLIN, 0},

@@ -1,7 +1,10 @@
 // A recording on a disk that is slow, stalled or failing, through the sync the recording is
 // given: the stamps must not wait for the disk, nothing handed to it may be lost, and a disk that
 // cannot keep up or fails must be said.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,8 +125,22 @@ class SlowDiskTest : public testing::Test {
     std::uint16_t port_ = 0;
 };
 
+UniqueFd ConnectedUdpSocket(std::uint16_t port) {
+    UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return {};
+    return socket;
+}
+
 std::string Numbered(std::size_t n) {
     return "$HEHDT," + std::to_string(n) + ",T*00\r\n";
+}
+
+long long Ms(SystemClock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
 }
 
 TEST_F(SlowDiskTest, StampsKeepTheGapsLinesWereSentAtWhileEverySyncTakes200Ms) {
@@ -133,46 +150,56 @@ TEST_F(SlowDiskTest, StampsKeepTheGapsLinesWereSentAtWhileEverySyncTakes200Ms) {
     settings.syncInterval = 0ms;  // a sync after every write: the disk is nearly always busy
     settings.scheduling = &scheduling;
     auto run = Start(settings);
+    const UniqueFd sender = ConnectedUdpSocket(port_);
+    ASSERT_TRUE(sender.Valid());
 
     // Gaps of 15 to 120 ms: a stamp that waited for a 200 ms sync would be off by 80 ms or more.
+    // Each line's sending is timed from just before to just after its send(): the test's own
+    // thread may be kept off its CPU in between, and then the line leaves anywhere in there.
     const std::vector<long long> gaps = {15, 40, 120, 25, 80, 15, 60, 100, 30, 15, 50, 35, 90, 20};
-    std::vector<SystemClock::time_point> sentAt;
+    struct Sending {
+        SystemClock::time_point before;
+        SystemClock::time_point after;
+    };
+    std::vector<Sending> sent;
     const auto start = std::chrono::steady_clock::now();
     long long offset = 0;
     for (std::size_t i = 0; i <= gaps.size(); ++i) {
         std::this_thread::sleep_until(start + std::chrono::milliseconds(offset));  // the pace
-        sentAt.push_back(SystemClock::now());
-        Send(Numbered(i));
+        const std::string line = Numbered(i);
+        Sending sending{SystemClock::now(), {}};
+        ASSERT_EQ(::send(sender.Get(), line.data(), line.size(), 0),
+                  static_cast<ssize_t>(line.size()));
+        sending.after = SystemClock::now();
+        sent.push_back(sending);
         if (i < gaps.size()) offset += gaps[i];
     }
-    ASSERT_TRUE(RecordedCount(sentAt.size())) << Recorded().size();
+    ASSERT_TRUE(RecordedCount(sent.size())) << Recorded().size();
     EXPECT_FALSE(run->Stop());
 
     // Most lines arrived while a sync ran, or the test would prove nothing.
     const auto syncs = disk_.Syncs();
     std::size_t duringSync = 0;
-    for (const auto& at : sentAt) {
+    for (const auto& each : sent) {
         duringSync += std::any_of(syncs.begin(), syncs.end(), [&](const TestDisk::Sync& sync) {
-            return sync.began <= at && at <= sync.ended;
+            return sync.began <= each.before && each.after <= sync.ended;
         });
     }
-    EXPECT_GE(duringSync * 2, sentAt.size()) << duringSync << " of " << sentAt.size();
+    EXPECT_GE(duringSync * 2, sent.size()) << duringSync << " of " << sent.size();
 
+    // Every stamp lies within a few milliseconds of its line's sending (the stamps are whole
+    // milliseconds, cut down), so every recorded gap is the gap sent, give or take as much.
     const auto records = Recorded();
-    long long worst = 0;
     std::string shown;
-    for (std::size_t i = 1; i < records.size(); ++i) {
+    bool onTime = true;
+    for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].line, Numbered(i));
-        const long long recordedGap = StampMs(records[i].stamp) - StampMs(records[i - 1].stamp);
-        const long long sentGap =
-            std::chrono::duration_cast<std::chrono::microseconds>(sentAt[i] - sentAt[i - 1])
-                .count();
-        // Stamps are whole milliseconds; the sent gap is rounded to them.
-        const long long error = std::llabs(recordedGap - (sentGap + 500) / 1000);
-        worst = std::max(worst, error);
-        shown += " " + std::to_string(recordedGap - (sentGap + 500) / 1000);
+        const long long stamp = StampMs(records[i].stamp);
+        onTime = onTime && stamp >= Ms(sent[i].before) && stamp <= Ms(sent[i].after) + 5;
+        shown += " " + std::to_string(stamp - Ms(sent[i].before));
+        if (i > 0) shown += "/" + std::to_string(stamp - StampMs(records[i - 1].stamp));
     }
-    EXPECT_LE(worst, 5) << "recorded gap less sent gap (ms), gap by gap:" << shown;
+    EXPECT_TRUE(onTime) << "ms from sending to stamp/recorded gap, line by line:" << shown;
 }
 
 TEST_F(SlowDiskTest, StopWritesEverythingTheDiskHeldUpAndSyncsItLast) {
