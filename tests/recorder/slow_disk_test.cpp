@@ -238,26 +238,39 @@ TEST_F(SlowDiskTest, AFullQueueIsSaidOnceWhenReadingPausesAndOnceWhenTheDiskCatc
     disk_.Release();
     ASSERT_TRUE(RecordedCount(lines)) << Recorded().size() << " of " << lines;
     const std::string caughtUp = "the disk caught up after ";
-    ASSERT_TRUE(WaitUntil([&] { return !run->ReportsStartingWith(caughtUp).empty(); }));
+    // Each pause is said when it begins and when the disk has caught up again; the first began
+    // while the disk was held. (The reader may have to pause again while the disk works off
+    // what it held, which is said the same way.)
+    ASSERT_TRUE(WaitUntil([&] {
+        return run->ReportsStartingWith(caughtUp).size() == run->ReportsStartingWith(slower).size();
+    }));
     EXPECT_FALSE(run->Stop());
 
     // Nothing was lost: reading paused and the socket's buffer held the lines meanwhile.
     const auto records = Recorded();
     for (std::size_t i = 0; i < lines; ++i) EXPECT_EQ(records[i].line, Numbered(i));
-    const auto paused = run->ReportsStartingWith(slower);
-    ASSERT_EQ(paused.size(), 1u);
-    EXPECT_TRUE(paused[0].ends_with(" records wait to be written into " + dir_.Root() +
-                                    "GYRO_YYYYMMDD.raw, and reading pauses until there is room "
-                                    "(lines that arrive meanwhile are stamped when they are "
-                                    "read)"))
-        << paused[0];
-    const auto caught = run->ReportsStartingWith(caughtUp);
-    ASSERT_EQ(caught.size(), 1u);
-    EXPECT_TRUE(caught[0].find(" s: ") != std::string::npos &&
-                caught[0].find(" records waited for it, and reading paused ") !=
-                    std::string::npos &&
-                caught[0].ends_with(" s in all"))
-        << caught[0];
+    std::vector<std::string> pauses;
+    for (const auto& each : run->Reports()) {
+        if (each.starts_with(slower) || each.starts_with(caughtUp)) pauses.push_back(each);
+    }
+    ASSERT_GE(pauses.size(), 2u);
+    EXPECT_LT(pauses.size(), lines) << "said once a record, not once a pause";
+    for (std::size_t i = 0; i < pauses.size(); ++i) {
+        SCOPED_TRACE(pauses[i]);
+        if (i % 2 == 0) {
+            EXPECT_TRUE(pauses[i].starts_with(slower));
+            EXPECT_TRUE(pauses[i].ends_with(
+                " records wait to be written into " + dir_.Root() +
+                "GYRO_YYYYMMDD.raw, and reading pauses until there is room (lines that arrive "
+                "meanwhile are stamped when they are read)"));
+        } else {
+            EXPECT_TRUE(pauses[i].starts_with(caughtUp));
+            EXPECT_NE(pauses[i].find(" s: "), std::string::npos);
+            EXPECT_NE(pauses[i].find(" records waited for it, and reading paused "),
+                      std::string::npos);
+            EXPECT_TRUE(pauses[i].ends_with(" s in all"));
+        }
+    }
 }
 
 TEST_F(SlowDiskTest, AFailingSyncEndsTheRecordingAtOnceWithItsCause) {
