@@ -46,7 +46,9 @@ bool RecordWritingThread::Hand(RecordBatch& records) {
             hold.lock();
         }
         const auto began = Clock::now();
+        readerPaused_ = true;
         room_.wait(hold, [this] { return queued_.Bytes() < settings_.capacity || failure_; });
+        readerPaused_ = false;
         paused_ += Clock::now() - began;
     }
     if (failure_) {
@@ -113,7 +115,8 @@ void RecordWritingThread::Write() {
 
 void RecordWritingThread::CatchUp(std::unique_lock<std::mutex>& hold) {
     heldRecords_ += batch_.Count();
-    if (!queued_.Empty()) return;
+    // Not while the reader, woken, has yet to hand over what it held: its pause is not over.
+    if (!queued_.Empty() || readerPaused_) return;
     behind_ = false;
     const std::string message = "the disk caught up after " + Seconds(Clock::now() - behindSince_) +
                                 " s: " + std::to_string(heldRecords_) +

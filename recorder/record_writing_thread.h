@@ -93,6 +93,7 @@ class RecordWritingThread {
     Clock::time_point behindSince_{};
     std::size_t heldRecords_ = 0;
     Clock::duration paused_{};
+    bool readerPaused_ = false;  // the reading thread waits in Hand
 
     RecordBatch batch_;    // the writing thread's own: what it writes now
     std::jthread thread_;  // last: started once everything it uses is made
