@@ -10,9 +10,10 @@
 // file; prints the worst error, the median and the 90th percentile of the errors, and each
 // round. Goal: the worst error over the gaps <= 3 ms on a quiet machine. The error holds the
 // player's own lateness and the hop through socat as well as the recorder's; the stamps are whole
-// milliseconds, so 1 ms of it is rounding. --dir records onto another disk (a slow one shows
-// what a sync costs); --recorder times another build of sondrel-record. Run as root or with an
-// rtprio allowance for real-time priority on both sides. Exit status 0 when the goal was met.
+// milliseconds, so 1 ms of it is rounding. --dir records onto another disk (its TRIP_*.raw
+// files are removed first; a slow disk shows what a sync costs); --recorder times another build
+// of sondrel-record. Run as root or with an rtprio allowance for real-time priority on both
+// sides. Exit status 0 when the goal was met.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
