@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {kMoment, kOrdinary, kMoment, kOrdinary}},
         // Refused once: never asked again, and nothing to undo.
         RoleCase{"Refused", false, {Turn::kIdle, Turn::kFlood, Turn::kIdle}, {kMoment}}),
-    [](const testing::TestParamInfo<RoleCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RoleCase>& each) { return each.param.name; });
 
 }  // namespace
 }  // namespace sondrel::recorder
