@@ -225,6 +225,8 @@ recorded as several records, and standard error says so once. The day file is ta
 recording starts, so a second recorder of the same category and day is refused at once.
 
 Every record is written whole with one write and the file is synced at least once a second.
+Lines are stamped as they are read, by a thread that never waits for the disk; should the disk
+fall 16 MiB of lines behind, reading pauses until it catches up, and standard error says so.
 SIGINT or SIGTERM ends the recording: what has arrived is written (a line cut short gets a line
 end of its own), and the exit status is 0. A lost source (a device hang-up, a closed
 connection) is reported on standard error and opened again about once a second.

@@ -12,6 +12,7 @@
 #include "cli/record_options.h"
 #include "platform/exit_request_signals.h"
 #include "platform/standard_descriptors.h"
+#include "platform/thread_scheduling.h"
 #include "recorder/make_source.h"
 #include "recorder/raw_file_writer.h"
 #include "recorder/recording.h"
@@ -84,7 +85,12 @@ int main(int argc, char** argv) {
     recorder::RawFileWriter writer(std::move(opened).Value(), directory, options.category);
     const auto source = recorder::MakeSource(options.source, options.baud);
     const recorder::SystemWallClock clock;
-    recorder::Recording recording(*source, writer, clock, options.zone, Say);
+    // The thread that reads and stamps waits for its lines at real-time priority where the
+    // system permits it; without the permission it stays as it is, and nothing is said.
+    PosixThreadScheduling scheduling;
+    recorder::Recording::Settings settings;
+    settings.scheduling = &scheduling;
+    recorder::Recording recording(*source, writer, clock, options.zone, Say, settings);
     if (auto failure = recording.Run(stop.Value().Descriptor())) {
         Say(failure->reason);
         return kRuntimeError;

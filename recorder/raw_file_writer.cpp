@@ -33,13 +33,27 @@ Outcome<UniqueFd> OpenRecordDirectory(const std::string& path) {
     return directory;
 }
 
-RawFileWriter::RawFileWriter(UniqueFd directory, std::string directoryName, std::string category)
+int SyncFileData(int descriptor) {
+    int result;
+    do {
+        result = ::fdatasync(descriptor);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+RawFileWriter::RawFileWriter(UniqueFd directory, std::string directoryName, std::string category,
+                             FileSync sync)
     : directory_(std::move(directory)),
       directoryName_(std::move(directoryName)),
-      category_(std::move(category)) {}
+      category_(std::move(category)),
+      sync_(std::move(sync)) {}
 
 std::string RawFileWriter::PathPattern() const {
     return JoinPath(directoryName_, category_ + "_YYYYMMDD.raw");
+}
+
+std::string RawFileWriter::PathOf(const CivilTime& day) const {
+    return JoinPath(directoryName_, RawFileName(category_, DayStamp(day)));
 }
 
 std::optional<Failure> RawFileWriter::OpenDay(const CivilTime& day) {
@@ -124,12 +138,8 @@ std::optional<Failure> RawFileWriter::WriteRecord() {
 
 std::optional<Failure> RawFileWriter::Sync() {
     if (!unsynced_ || !file_.Valid()) return std::nullopt;
-    int result;
-    do {
-        result = ::fdatasync(file_.Get());
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        failed_ = SystemFailure(errno, path_);
+    if (const int code = sync_(file_.Get()); code != 0) {
+        failed_ = SystemFailure(code, path_);
         return failed_;
     }
     unsynced_ = false;

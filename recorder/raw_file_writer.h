@@ -12,10 +12,14 @@
 // stop part-way (a full disk, a file size limit), the file is cut back to where the record began,
 // and so still ends with a whole record, and the failure is returned. After a failure the writer
 // takes no more.
+//
+// The sync is the caller's to give (FileSync): the program gives fdatasync, a test a disk as slow
+// or as failing as it needs.
 #pragma once
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +34,17 @@ namespace sondrel::recorder {
 // Opens the directory the day files go to.
 Outcome<UniqueFd> OpenRecordDirectory(const std::string& path);
 
+// Puts what was written to `descriptor` on the disk; 0, or the errno value of the failure.
+using FileSync = std::function<int(int descriptor)>;
+
+// fdatasync, taken up again when a signal interrupts it.
+int SyncFileData(int descriptor);
+
 class RawFileWriter {
   public:
     // `directory` is open (OpenRecordDirectory); `directoryName` names it in paths and messages.
-    RawFileWriter(UniqueFd directory, std::string directoryName, std::string category);
+    RawFileWriter(UniqueFd directory, std::string directoryName, std::string category,
+                  FileSync sync = SyncFileData);
     RawFileWriter(const RawFileWriter&) = delete;
     RawFileWriter& operator=(const RawFileWriter&) = delete;
 
@@ -44,7 +55,7 @@ class RawFileWriter {
     // Writes `line` stamped with `stamp` to the file of the stamp's day.
     std::optional<Failure> Append(const CivilTime& stamp, std::string_view line);
 
-    // Flushes what was written since the last sync to the disk (fdatasync).
+    // Flushes what was written since the last sync to the disk (the FileSync given).
     std::optional<Failure> Sync();
     bool HasUnsynced() const { return unsynced_; }
 
@@ -54,6 +65,9 @@ class RawFileWriter {
     // The path of the file written last; empty before the first record.
     const std::string& CurrentPath() const { return path_; }
 
+    // The path of the file of `day`. Reads nothing that changes, so any thread may ask.
+    std::string PathOf(const CivilTime& day) const;
+
   private:
     std::optional<Failure> OpenDay(const CivilTime& day);
     std::optional<Failure> WriteRecord();
@@ -61,6 +75,7 @@ class RawFileWriter {
     UniqueFd directory_;
     std::string directoryName_;
     std::string category_;
+    FileSync sync_;
 
     UniqueFd file_;
     CivilTime day_;

@@ -33,13 +33,13 @@ int PollTimeout(Recording::Clock::time_point now, Recording::Clock::time_point d
 }  // namespace
 
 Recording::Recording(Source& source, RawFileWriter& writer, const WallClock& clock, TimeZone zone,
-                     Report report, Timing timing)
+                     Report report, Settings settings)
     : source_(source),
       writer_(writer),
       clock_(clock),
       stamper_(zone),
       report_(std::move(report)),
-      timing_(timing) {}
+      settings_(settings) {}
 
 std::optional<Failure> Recording::Run(int stopDescriptor) {
     if (auto failure = source_.Open(stopDescriptor)) {
@@ -51,69 +51,79 @@ std::optional<Failure> Recording::Run(int stopDescriptor) {
         return failure;
     }
     up_ = true;
+    // The writing thread first, so it is made with this thread's own scheduling, not the
+    // real-time priority reading may take.
+    writing_.emplace(writer_,
+                     RecordWritingThread::Settings{settings_.syncInterval, settings_.queueCapacity},
+                     report_);
+    role_.emplace(settings_.scheduling);
+    role_->Waiting();
+    // Said once both threads are ready, so a sender that waits for it finds every line stamped
+    // from the first.
     report_("recording " + source_.Where() + " into " + writer_.PathPattern());
+    auto failure = Record(stopDescriptor);
+    // Whatever ended the recording, the records handed over reach the disk before Run returns.
+    role_.reset();
+    auto writingFailure = writing_->Finish();
+    writing_.reset();
+    return failure ? failure : writingFailure;
+}
+
+std::optional<Failure> Recording::Record(int stopDescriptor) {
     for (;;) {
-        const auto now = Clock::now();
-        int timeout = -1;
-        if (!up_) timeout = PollTimeout(now, reopenAt_);
-        if (writer_.HasUnsynced()) {
-            const int untilSync = PollTimeout(now, syncAt_);
-            timeout = timeout < 0 ? untilSync : std::min(timeout, untilSync);
-        }
-        std::array<pollfd, 2> waits{
-            {{stopDescriptor, POLLIN, 0}, {up_ ? source_.Descriptor() : -1, POLLIN, 0}}};
+        const int timeout = up_ ? -1 : PollTimeout(Clock::now(), reopenAt_);
+        std::array<pollfd, 3> waits{{{stopDescriptor, POLLIN, 0},
+                                     {up_ ? source_.Descriptor() : -1, POLLIN, 0},
+                                     {writing_->FailedDescriptor(), POLLIN, 0}}};
         const int ready = ::poll(waits.data(), waits.size(), timeout);
         if (ready < 0 && errno != EINTR) return SystemFailure(errno, "poll");
         if (ready > 0 && waits[0].revents != 0) break;
+        if (ready > 0 && waits[2].revents != 0) return std::nullopt;  // Finish tells why
         if (ready > 0 && up_ && waits[1].revents != 0) {
             const bool hungUp = (waits[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-            if (!TakeInput(kTurnBudget, hungUp)) return Fail();
+            if (!TakeInput(kTurnBudget, hungUp)) return std::nullopt;
         }
-        const auto after = Clock::now();
-        if (!up_ && after >= reopenAt_) TryReopen(stopDescriptor);
-        if (writer_.HasUnsynced() && after >= syncAt_) {
-            if (auto failure = writer_.Sync()) return failure;
-            syncAt_ = after + timing_.syncInterval;
-        }
+        if (!up_ && Clock::now() >= reopenAt_) TryReopen(stopDescriptor);
     }
     // Asked to stop: what has arrived by now is still recorded, but no more than that, so a
     // flood that goes on arriving cannot hold the end up.
-    if (up_ && !TakeInput(std::max<std::size_t>(source_.Waiting(), 1), false)) return Fail();
-    if (!Finish()) return Fail();
+    if (up_ && !TakeInput(std::max<std::size_t>(source_.Waiting(), 1), false)) return std::nullopt;
+    EndLine();
+    writing_->Hand(stamped_);
     return std::nullopt;
 }
 
 bool Recording::TakeInput(std::size_t byteBudget, bool hungUp) {
     std::size_t taken = 0;
     bool first = true;
-    while (taken < byteBudget) {
+    for (;;) {
+        if (taken >= byteBudget) {
+            role_->Flooded();
+            break;
+        }
         ReadResult result = source_.Read();
         if (result.status == ReadResult::Status::kIdle) {
+            role_->Waiting();
             // Woken by a hang-up that leaves nothing to read: the line is gone all the same.
-            return first && hungUp ? Lose("hang-up") : true;
+            if (first && hungUp) return Lose("hang-up");
+            break;
         }
         first = false;
         if (result.status == ReadResult::Status::kLost) return Lose(result.cause);
         // An empty datagram counts too, so a flood of them still ends the turn.
         taken += std::max<std::size_t>(result.bytes.size(), 1);
-        if (!lines_.Add(result.bytes, clock_.Now(),
-                        [this](std::string_view line, auto at, bool cut) {
-                            return RecordLine(line, at, cut);
-                        })) {
-            return false;
-        }
+        lines_.Add(result.bytes, clock_.Now(), [this](std::string_view line, auto at, bool cut) {
+            return RecordLine(line, at, cut);
+        });
         // A datagram is a record boundary: a line never runs on into the next one.
-        if (result.message && !EndLine()) return false;
+        if (result.message) EndLine();
     }
-    return true;
+    return writing_->Hand(stamped_);
 }
 
 bool Recording::RecordLine(std::string_view line, LineAssembler::TimePoint firstByte, bool cut) {
     const CivilTime stamp = stamper_.At(firstByte);
-    if (auto failure = writer_.Append(stamp, line)) {
-        failure_ = std::move(failure);
-        return false;
-    }
+    stamped_.Add(stamp, line);
     if (cut && !cutReported_) {
         // Said once: a sender that never ends its lines would otherwise fill the log.
         cutReported_ = true;
@@ -123,13 +133,13 @@ bool Recording::RecordLine(std::string_view line, LineAssembler::TimePoint first
         report_(source_.Where() + ": a line longer than " +
                 std::to_string(LineAssembler::kLongestLine) +
                 " bytes was recorded as several records (the first at " + at + " in " +
-                writer_.CurrentPath() + "); later cuts are not reported");
+                writer_.PathOf(stamp) + "); later cuts are not reported");
     }
     return true;
 }
 
-bool Recording::EndLine() {
-    return lines_.TakePartial(
+void Recording::EndLine() {
+    lines_.TakePartial(
         [this](std::string_view line, auto at, bool cut) { return RecordLine(line, at, cut); });
 }
 
@@ -137,35 +147,22 @@ bool Recording::Lose(const std::string& cause) {
     report_(source_.Where() + " lost: " + cause);
     source_.Close();
     up_ = false;
-    const auto now = Clock::now();
-    reopenAt_ = now + timing_.reopenInterval;
-    syncAt_ = now;  // nothing more comes for a while: put what came on the disk now
+    reopenAt_ = Clock::now() + settings_.reopenInterval;
     // The line in progress ends here: what follows the reopen is not its continuation.
-    return EndLine();
+    EndLine();
+    const bool handed = writing_->Hand(stamped_);
+    // Nothing more comes for a while: what came goes on the disk now.
+    writing_->SyncSoon();
+    return handed;
 }
 
 void Recording::TryReopen(int stopDescriptor) {
     if (source_.Open(stopDescriptor)) {
-        reopenAt_ = Clock::now() + timing_.reopenInterval;
+        reopenAt_ = Clock::now() + settings_.reopenInterval;
         return;
     }
     up_ = true;
     report_(source_.Where() + " back");
-}
-
-std::optional<Failure> Recording::Fail() {
-    // The records written before the failure are whole: they at least reach the disk.
-    writer_.Sync();
-    return failure_;
-}
-
-bool Recording::Finish() {
-    if (!EndLine()) return false;
-    if (auto failure = writer_.Sync()) {
-        failure_ = std::move(failure);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace sondrel::recorder

@@ -17,6 +17,7 @@
 #include "recorder/serial_source.h"
 #include "recorder/tcp_client_source.h"
 #include "recorder/udp_source.h"
+#include "tests/recorder/recording_run.h"
 #include "tests/support/sending_sockets.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -40,59 +41,7 @@ class SetClock final : public WallClock {
     std::atomic<long long> ms_;
 };
 
-// A recording of one source run on its own thread, as the command-line tool runs it.
-class RecordingRun {
-  public:
-    RecordingRun(std::unique_ptr<Source> source, const test::TempDir& dir, const WallClock& clock)
-        : source_(std::move(source)),
-          writer_(OpenDirectory(dir), dir.Root(), "GYRO"),
-          recording_(*source_, writer_, clock, TimeZone::kUtc,
-                     [this](const std::string& message) {
-                         std::lock_guard guard(lock_);
-                         reports_.push_back(message);
-                     }),
-          thread_([this] { result_ = recording_.Run(stop_.Descriptor()); }) {}
-
-    ~RecordingRun() { Stop(); }
-
-    // Asks the recording to end and waits until it has; what Run returned.
-    const std::optional<Failure>& Stop() {
-        stop_.Raise();
-        if (thread_.joinable()) thread_.join();
-        return result_;
-    }
-    // Waits until Run ends by itself.
-    const std::optional<Failure>& Ended() {
-        thread_.join();
-        return result_;
-    }
-
-    std::vector<std::string> Reports() {
-        std::lock_guard guard(lock_);
-        return reports_;
-    }
-    bool Reported(const std::string& message) {
-        const auto reports = Reports();
-        return std::find(reports.begin(), reports.end(), message) != reports.end();
-    }
-    const std::string& Where() const { return source_->Where(); }
-
-  private:
-    static UniqueFd OpenDirectory(const test::TempDir& dir) {
-        auto directory = OpenRecordDirectory(dir.Path().string());
-        if (!directory) throw std::runtime_error(directory.Fault().reason);
-        return std::move(directory).Value();
-    }
-
-    std::unique_ptr<Source> source_;
-    RawFileWriter writer_;
-    Recording recording_;
-    StopSignal stop_;
-    std::mutex lock_;
-    std::vector<std::string> reports_;
-    std::optional<Failure> result_;
-    std::thread thread_;
-};
+using test::RecordingRun;
 
 NetAddress Loopback(std::uint16_t port) {
     return NetAddress{"127.0.0.1", port};
