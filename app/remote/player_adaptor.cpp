@@ -155,8 +155,9 @@ void PlayerAdaptor::Announce() {
     std::string title = Title();
     const auto length = Length();
     if (title != title_ || length != length_) {
-        // A new run is a new track; its length coming later is the same track's.
-        if (title != title_ && !title.empty()) ++track_;
+        // A new run is a new track. Its feeds joining the title, and its length coming once
+        // they have told the timeline, are the same track's: a client's track id stays good.
+        if (title_.empty() && !title.empty()) ++track_;
         title_ = std::move(title);
         length_ = length;
         changed.insert(QStringLiteral("Metadata"), Metadata());

@@ -65,7 +65,7 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
     double Rate() const;
     // See mpris_values.h for what each rate does.
     void SetRate(double rate);
-    // Empty when nothing plays; else mpris:trackid (a new one for each run seen), xesam:title,
+    // Empty when nothing plays; else mpris:trackid (a new one for each run), xesam:title,
     // the port and its feeds, and mpris:length once the run's timeline is known.
     QVariantMap Metadata() const;
     double Volume() const { return 1.0; }
