@@ -230,6 +230,21 @@ TEST_F(PositionSliderTest, ADragShowsWhereItGoesAndTheReleaseSeeksOnce) {
     EXPECT_EQ(microseconds(sought.at(0).at(0).toLongLong()), std::chrono::seconds(held));
     EXPECT_GE(Position(), std::chrono::seconds(held));
     EXPECT_LT(Position(), std::chrono::seconds(held + 5));
+
+    // Held when the run can no longer be sought (here: speed max): the slider lets go without a
+    // seek, and follows the run again once it can be sought.
+    QTest::mousePress(&Slider(), Qt::LeftButton, {}, drop);
+    ASSERT_TRUE(Slider().isSliderDown());
+    Controls(dialog_).speedCombo->setCurrentIndex(Controls(dialog_).speedCombo->findText("max"));
+    EXPECT_FALSE(Slider().isEnabled());
+    EXPECT_FALSE(Slider().isSliderDown());
+    QTest::mouseRelease(&Slider(), Qt::LeftButton, {}, drop);
+    EXPECT_EQ(sought.size(), 1);
+    Controls(dialog_).speedCombo->setCurrentIndex(
+        Controls(dialog_).speedCombo->findText("1\u00D7"));
+    ASSERT_TRUE(Slider().isEnabled());
+    ASSERT_TRUE(dialog_->SeekTo(30s));
+    EXPECT_EQ(Slider().value(), 30);
 }
 
 }  // namespace
