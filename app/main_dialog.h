@@ -6,15 +6,17 @@
 //   main_dialog.cpp             construction, start-up (StartUp), time stamp selection, boxes
 //   main_dialog_layout.cpp      the controls, their texts, places and tab order
 //   main_dialog_simulation.cpp  Start, Stop, Exit and Overide Poll Time
-//   main_dialog_playback.cpp    speed, Pause/Resume and the start time
+//   main_dialog_playback.cpp    speed, Pause/Resume, the start time and seeking
 //   main_dialog_batch.cpp       Save Selections and the replay of a launch argument
-// What is playing (the feed table and the line's load) is shown by StatusView (status_view.h).
+// What is playing (the feed table and the line's load) is shown by StatusView (status_view.h),
+// where the run stands by PositionSlider (position_slider.h).
 //
 // Keys: Enter presses the default button "Start Simulation" (or a push button that has the
-// focus); Escape and the window's close box run Exit.
+// focus; the position slider leaves Enter to them); Escape and the window's close box run Exit.
 #pragma once
 
 #include <QDialog>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,11 +34,13 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QListWidget;
+class QSlider;
 class QTableWidget;
 
 namespace sondrel {
 
 class CurrentDataView;
+class PositionSlider;
 class StatusView;
 template <typename Dialog>
 struct ControlsOf;
@@ -78,6 +82,12 @@ class MainDialog : public QDialog {
     // that plays takes a new speed at its next wait. False, and nothing changed, for any other.
     bool SetPlaybackSpeed(double factor);
     double PlaybackSpeed() const;
+    // Whether the current run can be sought now (PlaybackSession::CanSeek).
+    bool CanSeek() const { return session_ && session_->CanSeek(); }
+    // Moves every feed of the current run to `position` (recorded time from the run's first
+    // recorded moment, clamped to the run's length) and tells Sought; false, and nothing
+    // changed, when the run cannot be sought.
+    bool SeekTo(std::chrono::microseconds position);
     void OverridePollTimeToggled();
     void SaveSelections();
     void TimeStampSelected();
@@ -107,6 +117,9 @@ class MainDialog : public QDialog {
     // changed it (a button, the launch-argument replay, the remote control): listeners read the
     // state again and announce what differs.
     void PlaybackChanged();
+    // The current run was sought, whoever asked (the slider, its keys, the remote control): it
+    // now stands at `positionUs` microseconds from its first recorded moment.
+    void Sought(qlonglong positionUs);
 
   public slots:
     void accept() override;  // the default button's work is Start; the dialog never accepts
@@ -127,6 +140,10 @@ class MainDialog : public QDialog {
     // Shows whether a run plays and is paused, and tells PlaybackChanged: every Start, Stop,
     // Pause, Resume and Exit ends here.
     void ShowPauseState();
+    // Shows where the run stands on the position slider, and tells PlaybackChanged when whether
+    // it can be sought, or its timeline, has changed since last shown (the feeds tell the
+    // timeline a moment after Start, and nothing else signals that).
+    void ShowPosition();
     // The start time entered: true with nothing for an empty field; false, after a box that
     // names the entry, for one that is no HH:MM:SS.
     bool ReadStartAt(std::optional<std::int64_t>& startAtMs);
@@ -150,6 +167,8 @@ class MainDialog : public QDialog {
     QPushButton* pauseButton_ = nullptr;  // "Pause" / "Resume", enabled while a run plays
     Edit startAtEdit_;                    // the recorded time of day to start at, or empty
     QTableWidget* feedTable_ = nullptr;   // one row per feed of the current run
+    QSlider* positionSlider_ = nullptr;   // the run's recorded time, under the feed table
+    QLabel* positionLabel_ = nullptr;     // the recorded time of day at the slider, the length
     QLabel* lineLoad_ = nullptr;          // the line's load, and when the recordings need more
 
     std::vector<std::string> launchArguments_;
@@ -157,8 +176,12 @@ class MainDialog : public QDialog {
     SiteConfigurationPlaces siteConfigurationPlaces_ = DefaultSiteConfigurationPlaces();
     bool exiting_ = false;
     SteadyPacingClock clock_;
-    CurrentDataView* view_ = nullptr;   // owned by the dialog (QObject child)
-    StatusView* statusView_ = nullptr;  // likewise
+    CurrentDataView* view_ = nullptr;     // owned by the dialog (QObject child)
+    StatusView* statusView_ = nullptr;    // likewise
+    PositionSlider* position_ = nullptr;  // likewise
+    // What ShowPosition showed last: whether the run could be sought, and had a timeline.
+    bool canSeekShown_ = false;
+    bool timelineShown_ = false;
     // Last: its workers report to the view and read the clock, so they end before either goes.
     std::unique_ptr<PlaybackSession> session_;
 };

@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QTableWidget>
 #include <algorithm>
 
 #include "app/main_dialog.h"
+#include "app/position_slider.h"
 #include "app/status_view.h"
 #include "session/site_settings.h"
 
@@ -25,8 +27,9 @@ namespace {
 
 constexpr int kDialogWidthUnits = 387;
 // The classic controls fill the first 354 units; below them the playback controls (speed,
-// Pause/Resume, start time), the feed table, the line's load and the line's status.
-constexpr int kDialogHeightUnits = 500;
+// Pause/Resume, start time), the feed table, the position slider, the line's load and the line's
+// status.
+constexpr int kDialogHeightUnits = 516;
 
 struct DialogUnits {
     double x;  // pixels per horizontal unit
@@ -137,6 +140,8 @@ void MainDialog::CreateControls() {
     startAt->setPlaceholderText("HH:MM:SS");
     feedTable_ = new QTableWidget(this);
     feedTable_->setGeometry(units.Rect(24, 384, 348, 80));
+    positionSlider_ = new QSlider(Qt::Horizontal, this);
+    PlaceField(positionSlider_, units.Rect(60, 468, 180, 12));
 
     // Texts. Heights leave room for the second line where a text wraps.
     NewLabel(this, "Select a serial port here :", units.Rect(147, 180, 96, 9));
@@ -150,9 +155,12 @@ void MainDialog::CreateControls() {
     NewLabel(this, "Speed:", units.Rect(24, 357, 26, 9));
     NewLabel(this, "Start at (HH:MM:SS):", units.Rect(162, 357, 76, 9));
     NewLabel(this, "Feeds Playing :", units.Rect(25, 374, 200, 9));
-    lineLoad_ = NewLabel(this, "", units.Rect(24, 467, 348, 18));
+    NewLabel(this, "Position:", units.Rect(24, 470, 36, 9));
+    positionLabel_ = NewLabel(this, "", units.Rect(246, 470, 126, 9));
+    positionLabel_->setObjectName("IDC_POSITION_TIME");
+    lineLoad_ = NewLabel(this, "", units.Rect(24, 484, 348, 18));
     lineLoad_->setObjectName("IDC_LINE_LOAD");
-    lineStatus_ = NewLabel(this, "", units.Rect(24, 486, 348, 12));
+    lineStatus_ = NewLabel(this, "", units.Rect(24, 503, 348, 12));
     lineStatus_->setObjectName("IDC_LINE_STATUS");
 
     QWidget::setTabOrder(category, timeStamp);
@@ -168,6 +176,7 @@ void MainDialog::CreateControls() {
     QWidget::setTabOrder(speedCombo_, pauseButton_);
     QWidget::setTabOrder(pauseButton_, startAt);
     QWidget::setTabOrder(startAt, feedTable_);
+    QWidget::setTabOrder(feedTable_, positionSlider_);
 
     startButton_->setDefault(true);
 
@@ -191,6 +200,7 @@ void MainDialog::CreateControls() {
     pauseButton_->setObjectName("IDC_PAUSE");
     startAt->setObjectName("IDC_START_AT");
     feedTable_->setObjectName("IDC_FEED_TABLE");
+    positionSlider_->setObjectName("IDC_POSITION");
     startAtEdit_.Attach(startAt);
     AddSpeedItems();
     pauseButton_->setEnabled(false);
@@ -198,6 +208,12 @@ void MainDialog::CreateControls() {
     statusView_ = new StatusView(
         *feedTable_, *lineLoad_, [this] { return session_ ? session_->Status() : SessionStatus{}; },
         this);
+    position_ =
+        new PositionSlider(*positionSlider_, *positionLabel_,
+                           {[this] { return session_ ? session_->Position() : std::nullopt; },
+                            [this](std::chrono::microseconds position) { SeekTo(position); }},
+                           this);
+    connect(statusView_, &StatusView::Refreshed, this, &MainDialog::ShowPosition);
     for (int column = 0; column < StatusView::kColumnCount; ++column) {
         if (kFeedColumnUnits[column] > 0) {
             feedTable_->setColumnWidth(column, qRound(kFeedColumnUnits[column] * units.x));

@@ -1,15 +1,20 @@
-// Speed, Pause/Resume and the start time.
+// Speed, Pause/Resume, the start time and seeking.
 //
 // The speed list offers the usual factors; a factor set from elsewhere (a batch line, the remote
 // control) that the list lacks gets an item of its own, so the list always shows the speed in
 // force. A speed picked applies at once, to a run that plays too. Pause holds the feeds of the
 // run that plays, and a Stop ends the pause with its run, so the next Start plays. The start
-// time is read at Start, and a malformed one refuses the Start with a box that names it.
+// time is read at Start, and a malformed one refuses the Start with a box that names it. A seek,
+// from the position slider or the remote control, moves every feed of the run that plays; the
+// slider is shown again after each change of the run and each refresh of the status.
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "app/main_dialog.h"
+#include "app/position_slider.h"
 #include "app/status_view.h"
 #include "engine/playback_clock.h"
 #include "platform/text.h"
@@ -60,12 +65,14 @@ void MainDialog::SpeedChosen(int index) {
     if (index < 0 || !session_) return;
     session_->SetSpeed(speedCombo_->itemData(index).toDouble());
     emit PlaybackChanged();
+    ShowPosition();
 }
 
 bool MainDialog::SetPlaybackSpeed(double factor) {
     if (!session_ || !session_->SetSpeed(factor)) return false;
     SelectSpeedItem(factor);
     emit PlaybackChanged();
+    ShowPosition();
     return true;
 }
 
@@ -98,6 +105,30 @@ void MainDialog::PauseClicked() {
 void MainDialog::ShowPauseState() {
     pauseButton_->setEnabled(session_ && session_->Playing());
     pauseButton_->setText(SimulationPaused() ? "Resume" : "Pause");
+    emit PlaybackChanged();
+    ShowPosition();
+}
+
+bool MainDialog::SeekTo(std::chrono::microseconds position) {
+    if (!session_) return false;
+    const auto timeline = session_->Timeline();
+    if (!timeline || !session_->Seek(position)) return false;
+    // Where the run now stands: the session takes the moment sought within the timeline.
+    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(timeline->length);
+    const auto sought = std::clamp(position, std::chrono::microseconds::zero(), length);
+    ShowPosition();
+    statusView_->Refresh();
+    emit Sought(sought.count());
+    return true;
+}
+
+void MainDialog::ShowPosition() {
+    const bool canSeek = CanSeek();
+    const auto timeline = session_ ? session_->Timeline() : std::nullopt;
+    position_->Show(canSeek, timeline, session_ ? session_->Position() : std::nullopt);
+    if (canSeek == canSeekShown_ && timeline.has_value() == timelineShown_) return;
+    canSeekShown_ = canSeek;
+    timelineShown_ = timeline.has_value();
     emit PlaybackChanged();
 }
 

@@ -53,6 +53,7 @@ void StatusView::Follow() {
 
 void StatusView::Refresh() {
     Show(source_(), std::chrono::steady_clock::now());
+    emit Refreshed();
 }
 
 void StatusView::ShowStopped() {

@@ -44,7 +44,7 @@ class StatusView : public QObject {
 
     // Shows the current run from now on: at once, then every kRefreshInterval.
     void Follow();
-    // Shows the status once now.
+    // Shows the status once now, and tells Refreshed.
     void Refresh();
     // The run has been stopped: no more refreshes; rows stay, unended feeds read "stopped".
     void ShowStopped();
@@ -53,6 +53,10 @@ class StatusView : public QObject {
 
     // Shows `status` as of `now` (the pacing clock's).
     void Show(const SessionStatus& status, std::chrono::steady_clock::time_point now);
+
+  signals:
+    // A refresh has shown the status: whatever else follows the run looks again.
+    void Refreshed();
 
   private:
     void SetRowCount(int rows);

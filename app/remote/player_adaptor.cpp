@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QMetaObject>
 #include <QStringList>
+#include <algorithm>
 
 #include "app/main_dialog.h"
 #include "app/remote/mpris_values.h"
@@ -15,8 +16,11 @@ PlayerAdaptor::PlayerAdaptor(MainDialog& dialog, QDBusConnection bus, QObject* o
     status_ = PlaybackStatus();
     rate_ = Rate();
     title_ = Title();
+    canSeek_ = CanSeek();
+    length_ = Length();
     if (!title_.empty()) track_ = 1;
     connect(&dialog_, &MainDialog::PlaybackChanged, this, &PlayerAdaptor::Announce);
+    connect(&dialog_, &MainDialog::Sought, this, &PlayerAdaptor::Seeked);
 }
 
 QString PlayerAdaptor::PlaybackStatus() const {
@@ -45,8 +49,40 @@ void PlayerAdaptor::SetRate(double rate) {
 QVariantMap PlayerAdaptor::Metadata() const {
     const std::string title = Title();
     if (title.empty()) return {};
-    return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId())},
-            {QStringLiteral("xesam:title"), QString::fromStdString(title)}};
+    QVariantMap metadata{{QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId())},
+                         {QStringLiteral("xesam:title"), QString::fromStdString(title)}};
+    if (const auto length = Length()) {
+        metadata.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(length->count()));
+    }
+    return metadata;
+}
+
+qlonglong PlayerAdaptor::Position() const {
+    const auto length = Length();
+    const auto position = dialog_.PortOpen() ? dialog_.Session().Position() : std::nullopt;
+    if (!length || !position) return 0;
+    // A run that plays its recordings again counts on past its length; the track ends there.
+    return std::clamp(*position, std::chrono::microseconds::zero(), *length).count();
+}
+
+bool PlayerAdaptor::CanSeek() const {
+    return dialog_.CanSeek();
+}
+
+void PlayerAdaptor::Seek(qlonglong offset) {
+    const auto length = Length();
+    if (!dialog_.CanSeek() || !length) return;
+    const qlonglong target = Position() + offset;
+    // Past the end would be the next track's business, and there is no next track.
+    if (target > length->count()) return;
+    dialog_.SeekTo(std::chrono::microseconds(std::max<qlonglong>(0, target)));
+}
+
+void PlayerAdaptor::SetPosition(const QDBusObjectPath& track, qlonglong position) {
+    const auto length = Length();
+    if (!dialog_.CanSeek() || !length || Title().empty() || track != TrackId()) return;
+    if (position < 0 || position > length->count()) return;
+    dialog_.SeekTo(std::chrono::microseconds(position));
 }
 
 double PlayerAdaptor::MinimumRate() const {
@@ -90,6 +126,13 @@ std::string PlayerAdaptor::Title() const {
     return dialog_.PortOpen() ? TrackTitle(dialog_.Session().Status()) : std::string();
 }
 
+std::optional<std::chrono::microseconds> PlayerAdaptor::Length() const {
+    if (!dialog_.PortOpen()) return std::nullopt;
+    const auto timeline = dialog_.Session().Timeline();
+    if (!timeline) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::microseconds>(timeline->length);
+}
+
 QDBusObjectPath PlayerAdaptor::TrackId() const {
     // Paths under /org/mpris belong to the MPRIS interface itself.
     return QDBusObjectPath(QStringLiteral("/org/sondrel/Run%1").arg(track_));
@@ -105,9 +148,18 @@ void PlayerAdaptor::Announce() {
         rate_ = rate;
         changed.insert(QStringLiteral("Rate"), rate);
     }
-    if (std::string title = Title(); title != title_) {
-        if (!title.empty()) ++track_;
+    if (const bool canSeek = CanSeek(); canSeek != canSeek_) {
+        canSeek_ = canSeek;
+        changed.insert(QStringLiteral("CanSeek"), canSeek);
+    }
+    std::string title = Title();
+    const auto length = Length();
+    if (title != title_ || length != length_) {
+        // A new run is a new track. Its feeds joining the title, and its length coming once
+        // they have told the timeline, are the same track's: a client's track id stays good.
+        if (title_.empty() && !title.empty()) ++track_;
         title_ = std::move(title);
+        length_ = length;
         changed.insert(QStringLiteral("Metadata"), Metadata());
     }
     if (changed.isEmpty()) return;

@@ -36,6 +36,8 @@ struct ControlsOf {
           pauseButton(dialog.pauseButton_),
           startAtEdit(dialog.startAtEdit_),
           feedTable(dialog.feedTable_),
+          positionSlider(dialog.positionSlider_),
+          positionLabel(dialog.positionLabel_),
           lineLoad(dialog.lineLoad_) {}
 
     Ref<ListBox> categoryList;
@@ -55,6 +57,8 @@ struct ControlsOf {
     QPushButton* const pauseButton;
     Ref<Edit> startAtEdit;
     QTableWidget* const feedTable;
+    QSlider* const positionSlider;
+    QLabel* const positionLabel;
     QLabel* const lineLoad;
 };
 

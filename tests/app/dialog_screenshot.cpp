@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QSlider>
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <iostream>
@@ -32,13 +33,17 @@ namespace {
 constexpr int kRecordsEach = 4;
 constexpr qint64 kDeadlineMs = 30000;
 
-// True once the feed table shows every feed with kRecordsEach records sent and the line's load
-// shows bytes sent.
+// True once the feed table shows every feed with kRecordsEach records sent, the line's load
+// shows bytes sent and the position slider where the run stands.
 bool ShowsEnough(const sondrel::MainDialog& dialog) {
     const QTableWidget& table = *Controls(dialog).feedTable;
     // The list repaints in batches; a grab in between would find it blank.
     if (table.rowCount() == 0 || !Controls(dialog).currentDataList.Widget()->updatesEnabled())
         return false;
+    if (!Controls(dialog).positionSlider->isEnabled() ||
+        Controls(dialog).positionLabel->text().isEmpty()) {
+        return false;
+    }
     if (!Controls(dialog).lineLoad->text().startsWith("Line load: ") ||
         Controls(dialog).lineLoad->text().startsWith("Line load: 0 ")) {
         return false;

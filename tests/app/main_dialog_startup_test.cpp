@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTest>
 
@@ -92,9 +93,10 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
     auto dialog = StartDialog();
     std::vector<std::string> labels;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-        // The port's target and the line's status and load show what is, not a caption.
+        // The port's target, the line's status and load and the position's time show what is,
+        // not a caption.
         if (label == Controls(dialog).portTarget || label == Controls(dialog).lineStatus ||
-            label == Controls(dialog).lineLoad) {
+            label == Controls(dialog).lineLoad || label == Controls(dialog).positionLabel) {
             continue;
         }
         labels.push_back(label->text().toStdString());
@@ -103,6 +105,7 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
               "\u2192 " + dialog->Session().PortTarget("COM1"));
     EXPECT_TRUE(Controls(dialog).lineStatus->text().isEmpty());
     EXPECT_TRUE(Controls(dialog).lineLoad->text().isEmpty());
+    EXPECT_TRUE(Controls(dialog).positionLabel->text().isEmpty());
     EXPECT_EQ(labels, (std::vector<std::string>{
                           "Select a serial port here :",
                           "RAW Record Category List : (Multiple selections)",
@@ -112,6 +115,7 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
                           "Speed:",
                           "Start at (HH:MM:SS):",
                           "Feeds Playing :",
+                          "Position:",
                       }));
     EXPECT_EQ(Controls(dialog).startButton->text(), "Start Simulation");
     EXPECT_EQ(Controls(dialog).stopButton->text(), "Stop Simulation");
@@ -134,6 +138,7 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
         Controls(dialog).pauseButton,
         Controls(dialog).startAtEdit.Widget(),
         Controls(dialog).feedTable,
+        Controls(dialog).positionSlider,
     };
     dialog->setWindowState(Qt::WindowNoState);
     dialog->show();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <memory>
 
@@ -21,6 +22,8 @@
 
 namespace sondrel::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr int kWaitMs = static_cast<int>(kDeadline.count());
 
@@ -62,6 +65,17 @@ class PlayerAdaptorTest : public DialogTest {
     std::string Playerctl(const std::vector<std::string>& arguments) const {
         std::vector<std::string> argv{"playerctl"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return Run(argv);
+    }
+    // Calls a method of the player with dbus-send, likewise.
+    std::string Send(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv{"dbus-send", "--bus=" + bus_.Address(), "--print-reply",
+                                      "--dest=" + remote_->ServiceName().toStdString(),
+                                      "/org/mpris/MediaPlayer2"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return Run(argv);
+    }
+    std::string Run(const std::vector<std::string>& argv) const {
         auto client = Follow(argv);
         const bool ended = QTest::qWaitFor(
             [&] { return client->WaitForExit(std::chrono::milliseconds(0)).has_value(); }, kWaitMs);
@@ -113,6 +127,87 @@ TEST_F(PlayerAdaptorTest, TheSpeedListIsAnnouncedAsTheRate) {
     // "max" has no factor: it reads as the fastest rate.
     Controls(dialog_).speedCombo->setCurrentIndex(Controls(dialog_).speedCombo->findText("max"));
     ASSERT_TRUE(WaitForOutput(*monitor, "double 100")) << monitor->Errors();
+}
+
+TEST_F(PlayerAdaptorTest, PlayerctlSeeksTheRunAndEverySeekIsAnnounced) {
+    ASSERT_TRUE(remote_);
+    auto monitor =
+        Follow({"dbus-monitor", "--address", bus_.Address(),
+                "type='signal',interface='org.freedesktop.DBus.Properties',"
+                "member='PropertiesChanged'",
+                "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked'"});
+    ASSERT_TRUE(WaitForOutput(*monitor, "NameAcquired")) << monitor->Errors();
+    const auto position = [&] { return dialog_->Session().Position().value_or(-1s).count(); };
+    // Nothing plays: nothing to seek.
+    EXPECT_EQ(Playerctl({"-p", "sondrel", "position"}), "0.000000");
+    EXPECT_EQ(Send({"org.freedesktop.DBus.Properties.Get", "string:org.mpris.MediaPlayer2.Player",
+                    "string:CanSeek"})
+                  .find("boolean true"),
+              std::string::npos);
+
+    Controls(dialog_).startButton->click();
+    // The feeds tell the timeline a moment after Start; then CanSeek turns true, and the length
+    // is in the metadata.
+    ASSERT_TRUE(WaitForOutput(*monitor,
+                              "string \"CanSeek\"\n         variant             boolean "
+                              "true"))
+        << monitor->Errors();
+    EXPECT_EQ(Playerctl({"-p", "sondrel", "metadata", "mpris:length"}), "59900000");
+    Controls(dialog_).pauseButton->click();  // the run stands still: every seek is exact
+
+    struct Case {
+        std::vector<std::string> arguments;
+        long long expected;  // µs
+    };
+    const Case cases[] = {
+        {{"position", "30"}, 30'000'000},   // SetPosition, with the current track id
+        {{"position", "10+"}, 40'000'000},  // Seek, relative
+        {{"position", "50-"}, 0},           // before the start: the start
+        {{"position", "25.5"}, 25'500'000},
+        {{"position", "60"}, 25'500'000},     // past the end: ignored
+        {{"position", "40+"}, 25'500'000},    // likewise
+        {{"position", "34.4+"}, 59'900'000},  // the very end is on the track
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"-p", "sondrel"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(Playerctl(arguments), "") << c.arguments[1];
+        EXPECT_EQ(position(), c.expected) << c.arguments[1];
+    }
+    EXPECT_EQ(Playerctl({"-p", "sondrel", "position"}), "59.900000");
+    EXPECT_TRUE(WaitForOutput(*monitor, "member=Seeked\n   int64 59900000\n")) << monitor->Errors();
+    // Each seek told once, and the ignored ones not at all.
+    const std::string seeks = monitor->Errors();
+    std::size_t told = 0;
+    for (std::size_t at = seeks.find("member=Seeked"); at != std::string::npos;
+         at = seeks.find("member=Seeked", at + 1)) {
+        ++told;
+    }
+    EXPECT_EQ(told, 5u);
+    EXPECT_NE(seeks.find("int64 25500000"), std::string::npos);
+
+    // A track id that is not the current run's is ignored, as a position outside the track is.
+    Send({"org.mpris.MediaPlayer2.Player.SetPosition", "objpath:/org/sondrel/Run0",
+          "int64:1000000"});
+    Send({"org.mpris.MediaPlayer2.Player.SetPosition", "objpath:/org/sondrel/Run1", "int64:-1"});
+    EXPECT_EQ(position(), 59'900'000);
+    Send({"org.mpris.MediaPlayer2.Player.SetPosition", "objpath:/org/sondrel/Run1",
+          "int64:1000000"});
+    EXPECT_EQ(position(), 1'000'000);
+
+    // A seek from the dialog is told too.
+    QTest::keyClick(Controls(dialog_).positionSlider, Qt::Key_Right);
+    EXPECT_EQ(position(), 11'000'000);
+    EXPECT_TRUE(WaitForOutput(*monitor, "member=Seeked\n   int64 11000000\n")) << monitor->Errors();
+
+    // At max speed there is nothing to seek.
+    Controls(dialog_).speedCombo->setCurrentIndex(Controls(dialog_).speedCombo->findText("max"));
+    ASSERT_TRUE(WaitForOutput(*monitor,
+                              "string \"CanSeek\"\n         variant             boolean "
+                              "false"))
+        << monitor->Errors();
+    Playerctl({"-p", "sondrel", "position", "20"});
+    EXPECT_EQ(position(), 11'000'000);
 }
 
 }  // namespace
