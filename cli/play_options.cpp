@@ -114,6 +114,7 @@ std::string RigWords(const std::string& path, const std::set<std::string>& given
                      std::vector<std::string>& words) {
     const RigRead rig = ReadRigFile(path);
     if (!rig.error.empty()) return rig.error;
+    std::set<std::string> filters;  // --only, --drop: which the file has given so far
     for (const RigLine& rigLine : rig.lines) {
         const std::string where = path + ":" + std::to_string(rigLine.number) + ": ";
         cli::CommandLine line;
@@ -137,7 +138,10 @@ std::string RigWords(const std::string& path, const std::set<std::string>& given
             }
         }
         if (!fault.empty()) return where + fault;
-        if (line.Given("--only") && line.Given("--drop")) return where + kOnlyAndDrop;
+        for (const char* filter : {"--only", "--drop"}) {
+            if (line.Given(filter)) filters.insert(filter);
+        }
+        if (filters.size() > 1) return where + kOnlyAndDrop;
         const std::set<std::string> keys = GivenKeys(line);
         if (std::ranges::any_of(keys,
                                 [&](const std::string& key) { return given.contains(key); })) {
