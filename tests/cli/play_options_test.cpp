@@ -235,9 +235,9 @@ TEST_F(RigFileTest, ABadLineIsRefusedNamingTheFileAndLine) {
 TEST(PlayOptionsTest, HelpListsExactlyWhatTheParserKnows) {
     const std::vector<std::string> known = PlayOptionNames();
     // The parser knows every option sondrel-play has had, and the two every tool answers.
-    for (const char* option : {"--to", "--speed", "--start-at", "--poll", "--once", "--quiet", "-q",
-                               "--rig", "--help", "-h", "--version", "--retime", "--only",
-                               "--drop"}) {
+    for (const char* option :
+         {"--to", "--speed", "--start-at", "--poll", "--once", "--quiet", "-q", "--rig", "--help",
+          "-h", "--version", "--retime", "--only", "--drop"}) {
         EXPECT_NE(std::ranges::find(known, option), known.end()) << option;
     }
     const std::set<std::string> named = test::OptionsNamedIn(PlayUsage());

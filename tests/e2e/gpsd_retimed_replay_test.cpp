@@ -67,9 +67,9 @@ TEST(GpsdRetimedReplay, GpsdReportsFixesAtTheMachinesTime) {
 
     GpsdConsumer gpsd(*program, root, line.TestEnd().string());
     ASSERT_TRUE(gpsd.Watch(kDeadline)) << gpsd.Errors();
-    ChildProcess player({SONDREL_PLAY_EXECUTABLE, "--retime", "--quiet", "--to",
-                         line.ProgramEnd().string(), raw},
-                        {}, root.Path().string());
+    ChildProcess player(
+        {SONDREL_PLAY_EXECUTABLE, "--retime", "--quiet", "--to", line.ProgramEnd().string(), raw},
+        {}, root.Path().string());
 
     // A fix whose time is within a second of the clock when its report came in; every fix
     // reported reads as now, none as 2024.

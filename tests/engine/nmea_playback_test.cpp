@@ -67,9 +67,9 @@ TEST(NmeaPlayback, FilteredRecordsKeepTheirMomentsAndRetimedOnesReadAsTheirs) {
 
 TEST(NmeaPlayback, WithoutOptionsEveryRecordGoesAsRecordedAndBadChecksumsAreCounted) {
     test::WorkerHarness playback(100);
-    playback.AddFile(0, "GPS_1.raw",
-                     test::RawRecord(0, kGga) + test::RawRecord(100, kBadGga) +
-                         test::RawRecord(200, kGsv));
+    playback.AddFile(
+        0, "GPS_1.raw",
+        test::RawRecord(0, kGga) + test::RawRecord(100, kBadGga) + test::RawRecord(200, kGsv));
     playback.SetOnce(true);
     playback.Play(0);
     EXPECT_EQ(playback.Sent(), std::string(kGga) + "\n" + kBadGga + "\n" + kGsv + "\n");
@@ -110,7 +110,8 @@ TEST(NmeaPlayback, AtMaxSpeedEachRecordIsTreatedBeforeItIsJoined) {
     for (int i = 0; i < kRecords; ++i) {
         // A GGA of the record's own time (10:00:00 on), and a GSV.
         char body[40];
-        std::snprintf(body, sizeof body, "GPGGA,%02d%02d%02d,,", 10 + i / 3600, i / 60 % 60, i % 60);
+        std::snprintf(body, sizeof body, "GPGGA,%02d%02d%02d,,", 10 + i / 3600, i / 60 % 60,
+                      i % 60);
         const std::string gga =
             "$" + std::string(body) + "*" + nmea::ChecksumDigits(nmea::ChecksumOf(body));
         file += test::RawRecord(i * 1000LL, gga) + test::RawRecord(i * 1000LL + 10, kGsv);
@@ -124,7 +125,7 @@ TEST(NmeaPlayback, AtMaxSpeedEachRecordIsTreatedBeforeItIsJoined) {
     ASSERT_TRUE(playback.SetSpeed(PlaybackClock::kMaxSpeed, clock.Now()));
     auto log = std::make_unique<WriteLog>();
     const WriteLog& writes = *log;
-    PlaybackContext context{files, dir.Root() + "SondrelData/", poll, events, lock, clock,
+    PlaybackContext context{files,   dir.Root() + "SondrelData/", poll, events, lock, clock,
                             playback};
     context.once = true;
     context.nmea = Options(true, nmea::SentenceFilter::Mode::kOnly, "GGA");
