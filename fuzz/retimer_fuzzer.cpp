@@ -44,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nmea::Retimer retimer;
     while (input.remaining_bytes() > 0) {
         const Moment recorded = AnyMoment(input);
+        // Mostly a little after it was recorded, as a record at speed 1 leaves.
+        const auto nearby = std::chrono::microseconds(input.ConsumeIntegral<std::int32_t>());
+        const std::int64_t us = recorded.time_since_epoch().count();
+        const bool inCalendar = us >= -kCalendarUs && us <= kCalendarUs;
         const Moment leaves =
-            input.ConsumeBool()
-                ? recorded + std::chrono::microseconds(input.ConsumeIntegral<std::int32_t>())
-                : AnyMoment(input);
+            input.ConsumeBool() && inCalendar ? recorded + nearby : AnyMoment(input);
         const std::string record = input.ConsumeRandomLengthString(200);
         const auto sentence = nmea::ReadSentence(record);
         const auto retimed = retimer.Retime(record, recorded, leaves);
