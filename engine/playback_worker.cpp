@@ -243,13 +243,14 @@ class FeedPlayback {
         if (JoinsRecords()) return AddToBatch(record, firstOfFile);
         if (const Step step = SendBatch(); step != Step::kGoOn) return step;
         Moment moment = Pace(record, firstOfFile);
-        // Filtered and re-timed before the wait, so none of it lies between moment and write.
+        // Filtered and re-timed before the wait, so none of it lies between moment and write. A
+        // record filtered out still waits for its moment: the feed's schedule stays as it was,
+        // and a feed that sends nothing never spins through its files.
         nmea::TreatedRecord treated = Treat(record, moment.due);
-        if (!treated.passes) {
-            urgency_.Left();
-            return Filtered();
+        if (treated.passes) {
+            load_.Wanted(treated.retimed ? treated.retimed->size() : record.payload.size(),
+                         moment.due);
         }
-        load_.Wanted(treated.retimed ? treated.retimed->size() : record.payload.size(), moment.due);
         status_.Waiting(moment.due);
         if (moment.position) {
             switch (wait_.UntilRecorded(*moment.position, moment.due, gathering_)) {
@@ -271,6 +272,10 @@ class FeedPlayback {
         if (lines_.empty()) {
             End("no output");
             return Step::kEnded;
+        }
+        if (!treated.passes) {
+            urgency_.Left();
+            return Filtered();
         }
         RetimeIfHeld(record, treated, moment.due);
         const std::string& payload = treated.retimed ? *treated.retimed : record.payload;

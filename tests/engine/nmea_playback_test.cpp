@@ -51,9 +51,9 @@ TEST(NmeaPlayback, FilteredRecordsKeepTheirMomentsAndRetimedOnesReadAsTheirs) {
               "$GPGGA,044605,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*49\n" +
                   std::string(kBadGga) + "\n" + kOther + "\n" + kBadGga + "\n" +
                   "$GPRMC,044606,A,4807.038,N,01131.000,E,022.4,084.4,171226,003.1,W*69\n");
-    // The GSV's 100 ms passed without a wait of its own: the next record still waits for 250.
+    // The GSV kept its moment, unsent: every record waited for its recorded gap.
     EXPECT_EQ(playback.Clock().Waits(),
-              (std::vector<std::chrono::milliseconds>{0ms, 250ms, 150ms, 200ms, 400ms}));
+              (std::vector<std::chrono::milliseconds>{0ms, 100ms, 150ms, 150ms, 200ms, 400ms}));
     const FeedStatus status = playback.Status();
     EXPECT_EQ(status.records, 5u);
     EXPECT_EQ(status.filtered, 1u);
@@ -63,6 +63,19 @@ TEST(NmeaPlayback, FilteredRecordsKeepTheirMomentsAndRetimedOnesReadAsTheirs) {
     // Events carry what left.
     EXPECT_EQ(playback.Events().Sent().front(),
               "$GPGGA,044605,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*49\n");
+}
+
+// A feed that sends nothing still keeps its records' moments, pass after pass, never spinning
+// through its file: the clock's budget of waits runs out.
+TEST(NmeaPlayback, AFeedWhoseRecordsAreAllFilteredOutStillWaitsForThem) {
+    test::WorkerHarness playback(6);
+    playback.AddFile(0, "GYRO_1.raw", test::RawRecord(0, kOther) + test::RawRecord(500, kOther));
+    playback.SetNmea(Options(false, nmea::SentenceFilter::Mode::kOnly, "GGA"));
+    playback.Play(0);
+    EXPECT_FALSE(playback.EndedByItself());
+    EXPECT_EQ(playback.Sent(), "");
+    EXPECT_EQ(playback.Clock().Waits().size(), 6u);
+    EXPECT_GE(playback.Status().filtered, 5u);
 }
 
 TEST(NmeaPlayback, WithoutOptionsEveryRecordGoesAsRecordedAndBadChecksumsAreCounted) {
