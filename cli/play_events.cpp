@@ -10,4 +10,12 @@ void PlayEvents::FileProblemFound(FileProblem problem, const std::string& fileNa
                         : "cannot be opened (missing, unreadable or not a regular file)"));
 }
 
+void PlayEvents::BadChecksumFound(const std::string& fileName, std::string_view record) {
+    // A sentence is printable ASCII; its line end is left off.
+    const std::string_view sentence = record.substr(0, record.find_first_of("\r\n"));
+    messages_.Post(std::string(kProgramName) + ": " + fileName +
+                   ": checksum does not match, sent as recorded (later ones are counted): " +
+                   std::string(sentence));
+}
+
 }  // namespace sondrel::play

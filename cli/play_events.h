@@ -23,6 +23,7 @@ class PlayEvents : public SessionEvents {
     void RecordSent(const std::string&) override {}
     void RecordsSent(const std::vector<std::string_view>&) override {}
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
+    void BadChecksumFound(const std::string& fileName, std::string_view record) override;
     void FeedEnded() override { wakeup_.Notify(); }
     void RunBegins() override {}
     // The session writes lost and back lines itself.

@@ -64,12 +64,22 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
         const auto seconds = ParseSeconds(value);
         if (!seconds) return "--poll: " + quoted + " is no number of whole seconds";
         options.pollSeconds = seconds;
+    } else if (name == "--only" || name == "--drop") {
+        std::string fault;
+        const auto filter =
+            nmea::SentenceFilter::FromList(name == "--only" ? nmea::SentenceFilter::Mode::kOnly
+                                                            : nmea::SentenceFilter::Mode::kDrop,
+                                           value, fault);
+        if (!filter) return std::string(name) + ": " + fault;
+        options.nmea.filter = *filter;
     }
     return {};
 }
 
-constexpr const char* kValued[] = {"--to", "--speed", "--start-at", "--poll"};
+constexpr const char* kValued[] = {"--to", "--speed", "--start-at", "--poll", "--only", "--drop"};
 constexpr const char* kRig = "--rig";
+constexpr const char* kOnlyAndDrop =
+    "--only and --drop cannot be given together (--only names what is sent, --drop what is not)";
 constexpr const char* kOperandsKey = "operands";
 
 // The options sondrel-play knows; a later value of the same option wins.
@@ -77,6 +87,7 @@ void AddPlayOptions(cli::CommandLine& line) {
     for (const char* valued : kValued) line.AddValued(valued);
     line.AddValued(kRig, cli::CommandLine::Repeats::kRefused);
     line.AddFlag("--once");
+    line.AddFlag("--retime");
     line.AddFlag("--quiet,-q");
     line.AddOperands();
 }
@@ -88,7 +99,9 @@ std::set<std::string> GivenKeys(const cli::CommandLine& line) {
     for (const char* name : kValued) {
         for (const std::string& value : line.Values(name)) {
             const auto category = RouteCategory(value);
-            keys.insert(category ? std::string(name) + " " + text::Lower(*category) : name);
+            // One sentence filter: --drop replaces --only and the other way round.
+            const std::string key = std::string_view(name) == "--drop" ? "--only" : name;
+            keys.insert(category && key == "--to" ? key + " " + text::Lower(*category) : key);
         }
     }
     if (!line.Operands().empty()) keys.insert(kOperandsKey);
@@ -101,6 +114,7 @@ std::string RigWords(const std::string& path, const std::set<std::string>& given
                      std::vector<std::string>& words) {
     const RigRead rig = ReadRigFile(path);
     if (!rig.error.empty()) return rig.error;
+    std::set<std::string> filters;  // --only, --drop: which the file has given so far
     for (const RigLine& rigLine : rig.lines) {
         const std::string where = path + ":" + std::to_string(rigLine.number) + ": ";
         cli::CommandLine line;
@@ -124,6 +138,10 @@ std::string RigWords(const std::string& path, const std::set<std::string>& given
             }
         }
         if (!fault.empty()) return where + fault;
+        for (const char* filter : {"--only", "--drop"}) {
+            if (line.Given(filter)) filters.insert(filter);
+        }
+        if (filters.size() > 1) return where + kOnlyAndDrop;
         const std::set<std::string> keys = GivenKeys(line);
         if (std::ranges::any_of(keys,
                                 [&](const std::string& key) { return given.contains(key); })) {
@@ -170,7 +188,12 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
             if (!read.error.empty()) return read;
         }
     }
+    if (line.Given("--only") && line.Given("--drop")) {
+        read.error = kOnlyAndDrop;
+        return read;
+    }
     options.once = line.Given("--once");
+    options.nmea.retime = line.Given("--retime");
     options.quiet = line.Given("--quiet");
 
     std::vector<std::string> positional = line.Operands();
@@ -239,6 +262,17 @@ Options:
   --poll=SECONDS     send one record every SECONDS instead of at the recorded pace (0: the
                      recorded pace; overrides the launch argument's poll interval)
   --once             play each feed once, then end (status 0 once every feed has played)
+  --retime           NMEA 0183 sentences read as now: the UTC time of RMC, GGA, GLL, GNS,
+                     ZDA, GBS, GST and GRS and the date of RMC and ZDA are moved so that the
+                     first timed sentence reads as the moment it leaves and later ones keep
+                     to the wall clock, each field in its recorded form; the checksum is
+                     written afresh; a sentence whose checksum does not match and anything
+                     that is not NMEA go as recorded
+  --only=LIST        send only these NMEA sentences: formatters (GGA) or whole addresses
+                     (GPGGA, AIVDM), separated by commas, in any case; records that are not
+                     NMEA are left out too
+  --drop=LIST        send every record but these sentences (not with --only); a record left
+                     out keeps its moment, so the others keep theirs
   --quiet, -q        no progress lines
   --help, -h         show this text
   --version          show the version
@@ -254,8 +288,11 @@ speed, not with a poll interval.
 
 Progress goes to standard error: on a terminal a live status line (the recorded time of day the
 run stands at, the speed, "paused") and one live line per feed (file, recorded time, records
-sent, lateness), one per line and feed when there are several lines; otherwise the same lines
-every few seconds. Every record is one write under its line's lock, shared with every
+sent, lateness, NMEA sentences whose checksum did not match and records filtered out, when
+there are any), one per line and feed when there are several lines; otherwise the same lines
+every few seconds. A feed's first sentence whose checksum does not match is named in a line of
+its own (it is sent as recorded; later ones are only counted). Every record is one write under
+its line's lock, shared with every
 copy of Sondrel on the machine; with one line, under the machine-wide lock as well.
 
 SIGINT or SIGTERM ends playback at once, never within a record. A reader of standard output
@@ -270,6 +307,7 @@ Examples:
   sondrel-play --to GPS=/dev/ttyUSB0 --to GYRO=/dev/ttyUSB1 --to udp://127.0.0.1:10110 \
       'COM1@,0,GPS_T0115.raw,GYRO_T0115.raw,DEPTH_T0115.raw,'
   sondrel-play --rig /etc/sondrel/bridge.rig
+  sondrel-play --retime --drop=GSV,AIVDM --to /dev/ttyUSB0 GPS_T0115.raw
 )";
 }
 

@@ -11,6 +11,10 @@
 // named (the last one given counts). A value is a route when the text before its first "="
 // holds no "/", ":" or "@" (so no address or path is ever taken for one).
 //
+// `--only=LIST` and `--drop=LIST` (engine/nmea/sentence_filter.h) are one choice: a command line
+// or rig file that gives both is refused, and either on the command line replaces either in the
+// rig file.
+//
 // `--rig FILE` reads options from a file (cli/rig_file.h): one option or operand a line, each
 // given on the command line too replacing the file's (a route replaces the file's routes of its
 // category; operands replace the file's operands).
@@ -24,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/nmea/nmea_options.h"
 #include "session/playback_plan.h"
 
 namespace sondrel::play {
@@ -37,6 +42,7 @@ struct PlayOptions {
     std::optional<std::int64_t> startAtMs;      // --start-at, ms since midnight
     std::optional<std::int32_t> pollSeconds;    // --poll; 0: the recorded times
     bool once = false;
+    nmea::NmeaOptions nmea;  // --retime, --only, --drop
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -10,6 +10,7 @@ PlanRead MakePlayPlan(const PlayOptions& options, const SiteSettings& settings) 
     request.speed = options.speed;
     request.startAtMs = options.startAtMs;
     request.once = options.once;
+    request.nmea = options.nmea;
     if (options.launchArgument) return PlanLaunch(*options.launchArgument, settings, request);
     return PlanPaths(options.files, request);
 }

@@ -58,6 +58,11 @@ std::string FormatFeedProgress(const FeedStatus& feed) {
     line += "  ";
     line += feed.anySent ? RecordedTime(feed.lastRecordTime) : "no record yet";
     line += "  " + std::to_string(feed.records) + (feed.records == 1 ? " record" : " records");
+    if (feed.badChecksums > 0) {
+        line += "  " + std::to_string(feed.badChecksums) +
+                (feed.badChecksums == 1 ? " bad checksum" : " bad checksums");
+    }
+    if (feed.filtered > 0) line += "  " + std::to_string(feed.filtered) + " filtered";
     if (feed.anySent) {
         line += "  late " + Milliseconds(feed.lastLateness) + " (worst " +
                 Milliseconds(feed.worstLateness) + ")";

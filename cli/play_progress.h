@@ -15,7 +15,9 @@
 namespace sondrel::play {
 
 // One feed as a line: the file playing, the recorded time of its last record, the records sent
-// and how late the last one left (and the latest so far), then its state when it is not playing:
+// and how late the last one left (and the latest so far), NMEA sentences whose checksum did not
+// match and records the sentence filter left out (when there are any), then its state when it is
+// not playing:
 // "GYRO_T0115.raw  01/15/2024 10:15:02.120  1234 records  late 0.3 ms (worst 2.1 ms)".
 std::string FormatFeedProgress(const FeedStatus& feed);
 

@@ -38,6 +38,8 @@ struct FeedStatus {
     std::string endReason;                        // once kEnded
     std::uint64_t position = 0;                   // bytes of `file` read so far
     std::uint64_t size = 0;                       // of `file`
+    std::uint64_t filtered = 0;      // records the run's sentence filter kept off the wire
+    std::uint64_t badChecksums = 0;  // NMEA sentences whose checksum did not match (sent)
 };
 
 // One slot per worker of a run.

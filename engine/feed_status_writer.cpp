@@ -36,6 +36,17 @@ void FeedStatusWriter::Dropped(std::uint64_t position) {
     slot_.Update([&](FeedStatus& s) { s.position = position; });
 }
 
+void FeedStatusWriter::Filtered(std::uint64_t position) {
+    slot_.Update([&](FeedStatus& s) {
+        ++s.filtered;
+        s.position = position;
+    });
+}
+
+void FeedStatusWriter::BadChecksum() {
+    slot_.Update([](FeedStatus& s) { ++s.badChecksums; });
+}
+
 void FeedStatusWriter::Sent(const RawRecord& record, std::chrono::microseconds lateness,
                             std::uint64_t position) {
     SentMany(record.time, 1, record.payload.size(), lateness, position);

@@ -26,6 +26,10 @@ class FeedStatusWriter {
     void Paused();
     // A record was dropped (the line down): only the place in the file moves on.
     void Dropped(std::uint64_t position);
+    // A record was kept off the wire by the sentence filter; `position` as for Sent.
+    void Filtered(std::uint64_t position);
+    // A sentence whose checksum does not match is on its way.
+    void BadChecksum();
     // A record left `lateness` after its moment; `position` is the place in its file after it.
     void Sent(const RawRecord& record, std::chrono::microseconds lateness, std::uint64_t position);
     // `records` records of `bytes` in all left in one write, the last recorded at `last`.

@@ -26,6 +26,10 @@ class PacingClock {
     using Clock = std::chrono::steady_clock;
     virtual ~PacingClock() = default;
     virtual Clock::time_point Now() = 0;
+    // The wall clock (UTC), for what a record says about the time it leaves, never for pacing.
+    virtual std::chrono::system_clock::time_point WallNow() {
+        return std::chrono::system_clock::now();
+    }
     // Sleeps until `due` or until `stop` is raised; false when it was raised.
     virtual bool SleepUntil(Clock::time_point due, const StopSignal& stop) = 0;
     // The same, cut short too when `breaker` changes after `seen` (the caller then looks at

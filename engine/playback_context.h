@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/nmea/nmea_options.h"
 #include "engine/pacing_clock.h"
 #include "engine/playback_clock.h"
 #include "engine/playback_events.h"
@@ -32,6 +33,8 @@ struct PlaybackContext {
     // How a worker's thread is scheduled for records that keep a moment and for overdue ones
     // (record_urgency.h); none: the threads stay as they were made.
     ThreadScheduling* scheduling = nullptr;
+    // What each feed does to the NMEA sentences it plays (engine/nmea/record_treatment.h).
+    nmea::NmeaOptions nmea{};
 };
 
 }  // namespace sondrel

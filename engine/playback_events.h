@@ -1,5 +1,5 @@
 // What a playback worker tells whoever shows the playback: each record it has sent, a file it
-// cannot play, and that it has ended.
+// cannot play, its first sentence with a checksum that does not match, and that it has ended.
 //
 // Workers call these from their own threads and never wait for the user interface: an
 // implementation only hands the news over (posting it, queueing it) and returns at once, so a
@@ -30,6 +30,12 @@ class PlaybackEvents {
     }
     // The worker cannot play `fileName` (a bare name, as the file index holds it) and ends.
     virtual void FileProblemFound(FileProblem problem, const std::string& fileName) = 0;
+    // A record of `fileName` is an NMEA sentence whose checksum does not match (it is sent as
+    // recorded and counted in the feed's status): told for a feed's first such record only.
+    virtual void BadChecksumFound(const std::string& fileName, std::string_view record) {
+        (void)fileName;
+        (void)record;
+    }
     // The worker has ended (its feed's status says why) and no longer counts as running: the
     // last thing it does. A driver that ends when its feeds have played waits for this.
     virtual void FeedEnded() {}

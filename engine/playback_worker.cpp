@@ -9,6 +9,7 @@
 
 #include "engine/feed_chain.h"
 #include "engine/feed_status_writer.h"
+#include "engine/nmea/record_treatment.h"
 #include "engine/pacing.h"
 #include "engine/pausable_wait.h"
 #include "engine/raw_record_reader.h"
@@ -26,6 +27,10 @@ constexpr auto kIdlePassPause = std::chrono::seconds(1);
 // At max speed the records a worker has ready leave joined, up to this many bytes in one write
 // under one hold of the locks; a longer record leaves alone.
 constexpr std::size_t kBatchBytes = 64 * 1024;
+
+// A re-timed record held past the moment its time was worked out for by more than this (a pause,
+// a line that was busy) is re-timed again as it leaves.
+constexpr auto kRetimeSlack = std::chrono::milliseconds(20);
 
 // What a send carries: one record, or several joined (`ends`: where each ends in `bytes`).
 struct Payload {
@@ -114,6 +119,7 @@ class FeedPlayback {
           load_(load),
           seat_(seat),
           urgency_(context.scheduling),
+          treatment_(context.nmea),
           wait_{context.clock, context.playbackClock, stop, status} {}
 
     // Plays `chain` pass after pass until the worker ends: from where the start time puts it,
@@ -200,6 +206,7 @@ class FeedPlayback {
     // Plays the records of one file, past the first `skip` of them.
     Step PlayFile(const std::string& fileName, std::uint64_t skip) {
         status_.Opening(fileName);
+        fileName_ = fileName;
         const RawFileOpen opened =
             reader_.Open(fileName.empty() ? std::string() : context_.dataDirectory + fileName);
         if (opened != RawFileOpen::kOpened) {
@@ -236,7 +243,14 @@ class FeedPlayback {
         if (JoinsRecords()) return AddToBatch(record, firstOfFile);
         if (const Step step = SendBatch(); step != Step::kGoOn) return step;
         Moment moment = Pace(record, firstOfFile);
-        load_.Wanted(record.payload.size(), moment.due);
+        // Filtered and re-timed before the wait, so none of it lies between moment and write. A
+        // record filtered out still waits for its moment: the feed's schedule stays as it was,
+        // and a feed that sends nothing never spins through its files.
+        nmea::TreatedRecord treated = Treat(record, moment.due);
+        if (treated.passes) {
+            load_.Wanted(treated.retimed ? treated.retimed->size() : record.payload.size(),
+                         moment.due);
+        }
         status_.Waiting(moment.due);
         if (moment.position) {
             if (const auto ended = WaitForRecorded(moment)) return *ended;
@@ -251,8 +265,14 @@ class FeedPlayback {
             End("no output");
             return Step::kEnded;
         }
-        const Sent sent = SendToLines(lines_, context_.clock, {record.payload}, stop_,
-                                      moment.keepsMoment, {context_.playbackClock, gathering_});
+        if (!treated.passes) {
+            urgency_.Left();
+            return Filtered();
+        }
+        RetimeIfHeld(record, treated, moment.due);
+        const std::string& payload = treated.retimed ? *treated.retimed : record.payload;
+        const Sent sent = SendToLines(lines_, context_.clock, {payload}, stop_, moment.keepsMoment,
+                                      {context_.playbackClock, gathering_});
         urgency_.Left();
         if (sent.result == SendResult::kStopped) {
             End("stopped");
@@ -269,12 +289,12 @@ class FeedPlayback {
         }
         if (!anySent_) FirstLeftAt(moment, sent.began);
         anySent_ = true;
-        load_.Sent(record.payload.size(), sent.began);
-        status_.Sent(record,
-                     std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::max(Clock::duration::zero(), sent.began - moment.due)),
-                     position);
-        context_.events.RecordSent(record.payload);
+        load_.Sent(payload.size(), sent.began);
+        status_.SentMany(record.time, 1, payload.size(),
+                         std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::max(Clock::duration::zero(), sent.began - moment.due)),
+                         position);
+        context_.events.RecordSent(payload);
         return Step::kGoOn;
     }
 
@@ -303,7 +323,16 @@ class FeedPlayback {
     // Joins `record` to the batch; a full batch leaves first. The batch's first record waits as
     // any record does, so a pause holds the next batch and a stop ends the worker.
     Step AddToBatch(const RawRecord& record, bool firstOfFile) {
-        if (!batch_.ends.empty() && batch_.bytes.size() + record.payload.size() > kBatchBytes) {
+        const Clock::time_point now = context_.clock.Now();
+        nmea::TreatedRecord treated = Treat(record, now);
+        if (!treated.passes) {
+            const RecordTime& t = record.time;  // its moment passes as any record's does
+            pacer_.WaitBefore(0, firstOfFile,
+                              RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond));
+            return Filtered();
+        }
+        const std::size_t size = treated.retimed ? treated.retimed->size() : record.payload.size();
+        if (!batch_.ends.empty() && batch_.bytes.size() + size > kBatchBytes) {
             const Step step = SendBatch();
             if (step != Step::kGoOn) return step;
         }
@@ -312,12 +341,13 @@ class FeedPlayback {
             status_.Waiting(moment.due);
             if (const auto ended = WaitForRecorded(moment)) return *ended;
             batch_.due = moment.due;
+            RetimeIfHeld(record, treated, now);
         } else {
             const RecordTime& t = record.time;  // the pacer keeps the previous record's time
             pacer_.WaitBefore(0, firstOfFile,
                               RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond));
         }
-        batch_.bytes += record.payload;
+        batch_.bytes += treated.retimed ? *treated.retimed : record.payload;
         batch_.ends.push_back(batch_.bytes.size());
         batch_.last = record.time;
         batch_.position = reader_.Position();
@@ -358,6 +388,43 @@ class FeedPlayback {
         }
         context_.events.RecordsSent(payloads);
         batch_.Clear();
+        return Step::kGoOn;
+    }
+
+    // The record's treatment for leaving at `due`: kept or filtered out, counted when its checksum
+    // does not match (the feed's first such record told), re-timed when the run asks.
+    nmea::TreatedRecord Treat(const RawRecord& record, Clock::time_point due) {
+        nmea::TreatedRecord treated = treatment_.Treat(
+            record.payload, record.time, treatment_.Retimes() ? WallMoment(due) : nmea::Moment{});
+        if (treated.badChecksum) {
+            status_.BadChecksum();
+            if (!badChecksumTold_) {
+                badChecksumTold_ = true;
+                context_.events.BadChecksumFound(fileName_, record.payload);
+            }
+        }
+        return treated;
+    }
+
+    // A re-timed record held well past `foreseen` (a pause) is re-timed for now.
+    void RetimeIfHeld(const RawRecord& record, nmea::TreatedRecord& treated,
+                      Clock::time_point foreseen) {
+        if (!treated.retimed) return;
+        const Clock::time_point now = context_.clock.Now();
+        if (now - foreseen <= kRetimeSlack) return;
+        treated.retimed = treatment_.Retime(record.payload, record.time, WallMoment(now));
+    }
+
+    // The wall-clock moment of the steady clock's `moment`.
+    nmea::Moment WallMoment(Clock::time_point moment) {
+        return std::chrono::floor<std::chrono::microseconds>(context_.clock.WallNow() +
+                                                             (moment - context_.clock.Now()));
+    }
+
+    // A record the sentence filter keeps off the wire: its moment passed like any other's.
+    Step Filtered() {
+        playedThisPass_ = true;
+        status_.Filtered(reader_.Position());
         return Step::kGoOn;
     }
 
@@ -450,6 +517,9 @@ class FeedPlayback {
     std::optional<PlaybackClock::Recorded> placed_;
     std::uint64_t gathering_ = 0;  // the latest gathering the feed went on from
     RecordUrgency urgency_;
+    nmea::RecordTreatment treatment_;
+    std::string fileName_;          // the file playing now
+    bool badChecksumTold_ = false;  // the feed's first bad checksum has been told
     PausableWait wait_;
     // Records joined at max speed, not sent yet.
     struct Batch {

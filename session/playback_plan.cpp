@@ -85,6 +85,7 @@ void TakeRequest(PlaybackPlan& plan, const PlayRequest& request) {
     plan.speed = request.speed;
     plan.startAtMs = request.startAtMs;
     plan.once = request.once;
+    plan.nmea = request.nmea;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/nmea/nmea_options.h"
 #include "engine/raw_file_index.h"
 #include "session/catalogue.h"
 #include "session/launch_argument.h"
@@ -56,6 +57,9 @@ struct PlaybackPlan {
     double speed = 1.0;
     std::optional<std::int64_t> startAtMs;  // ms since midnight; none: from the beginning
     bool once = false;
+    // Re-timing of the NMEA sentences and the sentence filter; by default every record goes
+    // as recorded.
+    nmea::NmeaOptions nmea;
     // The dialog asks "Invalid Poll Interval Entry" before it starts: the override box is ticked
     // and its entry is no interval.
     bool asksPollInterval = false;
@@ -135,6 +139,7 @@ struct PlayRequest {
     double speed = 1.0;
     std::optional<std::int64_t> startAtMs;
     bool once = false;
+    nmea::NmeaOptions nmea;
 };
 
 // A launch argument played without a dialog: the catalogue of the data directory, the look-up

@@ -130,7 +130,7 @@ PlaybackRun* PlaybackSession::OpenRun(const std::vector<std::string>& outputs) {
         PlaybackContext{files_,
                         filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
                         pollInterval_, events_, writeLock_, clock_, playbackClock_, startAtMs_,
-                        once_, &scheduling_});
+                        once_, &scheduling_, nmea_});
     overloadTold_ = false;
     return &run;
 }
@@ -146,6 +146,7 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
     playbackClock_.SetSpeed(plan.speed, clock_.Now());
     startAtMs_ = plan.startAtMs;
     once_ = plan.once;
+    nmea_ = plan.nmea;
     playbackClock_.Resume(clock_.Now());  // a fresh run plays, whatever an earlier one was doing
 
     const std::vector<std::string> outputs = PlanLines(plan);

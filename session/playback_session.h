@@ -33,6 +33,7 @@
 
 #include "engine/feed_status.h"
 #include "engine/line_load.h"
+#include "engine/nmea/nmea_options.h"
 #include "engine/outputs/output.h"
 #include "engine/pacing_clock.h"
 #include "engine/playback_clock.h"
@@ -196,6 +197,7 @@ class PlaybackSession {
     PosixThreadScheduling scheduling_;
     std::optional<std::int64_t> startAtMs_;
     bool once_ = false;
+    nmea::NmeaOptions nmea_;  // of the current run's plan
     bool exited_ = false;
     bool outputFailed_ = false;
     // The current run's port and target, and whether its overload was told.

@@ -43,6 +43,18 @@ TEST(PlayOptionsTest, ReadsBothFormsAndEveryOption) {
     EXPECT_EQ(address.options.to, "udp://127.0.0.1:10110");
     EXPECT_EQ(address.options.files, (Args{"/d/GPS_1.raw"}));
 
+    // The NMEA options: none by default; a filter's names upper-case.
+    EXPECT_EQ(address.options.nmea, nmea::NmeaOptions{});
+    const OptionsRead nmeaRead = ReadPlayOptions({"--retime", "--drop", "gsv,AIVDM", "a.raw"});
+    ASSERT_EQ(nmeaRead.error, "");
+    EXPECT_TRUE(nmeaRead.options.nmea.retime);
+    EXPECT_EQ(nmeaRead.options.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kDrop);
+    EXPECT_EQ(nmeaRead.options.nmea.filter.Names(), (Args{"GSV", "AIVDM"}));
+    const OptionsRead only = ReadPlayOptions({"--only=GGA", "--only=rmc", "a.raw"});
+    ASSERT_EQ(only.error, "");
+    EXPECT_EQ(only.options.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kOnly);
+    EXPECT_EQ(only.options.nmea.filter.Names(), (Args{"RMC"}));
+
     // A later value of an option wins.
     const OptionsRead later = ReadPlayOptions({"--speed=2", "--to=-", "--speed", "4", "a.raw"});
     ASSERT_EQ(later.error, "");
@@ -93,6 +105,11 @@ TEST(PlayOptionsTest, RefusesWhatCannotBeUsedNamingIt) {
         {{"a.raw", "-"}, "-: records are read from files"},
         {{"COM3@,5,A_1.raw,", "b.raw"}, "b.raw: a launch argument plays alone"},
         {{"a.raw", "COM3@,5,A_1.raw,"}, "COM3@,5,A_1.raw,: a launch argument plays alone"},
+        {{"--only=GGA", "--drop=GSV", "a.raw"}, "--only and --drop cannot be given together"},
+        {{"--only=", "a.raw"}, "--only: a value is missing"},
+        {{"--only=GGA,,RMC", "a.raw"}, "--only: 'GGA,,RMC' names no sentence"},
+        {{"--drop=$GPGSV", "a.raw"}, "--drop: '$GPGSV' is no sentence formatter or address"},
+        {{"--retime=yes", "a.raw"}, "--retime: takes no value"},
     };
     for (const auto& c : cases) {
         const OptionsRead read = ReadPlayOptions(c.arguments);
@@ -174,6 +191,21 @@ TEST_F(RigFileTest, OptionsComeFromTheFileAndTheCommandLineOverridesThem) {
     EXPECT_EQ(over.options.launchArgument, "COM1@,0,GPS_T1.raw,");
 }
 
+TEST_F(RigFileTest, TheNmeaOptionsComeFromTheFileToo) {
+    const std::string rig = Rig("--retime\n--only=GGA,RMC\n/data/GPS_1.raw\n");
+    const OptionsRead alone = ReadPlayOptions({"--rig", rig});
+    ASSERT_EQ(alone.error, "");
+    EXPECT_TRUE(alone.options.nmea.retime);
+    EXPECT_EQ(alone.options.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kOnly);
+    EXPECT_EQ(alone.options.nmea.filter.Names(), (Args{"GGA", "RMC"}));
+    // A --drop on the command line replaces the file's --only (one filter a run).
+    const OptionsRead over = ReadPlayOptions({"--rig", rig, "--drop=GSV"});
+    ASSERT_EQ(over.error, "");
+    EXPECT_EQ(over.options.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kDrop);
+    EXPECT_EQ(over.options.nmea.filter.Names(), (Args{"GSV"}));
+    EXPECT_TRUE(over.options.nmea.retime);
+}
+
 TEST_F(RigFileTest, ABadLineIsRefusedNamingTheFileAndLine) {
     const struct {
         std::string text;
@@ -186,6 +218,8 @@ TEST_F(RigFileTest, ABadLineIsRefusedNamingTheFileAndLine) {
         {"--rig other.rig\n", "1: --rig: a rig file names no other rig file"},
         {"--help\n", "1: --help: not in a rig file"},
         {"--to GPS=\n", "1: --to: 'GPS='"},
+        {"--only GGA\n--drop GSV\n", "2: --only and --drop cannot be given together"},
+        {"--only G-A\n", "1: --only: 'G-A' is no sentence"},
     };
     for (const auto& c : cases) {
         const std::string rig = Rig(c.text);
@@ -201,8 +235,9 @@ TEST_F(RigFileTest, ABadLineIsRefusedNamingTheFileAndLine) {
 TEST(PlayOptionsTest, HelpListsExactlyWhatTheParserKnows) {
     const std::vector<std::string> known = PlayOptionNames();
     // The parser knows every option sondrel-play has had, and the two every tool answers.
-    for (const char* option : {"--to", "--speed", "--start-at", "--poll", "--once", "--quiet", "-q",
-                               "--rig", "--help", "-h", "--version"}) {
+    for (const char* option :
+         {"--to", "--speed", "--start-at", "--poll", "--once", "--quiet", "-q", "--rig", "--help",
+          "-h", "--version", "--retime", "--only", "--drop"}) {
         EXPECT_NE(std::ranges::find(known, option), known.end()) << option;
     }
     const std::set<std::string> named = test::OptionsNamedIn(PlayUsage());

@@ -54,5 +54,18 @@ TEST(PlayProgressTest, TheClockLineShowsTheRecordedTimeOfDaySpeedAndPause) {
     EXPECT_EQ(FormatClockStatus(status), "speed max");
 }
 
+TEST(PlayProgressTest, BadChecksumsAndFilteredRecordsShowWhenThereAreAny) {
+    FeedStatus feed = Feed("GPS_1.raw");
+    feed.records = 12;
+    feed.state = FeedState::kWaiting;
+    EXPECT_EQ(FormatFeedProgress(feed), "GPS_1.raw  no record yet  12 records");
+    feed.badChecksums = 1;
+    EXPECT_EQ(FormatFeedProgress(feed), "GPS_1.raw  no record yet  12 records  1 bad checksum");
+    feed.badChecksums = 3;
+    feed.filtered = 120;
+    EXPECT_EQ(FormatFeedProgress(feed),
+              "GPS_1.raw  no record yet  12 records  3 bad checksums  120 filtered");
+}
+
 }  // namespace
 }  // namespace sondrel::play

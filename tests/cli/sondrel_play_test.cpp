@@ -52,6 +52,14 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The lines of `text` that begin with `prefix`, in order.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 std::vector<std::string> LinesOf(const std::string& text, const std::string& prefix) {
     std::vector<std::string> found;
     for (const std::string& line : Lines(text)) {
@@ -128,6 +136,36 @@ TEST_F(SondrelPlayTest, ProgressGoesToStandardErrorUnlessQuiet) {
     EXPECT_NE(run.errors.find("GPS_1.raw  01/15/2024 10:00:00.001  2 records"), std::string::npos)
         << run.errors;
     EXPECT_NE(run.errors.find("[ended: played once]"), std::string::npos) << run.errors;
+}
+
+// The sentence filter leaves exactly the sentences asked for on the wire; a bad checksum is named
+// once and counted, and the progress shows both counts.
+TEST_F(SondrelPlayTest, SentencesAreFilteredAndBadChecksumsNamedOnce) {
+    const std::string gga = "$GPGGA,100000,,*7B";
+    const std::string badGga = "$GPGGA,100001,,*00";
+    const std::string gsv = "$GPGSV,1,1,00*79";
+    dir_.Write("GPS_1.raw", RawRecord(0, gga) + RawRecord(1, gsv) + RawRecord(2, badGga) +
+                                RawRecord(3, "HDT 1.0") + RawRecord(4, badGga));
+    const Finished dropped = Run({"--once", "--drop=gsv", "GPS_1.raw"});
+    ASSERT_EQ(dropped.status, 0) << dropped.errors;
+    EXPECT_EQ(dropped.out, gga + "\n" + badGga + "\nHDT 1.0\n" + badGga + "\n");
+    EXPECT_EQ(Occurrences(dropped.errors, "checksum does not match"), 1u) << dropped.errors;
+    EXPECT_NE(dropped.errors.find("sondrel-play: GPS_1.raw: checksum does not match, sent as "
+                                  "recorded (later ones are counted): " +
+                                  badGga + "\n"),
+              std::string::npos)
+        << dropped.errors;
+    EXPECT_NE(dropped.errors.find("4 records  2 bad checksums  1 filtered"), std::string::npos)
+        << dropped.errors;
+
+    const Finished only = Run({"--once", "--quiet", "--only", "GPGGA", "GPS_1.raw"});
+    ASSERT_EQ(only.status, 0) << only.errors;
+    EXPECT_EQ(only.out, gga + "\n" + badGga + "\n" + badGga + "\n");
+
+    const Finished both = Run({"--once", "--only=GGA", "--drop=GSV", "GPS_1.raw"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.errors.find("--only and --drop cannot be given together"), std::string::npos)
+        << both.errors;
 }
 
 TEST_F(SondrelPlayTest, OnATerminalEachFeedHasALiveLine) {

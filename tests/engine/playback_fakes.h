@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/pacing_clock.h"
@@ -34,6 +35,10 @@ class RecordingEvents : public PlaybackEvents {
         std::lock_guard guard(lock_);
         problems_.push_back({problem, fileName});
     }
+    void BadChecksumFound(const std::string& fileName, std::string_view record) override {
+        std::lock_guard guard(lock_);
+        badChecksums_.push_back(fileName + ": " + std::string(record));
+    }
 
     std::vector<std::string> Sent() const {
         std::lock_guard guard(lock_);
@@ -43,11 +48,17 @@ class RecordingEvents : public PlaybackEvents {
         std::lock_guard guard(lock_);
         return problems_;
     }
+    // "<file>: <record>" for each bad checksum told.
+    std::vector<std::string> BadChecksums() const {
+        std::lock_guard guard(lock_);
+        return badChecksums_;
+    }
 
   private:
     mutable std::mutex lock_;
     std::vector<std::string> sent_;
     std::vector<Problem> problems_;
+    std::vector<std::string> badChecksums_;
 };
 
 // Records the roles a thread asked for, granting them unless told to refuse real-time priority.
@@ -82,6 +93,14 @@ class FakeClock : public PacingClock {
         std::lock_guard guard(lock_);
         return now_;
     }
+    // The wall clock goes with the fake one, from kWallStart at its start.
+    std::chrono::system_clock::time_point WallNow() override {
+        std::lock_guard guard(lock_);
+        return kWallStart + (now_ - start_);
+    }
+    static constexpr std::chrono::system_clock::time_point kWallStart{
+        std::chrono::sys_days(std::chrono::year(2026) / 12 / 17) + std::chrono::hours(4) +
+        std::chrono::minutes(46) + std::chrono::seconds(5)};
     bool SleepUntil(Clock::time_point due, const StopSignal& stop) override {
         {
             std::lock_guard guard(lock_);

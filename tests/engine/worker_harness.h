@@ -36,6 +36,7 @@ class WorkerHarness {
     void SetStartAt(std::optional<std::int64_t> timeOfDayMs) { startAtMs_ = timeOfDayMs; }
     void SetOnce(bool once) { once_ = once; }
     void SetScheduling(ThreadScheduling* scheduling) { scheduling_ = scheduling; }
+    void SetNmea(nmea::NmeaOptions options) { nmea_ = std::move(options); }
 
     // Starts the worker on the chain from `startKey`.
     void Start(std::int32_t startKey) {
@@ -44,7 +45,7 @@ class WorkerHarness {
         run_ = std::make_unique<PlaybackRun>(
             std::move(port),
             PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_, lock_, clock_,
-                            playbackClock_, startAtMs_, once_, scheduling_});
+                            playbackClock_, startAtMs_, once_, scheduling_, nmea_});
         run_->StartWorker(startKey);
     }
     // Waits until the clock's budget is spent or the worker has ended by itself, then stops the
@@ -94,6 +95,7 @@ class WorkerHarness {
     std::optional<std::int64_t> startAtMs_;
     bool once_ = false;
     ThreadScheduling* scheduling_ = nullptr;
+    nmea::NmeaOptions nmea_;
     std::string sent_;
     bool ended_ = false;
     std::unique_ptr<PlaybackRun> run_;  // last: its worker uses everything above
