@@ -111,7 +111,10 @@ void MainDialog::TimeStampSelected() {
 
 int MainDialog::DialogMessageBox(const std::string& text, MessageButtons buttons,
                                  MessageIcon icon) {
-    return ShowMessageBox(MessageBoxRequest{kApplicationName, text, buttons, icon, true});
+    const int answer =
+        ShowMessageBox(MessageBoxRequest{kApplicationName, text, buttons, icon, true});
+    KeepFocusOffButtons();
+    return answer;
 }
 
 void MainDialog::ExitOnRequest() {

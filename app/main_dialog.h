@@ -13,6 +13,8 @@
 //
 // Keys: Enter presses the default button "Start Simulation" (or a push button that has the
 // focus; the position slider leaves Enter to them); Escape and the window's close box run Exit.
+// The focus never moves to a push button by itself (KeepFocusOffButtons): after Start, Stop and
+// every box it rests where Enter means Start, so a key pressed out of habit cannot end a run.
 #pragma once
 
 #include <QDialog>
@@ -133,6 +135,13 @@ class MainDialog : public QDialog {
     void ShowPortTarget();
     void EnterRunningState();
     void EnterIdleState(bool emptyCurrentData);
+    // Moves the keyboard focus to the category list when a push button holds it (or nothing
+    // does), before a button is disabled and after each box. A disabled button hands the focus
+    // to the next in tab order, and a box hands it back to the button clicked: either way Stop
+    // or Exit would take the next Enter.
+    void KeepFocusOffButtons();
+    // Shows in the status line why the last Start did not play.
+    void ShowStartFailure(const std::string& reason);
     void AddSpeedItems();
     void SpeedChosen(int index);
     void SelectSpeedItem(double factor);  // adds an item for a factor the list lacks
