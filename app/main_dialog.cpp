@@ -45,6 +45,7 @@ QIcon ApplicationIcon() {
 MainDialog::MainDialog(std::vector<std::string> launchArguments, QWidget* parent)
     : QDialog(parent), launchArguments_(std::move(launchArguments)) {
     CreateControls();
+    AddToolTips();
     view_ = new CurrentDataView(currentDataList_, *lineStatus_, this);
     setWindowIcon(ApplicationIcon());
 }

@@ -8,6 +8,7 @@
 //   main_dialog_simulation.cpp  Start, Stop, Exit and Overide Poll Time
 //   main_dialog_playback.cpp    speed, Pause/Resume, the start time and seeking
 //   main_dialog_batch.cpp       Save Selections and the replay of a launch argument
+//   main_dialog_tooltips.cpp    what the controls beyond the classic ones do, when pointed at
 // What is playing (the feed table and the line's load) is shown by StatusView (status_view.h),
 // where the run stands by PositionSlider (position_slider.h).
 //
@@ -132,6 +133,7 @@ class MainDialog : public QDialog {
     friend struct ControlsOf;
 
     void CreateControls();
+    void AddToolTips();  // on every control beyond the classic ones
     void ShowPortTarget();
     void EnterRunningState();
     void EnterIdleState(bool emptyCurrentData);
