@@ -45,6 +45,7 @@ QIcon ApplicationIcon() {
 MainDialog::MainDialog(std::vector<std::string> launchArguments, QWidget* parent)
     : QDialog(parent), launchArguments_(std::move(launchArguments)) {
     CreateControls();
+    AddToolTips();
     view_ = new CurrentDataView(currentDataList_, *lineStatus_, this);
     setWindowIcon(ApplicationIcon());
 }
@@ -111,7 +112,10 @@ void MainDialog::TimeStampSelected() {
 
 int MainDialog::DialogMessageBox(const std::string& text, MessageButtons buttons,
                                  MessageIcon icon) {
-    return ShowMessageBox(MessageBoxRequest{kApplicationName, text, buttons, icon, true});
+    const int answer =
+        ShowMessageBox(MessageBoxRequest{kApplicationName, text, buttons, icon, true});
+    KeepFocusOffButtons();
+    return answer;
 }
 
 void MainDialog::ExitOnRequest() {

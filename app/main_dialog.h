@@ -8,11 +8,14 @@
 //   main_dialog_simulation.cpp  Start, Stop, Exit and Overide Poll Time
 //   main_dialog_playback.cpp    speed, Pause/Resume, the start time and seeking
 //   main_dialog_batch.cpp       Save Selections and the replay of a launch argument
+//   main_dialog_tooltips.cpp    what the controls beyond the classic ones do, when pointed at
 // What is playing (the feed table and the line's load) is shown by StatusView (status_view.h),
 // where the run stands by PositionSlider (position_slider.h).
 //
 // Keys: Enter presses the default button "Start Simulation" (or a push button that has the
 // focus; the position slider leaves Enter to them); Escape and the window's close box run Exit.
+// The focus never moves to a push button by itself (KeepFocusOffButtons): after Start, Stop and
+// every box it rests where Enter means Start, so a key pressed out of habit cannot end a run.
 #pragma once
 
 #include <QDialog>
@@ -130,9 +133,17 @@ class MainDialog : public QDialog {
     friend struct ControlsOf;
 
     void CreateControls();
+    void AddToolTips();  // on every control beyond the classic ones
     void ShowPortTarget();
     void EnterRunningState();
     void EnterIdleState(bool emptyCurrentData);
+    // Moves the keyboard focus to the category list when a push button holds it (or nothing
+    // does), before a button is disabled and after each box. A disabled button hands the focus
+    // to the next in tab order, and a box hands it back to the button clicked: either way Stop
+    // or Exit would take the next Enter.
+    void KeepFocusOffButtons();
+    // Shows in the status line why the last Start did not play.
+    void ShowStartFailure(const std::string& reason);
     void AddSpeedItems();
     void SpeedChosen(int index);
     void SelectSpeedItem(double factor);  // adds an item for a factor the list lacks

@@ -9,6 +9,7 @@
 // format and the parse are plain functions (session/launch_*.h); here they meet the controls. Items
 // are selected through the control wrappers, which run none of the dialog's handlers.
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <cerrno>
 #include <cstdint>
@@ -80,7 +81,13 @@ void MainDialog::SaveSelections() {
             ? batch::WriteBatchFile(path, batch::FormatBatchLine(executableDirectory, selection,
                                                                  FormatPlaybackSwitches(switches)))
             : std::optional(batch::BatchFileError{ENOENT, batch::BatchFileErrorText(path, ENOENT)});
-    if (error) DialogMessageBox(error->text, MessageButtons::Ok, MessageIcon::Stop);
+    if (error) {
+        DialogMessageBox(error->text, MessageButtons::Ok, MessageIcon::Stop);
+        return;
+    }
+    // The file's name comes from the port: say which one was written.
+    lineStatus_->setText(QString::fromUtf8("Selections saved to " + path));
+    KeepFocusOffButtons();
 }
 
 bool MainDialog::ReplayLaunchArgument() {

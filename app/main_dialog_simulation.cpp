@@ -5,6 +5,7 @@
 // refusals and results become the dialog's messages and the controls show whether a simulation
 // runs.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -48,9 +49,16 @@ void MainDialog::StartSimulation() {
     }
 
     if (session_->Start(*read.plan) != StartResult::kStarted) {
+        // Nothing plays: the dialog goes back to idle, so a failure never looks like a run.
+        const std::string failure = session_->StartFailure();
+        session_->Stop();
         ShowPauseState();
         DialogMessageBox(PortOpenFailureText(selection.port));
-        return;  // the controls stay running until Stop
+        if (exiting_) return;
+        EnterIdleState(false);
+        ShowStartFailure(failure.empty() ? selection.port + ": the playback could not start"
+                                         : failure);
+        return;
     }
     ShowPauseState();
     statusView_->Follow();
@@ -92,6 +100,7 @@ void MainDialog::reject() {
 }
 
 void MainDialog::EnterRunningState() {
+    KeepFocusOffButtons();
     startButton_->setEnabled(false);
     stopButton_->setEnabled(true);
     currentDataList_.ResetContent();
@@ -102,12 +111,25 @@ void MainDialog::EnterRunningState() {
 }
 
 void MainDialog::EnterIdleState(bool emptyCurrentData) {
+    KeepFocusOffButtons();
     startButton_->setEnabled(true);
     stopButton_->setEnabled(false);
     if (emptyCurrentData) currentDataList_.ResetContent();
     pollIntervalEdit_.SetReadOnly(false);
     overridePollCheck_.Widget()->setEnabled(true);
     startAtEdit_.SetReadOnly(false);
+}
+
+void MainDialog::KeepFocusOffButtons() {
+    QWidget* focus = focusWidget();
+    if (focus != nullptr && focus->isEnabled() && qobject_cast<QPushButton*>(focus) == nullptr) {
+        return;
+    }
+    categoryList_.Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void MainDialog::ShowStartFailure(const std::string& reason) {
+    lineStatus_->setText(QString::fromUtf8("Not started: " + reason));
 }
 
 }  // namespace sondrel

@@ -82,14 +82,16 @@ std::optional<PlaybackLine> PlaybackSession::OpenLine(const std::string& output,
         where = name = kStandardOutputName;
     }
     if (where.empty()) {
-        Diagnose(output + ": not a port (COM1, COM2, ...)");
+        startFailure_ = output + ": not a port (COM1, COM2, ...)";
+        Diagnose(startFailure_);
         return std::nullopt;
     }
 
     PlaybackLine line;
     line.events = std::make_unique<RunLine>(*this, name);
     auto failed = [&](const Failure& fault) {
-        Diagnose(name + ": " + fault.reason);
+        startFailure_ = name + ": " + fault.reason;
+        Diagnose(startFailure_);
         return std::nullopt;
     };
     if (output == kStandardOutputAddress) {
@@ -136,6 +138,7 @@ PlaybackRun* PlaybackSession::OpenRun(const std::vector<std::string>& outputs) {
 }
 
 StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
+    startFailure_.clear();
     if (!ClearForStart()) return StartResult::kPortFailed;
     // Every worker has ended by now, so nothing reads the file index while it is replaced.
     if (plan.files) {

@@ -125,6 +125,9 @@ class PlaybackSession {
     // speed, start time and once, ends a pause (a fresh run plays), opens the plan's output and
     // starts one worker per feed (a thread that cannot be created is passed over).
     StartResult Start(const PlaybackPlan& plan);
+    // Why the last Start gave kPortFailed, as its diagnostics line says it ("COM1 (/dev/ttyS0):
+    // ..."); empty after a Start that played.
+    const std::string& StartFailure() const { return startFailure_; }
     // What a port leads to, as its messages name it ("/dev/ttyS0", "udp://127.0.0.1:10110").
     std::string PortTarget(const std::string& port) const { return PortDevice(settings_, port); }
     // Stops the current run, sets the poll interval back to 0 and ends a pause with its run, so
@@ -206,6 +209,7 @@ class PlaybackSession {
     std::vector<std::string> currentLines_;
     std::vector<std::vector<std::size_t>> currentFeedLines_;
     bool overloadTold_ = false;
+    std::string startFailure_;
     LineLocks lineLocks_;
     PlaybackRuns runs_;  // last: its workers use everything above, so they end first
 };

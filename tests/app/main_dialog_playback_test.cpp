@@ -3,10 +3,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 #include "app/status_view.h"
 #include "engine/playback_clock.h"
@@ -77,6 +81,35 @@ TEST_F(PlaybackClocksTest, InitialStates) {
     EXPECT_FALSE(Controls(dialog).startAtEdit.IsReadOnly());
     EXPECT_EQ(Controls(dialog).feedTable->rowCount(), 0);
     EXPECT_EQ(Controls(dialog).feedTable->columnCount(), StatusView::kColumnCount);
+}
+
+// Every control beyond the classic dialog says what it does when pointed at; the classic ones
+// keep the look they always had, without one.
+TEST_F(PlaybackClocksTest, ControlsBeyondTheClassicOnesHaveTooltips) {
+    auto dialog = StartDialog();
+    const auto& controls = Controls(dialog);
+    const std::vector<std::pair<const char*, QWidget*>> added = {
+        {"speed", controls.speedCombo},
+        {"pause", controls.pauseButton},
+        {"start at", controls.startAtEdit.Widget()},
+        {"feed table", controls.feedTable},
+        {"position slider", controls.positionSlider},
+        {"position time", controls.positionLabel},
+        {"line load", controls.lineLoad},
+        {"port target", controls.portTarget},
+        {"line status", controls.lineStatus},
+    };
+    for (const auto& [name, widget] : added) {
+        EXPECT_FALSE(widget->toolTip().isEmpty()) << name;
+    }
+    const std::vector<std::pair<const char*, QWidget*>> classic = {
+        {"start", controls.startButton},       {"stop", controls.stopButton},
+        {"exit", controls.exitButton},         {"save", controls.saveButton},
+        {"port", controls.portCombo.Widget()}, {"categories", controls.categoryList.Widget()},
+    };
+    for (const auto& [name, widget] : classic) {
+        EXPECT_TRUE(widget->toolTip().isEmpty()) << name;
+    }
 }
 
 TEST_F(PlaybackClocksTest, PauseAndResumeHoldTheFeedsWhileARunPlays) {

@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "session/message_texts.h"
 #include "tests/app/dialog_controls.h"
@@ -152,7 +154,7 @@ TEST_F(SimulationTest, PollIntervalEntryIsTakenWhenTicked) {
     EXPECT_EQ(dialog->Session().PollInterval(), 0);
 }
 
-TEST_F(SimulationTest, PortThatCannotBeOpenedIsNamedAndTheControlsStayRunning) {
+TEST_F(SimulationTest, PortThatCannotBeOpenedIsNamedAndTheDialogIsIdleAndSaysWhy) {
     AddRawFile("GPS_1.raw", SlowFile("GPS"));
     auto dialog = StartDialog();
     Select(*dialog, {"GPS"}, "1");
@@ -162,11 +164,22 @@ TEST_F(SimulationTest, PortThatCannotBeOpenedIsNamedAndTheControlsStayRunning) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Error open the serial port.COM60");
     EXPECT_EQ(shown[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(ControlStates(*dialog), kRunning);
+    EXPECT_EQ(ControlStates(*dialog), kIdle);
+    EXPECT_FALSE(Controls(dialog).pauseButton->isEnabled());
     EXPECT_FALSE(dialog->PortOpen());
     EXPECT_EQ(dialog->RunningWorkers(), 0);
-    dialog->StopSimulation();
-    EXPECT_EQ(ControlStates(*dialog), kIdle);
+    // The status line names the port, where it leads and the system's reason.
+    const std::string status = Controls(dialog).lineStatus->text().toStdString();
+    EXPECT_NE(status.find("COM60 (" + root_.Root() + "no-such-device): "), std::string::npos)
+        << status;
+    EXPECT_GT(status.size(), status.find("no-such-device): ") + 17) << status;
+    // A Start on a port that opens plays, and says nothing of the failure any more.
+    boxes_->Clear();
+    Controls(dialog).portCombo.SetCurSel(0);
+    dialog->StartSimulation();
+    EXPECT_TRUE(DialogBoxes().empty());
+    EXPECT_TRUE(dialog->PortOpen());
+    EXPECT_EQ(Controls(dialog).lineStatus->text().indexOf("COM60"), -1);
 }
 
 TEST_F(SimulationTest, TypedPortTextFailsLikeAPortThatCannotBeOpened) {
@@ -250,10 +263,10 @@ TEST_F(SimulationTest, StartWithoutThreadsFailsAsThePortAndLeavesNothingBehind) 
     EXPECT_EQ(DialogBoxes()[0].text, PortOpenFailureText("COM1"));
     EXPECT_EQ(dialog->RunningWorkers(), 0);
     EXPECT_FALSE(dialog->PortOpen());
-    EXPECT_EQ(ControlStates(*dialog), kRunning);
+    EXPECT_EQ(ControlStates(*dialog), kIdle);
+    EXPECT_FALSE(Controls(dialog).lineStatus->text().isEmpty());
     boxes_->Clear();
     // Nothing is left behind: the next Start plays both.
-    dialog->StopSimulation();
     dialog->StartSimulation();
     EXPECT_EQ(dialog->RunningWorkers(), 2);
     EXPECT_TRUE(DialogBoxes().empty());
@@ -354,6 +367,76 @@ TEST_F(SimulationTest, EnterRunsStartAndEscapeRunsExit) {
     EXPECT_EQ(dialog->RunningWorkers(), 0);
     EXPECT_EQ(dialog->IndexedFiles(), 0u);
     EXPECT_FALSE(dialog->PortOpen());
+}
+
+// Each step leaves the keyboard focus where Enter means Start: never on a push button it did not
+// reach by Tab. Enter then starts an idle dialog and does nothing to a run.
+TEST_F(SimulationTest, FocusNeverLandsOnAButtonByItselfSoEnterCannotEndARun) {
+    AddRawFile("GPS_1.raw", SlowFile("GPS"));
+    auto dialog = StartDialog();
+    Select(*dialog, {"GPS"}, "1");
+    dialog->setWindowState(Qt::WindowNoState);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QPushButton* start = Controls(dialog).startButton;
+    QPushButton* stop = Controls(dialog).stopButton;
+    QPushButton* save = Controls(dialog).saveButton;
+    const auto click = [](QPushButton* button) {
+        return [button] { QTest::mouseClick(button, Qt::LeftButton); };  // a click focuses it
+    };
+    const auto enter = [&] { QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); };
+    const auto tabToAndEnter = [&](QPushButton* button) {
+        return [button] {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Return);
+        };
+    };
+    const auto cancelPollQuestion = [&] {
+        Controls(dialog).overridePollCheck.Widget()->click();
+        Controls(dialog).pollIntervalEdit.SetText("0");
+        boxes_->QueueAnswer(IDCANCEL);
+        QTest::mouseClick(start, Qt::LeftButton);
+        Controls(dialog).overridePollCheck.Widget()->click();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool playing;  // afterwards
+    };
+    const std::vector<Step> steps = {
+        {"first Start clicked", click(start), true},
+        {"Enter after Start", enter, true},
+        {"Stop clicked", click(stop), false},
+        {"Enter after Stop", enter, true},
+        {"Enter again", enter, true},
+        {"Stop by Tab and Enter", tabToAndEnter(stop), false},
+        {"Enter starts", enter, true},
+        {"Stop clicked again", click(stop), false},
+        {"Cancel in the poll question", cancelPollQuestion, false},
+        {"Enter after the question", enter, true},
+        {"Stop before saving", click(stop), false},
+        {"Save Selections", click(save), false},
+        // Saving deselects the categories: Enter runs Start, which asks for one.
+        {"Enter after saving", enter, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(dialog->PortOpen(), step.playing) << step.what;
+        EXPECT_FALSE(dialog->Exiting()) << step.what;
+        EXPECT_TRUE(dialog->isVisible()) << step.what;
+        QWidget* focus = dialog->focusWidget();
+        ASSERT_NE(focus, nullptr) << step.what;
+        EXPECT_EQ(qobject_cast<QPushButton*>(focus), nullptr)
+            << step.what << ": " << focus->objectName().toStdString();
+    }
+    EXPECT_EQ(DialogBoxes().back().text, kSelectRawFileText);
+    EXPECT_TRUE(Controls(dialog).lineStatus->text().startsWith(
+        QString::fromStdString("Selections saved to " + root_.Root())))
+        << Controls(dialog).lineStatus->text().toStdString();
+    // Exit reached by Tab still exits.
+    tabToAndEnter(Controls(dialog).exitButton)();
+    EXPECT_TRUE(dialog->Exiting());
 }
 
 TEST_F(SimulationTest, CloseBoxRunsExit) {
