@@ -62,7 +62,7 @@ std::vector<Sent> Recording() {
     long long at = 0;
     for (std::size_t i = 0; i <= std::size(gaps); ++i) {
         char text[32];
-        std::snprintf(text, sizeof text, "$HEHDT,%03zu.%zu,T*00", i * 37 % 360, i % 10);
+        std::snprintf(text, sizeof text, "$HEHDT,%03zu.%zu,T", i * 37 % 360, i % 10);
         sent.push_back({at, text, std::string(text) + "\n"});
         if (i < std::size(gaps)) at += gaps[i];
     }
