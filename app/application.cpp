@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/main_dialog.h"
+#include "app/minimised_start.h"
 #include "app/qt_message_box_service.h"
 #include "app/remote/mpris_remote.h"
 #include "routines/environment_variables.h"
@@ -44,6 +45,8 @@ int Application::Run() {
         // Remote control once the dialog stands (a launch argument may already have started
         // it); none without a session bus. It leaves the bus before the dialog goes.
         const auto remote = remote::MprisRemote::OfferOnSessionBus(dialog);
+        // Start-up minimised the window; the window manager is to keep it so.
+        if (dialog.windowState() & Qt::WindowMinimized) new MinimisedStart(dialog);
         dialog.exec();
     }
     // Boxes asked for from here on have no dialog to belong to.
