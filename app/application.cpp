@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <QScreen>
 #include <QSocketNotifier>
 #include <iostream>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "app/minimised_start.h"
 #include "app/qt_message_box_service.h"
 #include "app/remote/mpris_remote.h"
+#include "app/window_cascade.h"
 #include "routines/environment_variables.h"
 #include "routines/message_box_service.h"
 
@@ -45,6 +47,13 @@ int Application::Run() {
         // Remote control once the dialog stands (a launch argument may already have started
         // it); none without a session bus. It leaves the bus before the dialog goes.
         const auto remote = remote::MprisRemote::OfferOnSessionBus(dialog);
+        // A second copy opens beside the first, not on top of it.
+        const WindowCascade cascade;
+        if (const QScreen* screen = dialog.screen()) {
+            dialog.move(WindowCascade::Position(cascade.Place(), dialog.size(),
+                                                screen->availableGeometry(),
+                                                MainDialog::kFrameRoom));
+        }
         // Start-up minimised the window; the window manager is to keep it so.
         if (dialog.windowState() & Qt::WindowMinimized) new MinimisedStart(dialog);
         dialog.exec();

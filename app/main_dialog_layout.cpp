@@ -36,10 +36,6 @@ namespace {
 // The classic size, the window's first size where the screen has room for it.
 constexpr int kDialogWidthUnits = 387;
 constexpr int kDialogHeightUnits = 516;
-// Room kept for the window manager's frame and title bar when the first size is cut to the
-// screen (the frame is not known before the window is mapped).
-constexpr int kFrameAllowanceWidth = 16;
-constexpr int kFrameAllowanceHeight = 48;
 
 struct DialogUnits {
     double x;  // pixels per horizontal unit
@@ -98,8 +94,7 @@ QPushButton* NewButton(QWidget* parent, const QString& text) {
 // The first size: the classic one, no larger than the screen's free area leaves room for.
 QSize FirstSize(QSize classic, QSize minimum, const QScreen* screen) {
     if (screen == nullptr) return classic;
-    const QSize room =
-        screen->availableGeometry().size() - QSize(kFrameAllowanceWidth, kFrameAllowanceHeight);
+    const QSize room = screen->availableGeometry().size() - MainDialog::kFrameRoom;
     return classic.boundedTo(room).expandedTo(minimum);
 }
 

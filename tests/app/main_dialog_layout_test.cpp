@@ -14,7 +14,7 @@ namespace {
 using LayoutTest = DialogTest;
 
 // A screen of 1366x768 with room for a title bar and a frame.
-constexpr QSize kSmallScreenRoom{1366 - 16, 768 - 48};
+const QSize kSmallScreenRoom = QSize(1366, 768) - MainDialog::kFrameRoom;
 
 QRect Place(const QWidget* widget) {
     return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
