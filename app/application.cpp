@@ -50,9 +50,15 @@ int Application::Run() {
         // A second copy opens beside the first, not on top of it.
         const WindowCascade cascade;
         if (const QScreen* screen = dialog.screen()) {
+            // Before the window is mapped its position is that of its inside: the frame's
+            // border and title bar go left of and above it.
+            const QPoint inside(
+                MainDialog::kFrameRoom.width() / 2,
+                MainDialog::kFrameRoom.height() - MainDialog::kFrameRoom.width() / 2);
             dialog.move(WindowCascade::Position(cascade.Place(), dialog.size(),
                                                 screen->availableGeometry(),
-                                                MainDialog::kFrameRoom));
+                                                MainDialog::kFrameRoom) +
+                        inside);
         }
         // Start-up minimised the window; the window manager is to keep it so.
         if (dialog.windowState() & Qt::WindowMinimized) new MinimisedStart(dialog);

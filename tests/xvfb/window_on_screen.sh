@@ -6,7 +6,7 @@
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or xprop are missing.
 set -euo pipefail
 sondrel=$1 samples=$2 screen=$3 scale=$4
-for tool in Xvfb openbox xdotool xprop; do
+for tool in Xvfb openbox xdotool xprop xwininfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIPPED: $tool is not installed (scripts/install-deps installs it)"
         exit 77
@@ -60,7 +60,12 @@ normal() { [ "$(wm_state "$1")" = Normal ]; }
 # The frame: left, right, top, bottom extents of the window manager's decoration.
 extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' '; }
 has_extents() { [ -n "$(extents "$1")" ]; }
-geometry() { xdotool getwindowgeometry --shell "$1"; }
+# The window's inside on the root window, as X, Y, WIDTH and HEIGHT (xdotool getwindowgeometry
+# adds the frame's offset once more under a reparenting window manager).
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ \
+        {print "Y=" $4} /^ +Width:/ {print "WIDTH=" $2} /^ +Height:/ {print "HEIGHT=" $2}'
+}
 
 start_sondrel first
 wait_for count_windows 1 || fail "no Sondrel window appeared"
