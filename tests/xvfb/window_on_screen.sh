@@ -83,13 +83,18 @@ xdotool windowactivate "$window" 2>/dev/null || xdotool windowmap "$window"
 wait_for normal "$window" || fail "the window could not be restored"
 wait_for has_extents "$window" || fail "openbox gave the window no frame"
 IFS=, read -r left right top bottom < <(extents "$window")
-eval "$(geometry "$window")"
 read -r screen_width screen_height < <(echo "${screen/x/ }")
-frame_left=$((X - left)) frame_top=$((Y - top))
-frame_right=$((X + WIDTH + right)) frame_bottom=$((Y + HEIGHT + bottom))
+# Read until the window manager has restored it (openbox animates the restore).
+frame_on_screen() {
+    eval "$(geometry "$window")"
+    frame_left=$((X - left)) frame_top=$((Y - top))
+    frame_right=$((X + WIDTH + right)) frame_bottom=$((Y + HEIGHT + bottom))
+    [ "$frame_left" -ge 0 ] && [ "$frame_top" -ge 0 ] && [ "$frame_right" -le "$screen_width" ] &&
+        [ "$frame_bottom" -le "$screen_height" ]
+}
+wait_for frame_on_screen ||
+    fail "the frame is not wholly on the screen: $frame_left,$frame_top to $frame_right,$frame_bottom"
 echo "window ${WIDTH}x${HEIGHT} at $X,$Y; frame $frame_left,$frame_top to $frame_right,$frame_bottom on $screen"
-[ "$frame_left" -ge 0 ] && [ "$frame_top" -ge 0 ] && [ "$frame_right" -le "$screen_width" ] &&
-    [ "$frame_bottom" -le "$screen_height" ] || fail "the frame is not wholly on the screen"
 first_x=$X
 
 # The window resizes: larger and smaller, and the size reads back.
@@ -108,9 +113,13 @@ wait_for iconic "$second" || fail "the second copy did not start minimised"
 xdotool windowactivate "$second" 2>/dev/null || xdotool windowmap "$second"
 wait_for normal "$second" || fail "the second window could not be restored"
 wait_for has_extents "$second" || fail "openbox gave the second window no frame"
-eval "$(geometry "$second")"
-[ "$X" -ne "$first_x" ] || fail "the second window opened on top of the first (x $X)"
+# Read until the window manager has placed it (a reading just after the map may see it moving).
+second_on_screen() {
+    eval "$(geometry "$second")"
+    [ $((Y - top)) -ge 0 ] && [ $((Y + HEIGHT + bottom)) -le "$screen_height" ] &&
+        [ $((X + WIDTH + right)) -le "$screen_width" ] && [ "$X" -ne "$first_x" ]
+}
+wait_for second_on_screen ||
+    fail "the second window is not beside the first with its frame on the screen ($X,$Y)"
 echo "second window ${WIDTH}x${HEIGHT} at $X,$Y"
-[ $((Y - top)) -ge 0 ] && [ $((Y + HEIGHT + bottom)) -le "$screen_height" ] ||
-    fail "the second window's frame is not on the screen"
 echo "PASSED"
