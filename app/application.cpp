@@ -1,12 +1,15 @@
 #include "app/application.h"
 
+#include <QScreen>
 #include <QSocketNotifier>
 #include <iostream>
 #include <memory>
 
 #include "app/main_dialog.h"
+#include "app/minimised_start.h"
 #include "app/qt_message_box_service.h"
 #include "app/remote/mpris_remote.h"
+#include "app/window_cascade.h"
 #include "routines/environment_variables.h"
 #include "routines/message_box_service.h"
 
@@ -44,6 +47,21 @@ int Application::Run() {
         // Remote control once the dialog stands (a launch argument may already have started
         // it); none without a session bus. It leaves the bus before the dialog goes.
         const auto remote = remote::MprisRemote::OfferOnSessionBus(dialog);
+        // A second copy opens beside the first, not on top of it.
+        const WindowCascade cascade;
+        if (const QScreen* screen = dialog.screen()) {
+            // Before the window is mapped its position is that of its inside: the frame's
+            // border and title bar go left of and above it.
+            const QPoint inside(
+                MainDialog::kFrameRoom.width() / 2,
+                MainDialog::kFrameRoom.height() - MainDialog::kFrameRoom.width() / 2);
+            dialog.move(WindowCascade::Position(cascade.Place(), dialog.size(),
+                                                screen->availableGeometry(),
+                                                MainDialog::kFrameRoom) +
+                        inside);
+        }
+        // Start-up minimised the window; the window manager is to keep it so.
+        if (dialog.windowState() & Qt::WindowMinimized) new MinimisedStart(dialog);
         dialog.exec();
     }
     // Boxes asked for from here on have no dialog to belong to.

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,10 @@ struct ControlsOf;
 class MainDialog : public QDialog {
     Q_OBJECT
   public:
+    // Room kept for the window manager's frame and title bar where the window is sized or placed
+    // to fit the screen (the frame is not known before the window is first mapped).
+    static constexpr QSize kFrameRoom{16, 48};
+
     // `launchArguments`: the program's arguments after the toolkit took its own options, without
     // the program name.
     explicit MainDialog(std::vector<std::string> launchArguments, QWidget* parent = nullptr);

@@ -1,17 +1,25 @@
 // The controls of the main dialog: kinds, texts, places and tab order.
 //
-// Places and sizes are given in dialog units (a quarter of the font's average character width
-// across, an eighth of its height down), so the dialog keeps its proportions with whatever font
-// the desktop gives it. Controls are created in tab order.
+// The controls sit in layouts in the classic order and grouping: the category list, the time
+// stamp list with the poll time and the port below it, the buttons on the right; under them the
+// current-data list, the playback controls, the feed table, the position, the line's load and
+// status. The window resizes; the current-data list and the feed table take the extra room.
+// Its first size is the classic one, in dialog units (a quarter of the font's average character
+// width across, an eighth of its height down), cut to the screen's free area so that the frame
+// with its title bar fits. Controls are created in tab order.
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTableWidget>
 #include <algorithm>
@@ -25,10 +33,8 @@ namespace sondrel {
 
 namespace {
 
+// The classic size, the window's first size where the screen has room for it.
 constexpr int kDialogWidthUnits = 387;
-// The classic controls fill the first 354 units; below them the playback controls (speed,
-// Pause/Resume, start time), the feed table, the position slider, the line's load and the line's
-// status.
 constexpr int kDialogHeightUnits = 516;
 
 struct DialogUnits {
@@ -42,9 +48,8 @@ struct DialogUnits {
         x = ((alphabet / 26 + 1) / 2) / 4.0;
         y = metrics.height() / 8.0;
     }
-    QRect Rect(int left, int top, int width, int height) const {
-        return QRect(qRound(left * x), qRound(top * y), qRound(width * x), qRound(height * y));
-    }
+    int Across(int units) const { return qRound(units * x); }
+    int Down(int units) const { return qRound(units * y); }
 };
 
 // A single-selection list that the user cannot empty: once an item is selected, a click or a
@@ -66,34 +71,31 @@ class SingleSelectionList : public QListWidget {
     }
 };
 
-QListWidget* NewList(QWidget* parent, QRect rect, QAbstractItemView::SelectionMode mode) {
+QListWidget* NewList(QWidget* parent, QAbstractItemView::SelectionMode mode) {
     auto* list = mode == QAbstractItemView::SingleSelection ? new SingleSelectionList(parent)
                                                             : new QListWidget(parent);
-    list->setGeometry(rect);
     list->setSelectionMode(mode);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->setUniformItemSizes(true);  // every row one line high: cheap layout under a flood
     return list;
 }
 
-QLabel* NewLabel(QWidget* parent, const QString& text, QRect rect) {
+QLabel* NewLabel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
-    label->setGeometry(rect);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
-QPushButton* NewButton(QWidget* parent, const QString& text, QRect rect) {
-    auto* button = new QPushButton(text, parent);
-    button->setGeometry(rect);
-    return button;
+QPushButton* NewButton(QWidget* parent, const QString& text) {
+    return new QPushButton(text, parent);
 }
 
-// A field or drop-down at least as high as its style draws it.
-void PlaceField(QWidget* field, QRect rect) {
-    field->setGeometry(rect.x(), rect.y(), rect.width(),
-                       std::max(rect.height(), field->sizeHint().height()));
+// The first size: the classic one, no larger than the screen's free area leaves room for.
+QSize FirstSize(QSize classic, QSize minimum, const QScreen* screen) {
+    if (screen == nullptr) return classic;
+    const QSize room = screen->availableGeometry().size() - MainDialog::kFrameRoom;
+    return classic.boundedTo(room).expandedTo(minimum);
 }
 
 // Widths of the feed table's columns, in dialog units (Feed, File, Recorded, Records, Bytes,
@@ -104,64 +106,128 @@ constexpr int kFeedColumnUnits[] = {30, 0, 48, 30, 32, 42, 46, 32};
 
 void MainDialog::CreateControls() {
     const DialogUnits units(font());
-    setFixedSize(qRound(kDialogWidthUnits * units.x), qRound(kDialogHeightUnits * units.y));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
 
     // Tab stops, in order.
-    auto* category = NewList(this, units.Rect(25, 26, 113, 178), QAbstractItemView::MultiSelection);
-    auto* timeStamp =
-        NewList(this, units.Rect(147, 26, 96, 107), QAbstractItemView::SingleSelection);
-    auto* currentData =
-        NewList(this, units.Rect(24, 222, 302, 125), QAbstractItemView::SingleSelection);
+    auto* category = NewList(this, QAbstractItemView::MultiSelection);
+    auto* timeStamp = NewList(this, QAbstractItemView::SingleSelection);
+    auto* currentData = NewList(this, QAbstractItemView::SingleSelection);
     auto* port = new QComboBox(this);
     port->setEditable(true);
     port->setMaxVisibleItems(10);
-    const QRect portRect = units.Rect(147, 190, 96, 12);
-    port->setGeometry(portRect.x(), portRect.y(), portRect.width(), port->sizeHint().height());
-    startButton_ = NewButton(this, "Start Simulation", units.Rect(271, 58, 85, 20));
-    stopButton_ = NewButton(this, "Stop Simulation", units.Rect(271, 93, 85, 20));
-    exitButton_ = NewButton(this, "Exit", units.Rect(271, 124, 85, 20));
-    saveButton_ = NewButton(this, "Save Selections", units.Rect(270, 25, 85, 20));
+    startButton_ = NewButton(this, "Start Simulation");
+    stopButton_ = NewButton(this, "Stop Simulation");
+    exitButton_ = NewButton(this, "Exit");
+    saveButton_ = NewButton(this, "Save Selections");
     auto* override = new QCheckBox("Overide Poll Time", this);
-    override->setGeometry(units.Rect(147, 138, 78, 12));
     auto* pollInterval = new QLineEdit(this);
-    const QRect pollRect = units.Rect(148, 162, 94, 13);
-    pollInterval->setGeometry(pollRect.x(), pollRect.y(), pollRect.width(),
-                              std::max(pollRect.height(), pollInterval->sizeHint().height()));
     pollInterval->setReadOnly(true);
     // Below the classic controls, still in tab order.
     speedCombo_ = new QComboBox(this);
-    PlaceField(speedCombo_, units.Rect(50, 355, 44, 12));
-    pauseButton_ = NewButton(this, "Pause", units.Rect(102, 354, 50, 15));
+    pauseButton_ = NewButton(this, "Pause");
     auto* startAt = new QLineEdit(this);
-    PlaceField(startAt, units.Rect(238, 355, 48, 12));
     startAt->setPlaceholderText("HH:MM:SS");
     feedTable_ = new QTableWidget(this);
-    feedTable_->setGeometry(units.Rect(24, 384, 348, 80));
     positionSlider_ = new QSlider(Qt::Horizontal, this);
-    PlaceField(positionSlider_, units.Rect(60, 468, 180, 12));
 
-    // Texts. Heights leave room for the second line where a text wraps.
-    NewLabel(this, "Select a serial port here :", units.Rect(147, 180, 96, 9));
-    NewLabel(this, "RAW Record Category List : (Multiple selections)", units.Rect(26, 7, 110, 18));
-    NewLabel(this, "Time Stamp List : (Single selection)", units.Rect(147, 7, 96, 18));
-    NewLabel(this, "Current RAW Data In Simulator Processing :", units.Rect(25, 210, 200, 9));
-    NewLabel(this, "Poll Interval in Seconds:", units.Rect(148, 151, 100, 9));
+    // Texts.
+    auto* portCaption = NewLabel(this, "Select a serial port here :");
+    auto* categoryCaption = NewLabel(this, "RAW Record Category List : (Multiple selections)");
+    auto* timeStampCaption = NewLabel(this, "Time Stamp List : (Single selection)");
+    auto* currentDataCaption = NewLabel(this, "Current RAW Data In Simulator Processing :");
+    auto* pollCaption = NewLabel(this, "Poll Interval in Seconds:");
     // Where the selected port leads, and what its line is doing: plain text, no tab stop.
-    portTarget_ = NewLabel(this, "", units.Rect(247, 192, 135, 18));
+    portTarget_ = NewLabel(this, "");
     portTarget_->setObjectName("IDC_PORT_TARGET");
-    NewLabel(this, "Speed:", units.Rect(24, 357, 26, 9));
-    NewLabel(this, "Start at (HH:MM:SS):", units.Rect(162, 357, 76, 9));
-    NewLabel(this, "Feeds Playing :", units.Rect(25, 374, 200, 9));
-    NewLabel(this, "Position:", units.Rect(24, 470, 36, 9));
-    positionLabel_ = NewLabel(this, "", units.Rect(246, 470, 126, 9));
+    auto* speedCaption = NewLabel(this, "Speed:");
+    speedCaption->setWordWrap(false);
+    auto* startAtCaption = NewLabel(this, "Start at (HH:MM:SS):");
+    startAtCaption->setWordWrap(false);
+    auto* feedsCaption = NewLabel(this, "Feeds Playing :");
+    auto* positionCaption = NewLabel(this, "Position:");
+    positionCaption->setWordWrap(false);
+    positionLabel_ = NewLabel(this, "");
     positionLabel_->setObjectName("IDC_POSITION_TIME");
-    lineLoad_ = NewLabel(this, "", units.Rect(24, 484, 348, 18));
+    lineLoad_ = NewLabel(this, "");
     lineLoad_->setObjectName("IDC_LINE_LOAD");
-    lineStatus_ = NewLabel(this, "", units.Rect(24, 503, 348, 12));
+    lineStatus_ = NewLabel(this, "");
     lineStatus_->setObjectName("IDC_LINE_STATUS");
+
+    // The classic columns keep their widths; the lists grow downwards only as far as the
+    // classic dialog drew them, so the extra room goes to the current data and the feeds.
+    for (QWidget* column :
+         {static_cast<QWidget*>(category), static_cast<QWidget*>(categoryCaption)}) {
+        column->setFixedWidth(units.Across(113));
+    }
+    for (QWidget* column :
+         {static_cast<QWidget*>(timeStamp), static_cast<QWidget*>(timeStampCaption),
+          static_cast<QWidget*>(override), static_cast<QWidget*>(pollCaption),
+          static_cast<QWidget*>(pollInterval), static_cast<QWidget*>(portCaption),
+          static_cast<QWidget*>(port)}) {
+        column->setFixedWidth(units.Across(96));
+    }
+    for (QPushButton* button : {saveButton_, startButton_, stopButton_, exitButton_}) {
+        button->setFixedWidth(units.Across(85));
+    }
+    category->setMinimumHeight(units.Down(72));
+    timeStamp->setMinimumHeight(units.Down(40));
+    currentData->setMinimumHeight(units.Down(40));
+    feedTable_->setMinimumHeight(units.Down(48));
+    portTarget_->setMinimumWidth(units.Across(100));
+    speedCombo_->setMinimumWidth(units.Across(44));
+    startAt->setFixedWidth(units.Across(48));
+    pauseButton_->setMinimumWidth(units.Across(50));
+    positionLabel_->setMinimumWidth(units.Across(126));
+
+    auto* classic = new QGridLayout;
+    classic->addWidget(categoryCaption, 0, 0);
+    classic->addWidget(category, 1, 0, 7, 1);
+    classic->addWidget(timeStampCaption, 0, 1);
+    classic->addWidget(timeStamp, 1, 1, 2, 1);
+    classic->addWidget(override, 3, 1);
+    classic->addWidget(pollCaption, 4, 1);
+    classic->addWidget(pollInterval, 5, 1);
+    classic->addWidget(portCaption, 6, 1);
+    classic->addWidget(port, 7, 1);
+    classic->addWidget(saveButton_, 0, 2);
+    auto* runButtons = new QVBoxLayout;
+    runButtons->addSpacing(units.Down(10));
+    runButtons->addWidget(startButton_);
+    runButtons->addWidget(stopButton_);
+    runButtons->addWidget(exitButton_);
+    runButtons->addStretch(1);
+    classic->addLayout(runButtons, 1, 2, 5, 1);
+    classic->addWidget(portTarget_, 6, 2, 2, 1);
+    classic->setColumnStretch(2, 1);
+    classic->setRowStretch(2, 1);
+
+    auto* playback = new QHBoxLayout;
+    playback->addWidget(speedCaption);
+    playback->addWidget(speedCombo_);
+    playback->addWidget(pauseButton_);
+    playback->addStretch(1);
+    playback->addWidget(startAtCaption);
+    playback->addWidget(startAt);
+    playback->addStretch(1);
+
+    auto* positionRow = new QHBoxLayout;
+    positionRow->addWidget(positionCaption);
+    positionRow->addWidget(positionSlider_, 1);
+    positionRow->addWidget(positionLabel_);
+
+    auto* dialogLayout = new QVBoxLayout(this);
+    dialogLayout->addLayout(classic);
+    dialogLayout->addWidget(currentDataCaption);
+    dialogLayout->addWidget(currentData, 1);
+    dialogLayout->addLayout(playback);
+    dialogLayout->addWidget(feedsCaption);
+    dialogLayout->addWidget(feedTable_, 1);
+    dialogLayout->addLayout(positionRow);
+    dialogLayout->addWidget(lineLoad_);
+    dialogLayout->addWidget(lineStatus_);
 
     QWidget::setTabOrder(category, timeStamp);
     QWidget::setTabOrder(timeStamp, currentData);
@@ -225,6 +291,10 @@ void MainDialog::CreateControls() {
     feedTable_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
 
     for (int n = 1; n <= kHighestPort; ++n) portCombo_.AddString("COM" + std::to_string(n));
+
+    setMinimumSize(minimumSizeHint());
+    resize(FirstSize(QSize(units.Across(kDialogWidthUnits), units.Down(kDialogHeightUnits)),
+                     minimumSize(), screen()));
 
     connect(startButton_, &QPushButton::clicked, this, &MainDialog::StartSimulation);
     connect(stopButton_, &QPushButton::clicked, this, &MainDialog::StopSimulation);
