@@ -258,7 +258,8 @@ Options:
   --speed=X|max      play X times as fast (0.1 to 100), or max: as fast as the output takes
                      the records
   --start-at=HH:MM:SS
-                     begin each feed at its first record recorded at or after that time of day
+                     begin each feed at its first record recorded at or after that time of day,
+                     which leaves at its recorded distance from it (the feeds start aligned)
   --poll=SECONDS     send one record every SECONDS instead of at the recorded pace (0: the
                      recorded pace; overrides the launch argument's poll interval)
   --once             play each feed once, then end (status 0 once every feed has played)
@@ -291,9 +292,9 @@ run stands at, the speed, "paused") and one live line per feed (file, recorded t
 sent, lateness, NMEA sentences whose checksum did not match and records filtered out, when
 there are any), one per line and feed when there are several lines; otherwise the same lines
 every few seconds. A feed's first sentence whose checksum does not match is named in a line of
-its own (it is sent as recorded; later ones are only counted). Every record is one write under
-its line's lock, shared with every
-copy of Sondrel on the machine; with one line, under the machine-wide lock as well.
+its own (it is sent as recorded; later ones are only counted). Each write (one record; at max
+speed up to 64 KiB of one feed's whole records) is made under its line's lock, shared with
+every copy of Sondrel on the machine; with one line, under the machine-wide lock as well.
 
 SIGINT or SIGTERM ends playback at once, never within a record. A reader of standard output
 that goes away (such as head) ends playback quietly.
