@@ -12,35 +12,12 @@
 
 #include "engine/playback_run.h"
 #include "tests/engine/playback_fakes.h"
+#include "tests/engine/write_log.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace sondrel {
 namespace {
-
-// Keeps every write as it came.
-class WriteLog : public Output {
-  public:
-    SendResult Send(std::string_view record, const StopSignal& stop) override {
-        if (stop.Raised()) return SendResult::kStopped;
-        std::lock_guard guard(lock_);
-        writes_.emplace_back(record);
-        return SendResult::kSent;
-    }
-    void Close() override {}
-    const std::string& Where() const override { return where_; }
-    std::optional<double> CapacityBytesPerSecond() const override { return std::nullopt; }
-
-    std::vector<std::string> Writes() const {
-        std::lock_guard guard(lock_);
-        return writes_;
-    }
-
-  private:
-    const std::string where_ = "log";
-    mutable std::mutex lock_;
-    std::vector<std::string> writes_;
-};
 
 // `count` records of feed `feed`, numbered, each `size` bytes long with its line end, `gapMs`
 // apart.
@@ -93,8 +70,8 @@ TEST(MaxSpeedBatch, RecordsDueAtOnceLeaveJoinedInWritesOfAtMost64KiB) {
         SteadyPacingClock clock;
         PlaybackClock playback;
         ASSERT_TRUE(playback.SetSpeed(c.speed, clock.Now()));
-        auto log = std::make_unique<WriteLog>();
-        const WriteLog& writes = *log;
+        auto log = std::make_unique<test::WriteLog>();
+        const test::WriteLog& writes = *log;
         PlaybackContext context{files,   dir.Root() + "SondrelData/", poll, events, lock, clock,
                                 playback};
         context.once = true;
