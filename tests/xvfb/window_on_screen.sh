@@ -41,6 +41,13 @@ Xvfb -displayfd "$displayfd" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb
 pids+=($!)
 read -r -t 20 -u "$displayfd" number || fail "Xvfb did not start"
 export DISPLAY=:$number XDG_RUNTIME_DIR=$work/run
+# libxkbcommon-x11 strndup()s X replies that carry no NUL within the length given, as strndup
+# allows; AddressSanitizer's strict_string_checks (scripts/test sets it) reads the whole length
+# and reports that as an overflow inside the library. These tests talk to a real X server, so
+# under AddressSanitizer they run without that one check.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
