@@ -227,7 +227,6 @@ void PlaybackClock::CompleteIfAllArrived(Clock::time_point now) {
                                        : Recorded::zero();
     }
     anchor_ = std::max(anchor_, now);
-    if (pausedAt_) pausedAt_ = std::max(*pausedAt_, anchor_);
     Changed();
 }
 

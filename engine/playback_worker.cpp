@@ -271,29 +271,11 @@ class FeedPlayback {
         }
         RetimeIfHeld(record, treated, moment.due);
         const std::string& payload = treated.retimed ? *treated.retimed : record.payload;
-        const Sent sent = SendToLines(lines_, context_.clock, {payload}, stop_, moment.keepsMoment,
-                                      {context_.playbackClock, gathering_});
-        urgency_.Left();
-        if (sent.result == SendResult::kStopped) {
-            End("stopped");
-            return Step::kEnded;
-        }
-        if (sent.sought) return Step::kSought;
-        // A record dropped while the line is down still had its moment: the schedule goes on
-        // as if it had been sent, and the pass is no idle one.
-        playedThisPass_ = true;
-        const std::uint64_t position = reader_.Position();
-        if (sent.result != SendResult::kSent) {
-            status_.Dropped(position);
-            return Step::kGoOn;
-        }
-        if (!anySent_) FirstLeftAt(moment, sent.began);
-        anySent_ = true;
-        load_.Sent(payload.size(), sent.began);
-        status_.SentMany(record.time, 1, payload.size(),
-                         std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::max(Clock::duration::zero(), sent.began - moment.due)),
-                         position);
+        const bool first = !anySent_;
+        const Delivered delivered =
+            Deliver({payload}, 1, record.time, reader_.Position(), moment.due, moment.keepsMoment);
+        if (!delivered.left) return delivered.step;
+        if (first) FirstLeftAt(moment, delivered.began);
         context_.events.RecordSent(payload);
         return Step::kGoOn;
     }
@@ -359,26 +341,12 @@ class FeedPlayback {
     Step SendBatch() {
         if (batch_.ends.empty()) return Step::kGoOn;
         load_.Wanted(batch_.bytes.size(), batch_.due);
-        const Sent sent = SendToLines(lines_, context_.clock, {batch_.bytes, &batch_.ends}, stop_,
-                                      false, {context_.playbackClock, gathering_});
-        urgency_.Left();
-        if (sent.result == SendResult::kStopped) {
-            End("stopped");
-            return Step::kEnded;
+        const Delivered delivered = Deliver({batch_.bytes, &batch_.ends}, batch_.ends.size(),
+                                            batch_.last, batch_.position, batch_.due, false);
+        if (!delivered.left) {
+            if (delivered.step == Step::kGoOn) batch_.Clear();
+            return delivered.step;
         }
-        if (sent.sought) return Step::kSought;
-        playedThisPass_ = true;
-        if (sent.result != SendResult::kSent) {
-            status_.Dropped(batch_.position);
-            batch_.Clear();
-            return Step::kGoOn;
-        }
-        anySent_ = true;
-        load_.Sent(batch_.bytes.size(), sent.began);
-        status_.SentMany(batch_.last, batch_.ends.size(), batch_.bytes.size(),
-                         std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::max(Clock::duration::zero(), sent.began - batch_.due)),
-                         batch_.position);
         std::vector<std::string_view> payloads;
         payloads.reserve(batch_.ends.size());
         std::size_t begin = 0;
@@ -389,6 +357,41 @@ class FeedPlayback {
         context_.events.RecordsSent(payloads);
         batch_.Clear();
         return Step::kGoOn;
+    }
+
+    // How a send of a feed's records ended: the step, and whether they left (`began`: when).
+    struct Delivered {
+        Step step;
+        bool left = false;
+        Clock::time_point began{};
+    };
+
+    // Sends `payload` (`records` of them, the last recorded at `last`, the file read up to
+    // `position`) to the feed's lines and counts it where it left.
+    Delivered Deliver(const Payload& payload, std::size_t records, const RecordTime& last,
+                      std::uint64_t position, Clock::time_point due, bool keepsMoment) {
+        const Sent sent = SendToLines(lines_, context_.clock, payload, stop_, keepsMoment,
+                                      {context_.playbackClock, gathering_});
+        urgency_.Left();
+        if (sent.result == SendResult::kStopped) {
+            End("stopped");
+            return {Step::kEnded};
+        }
+        if (sent.sought) return {Step::kSought};
+        // Records dropped while the line is down still had their moment: the schedule goes on
+        // as if they had been sent, and the pass is no idle one.
+        playedThisPass_ = true;
+        if (sent.result != SendResult::kSent) {
+            status_.Dropped(position);
+            return {Step::kGoOn};
+        }
+        anySent_ = true;
+        load_.Sent(payload.bytes.size(), sent.began);
+        status_.SentMany(last, records, payload.bytes.size(),
+                         std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::max(Clock::duration::zero(), sent.began - due)),
+                         position);
+        return {Step::kGoOn, true, sent.began};
     }
 
     // The record's treatment for leaving at `due`: kept or filtered out, counted when its checksum

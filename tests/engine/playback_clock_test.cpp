@@ -368,5 +368,23 @@ TEST(PlaybackClock, RefusesASeekBeforeTheStartGatheringAndAtMaxSpeed) {
     EXPECT_EQ(clock.Position(now), 1s);
 }
 
+// A pause counts from the moment it began, however long the start's gathering took: a feed paced
+// by a poll interval shifts its schedule by the whole pause.
+TEST(PlaybackClock, APauseThroughTheGatheringCountsWhole) {
+    PlaybackClock clock;
+    test::FakeClock pacing(0);
+    const Clock::time_point start = pacing.Start();
+    clock.Restart(start);
+    auto seats = clock.TakeSeats(1, pacing);
+    clock.Pause(start + 1s);
+    pacing.AdvanceTo(start + 5s);
+    ASSERT_EQ(seats.front().Arrive(seats.front().JoinedAt(), {}), PlaybackClock::Arrived::kCounted);
+    EXPECT_EQ(clock.PausedTotal(start + 8s), 7s);
+    clock.Resume(start + 9s);
+    EXPECT_EQ(clock.PausedTotal(start + 20s), 8s);
+    EXPECT_EQ(clock.Position(start + 9s), 0s);
+    EXPECT_EQ(clock.Position(start + 12s), 3s);
+}
+
 }  // namespace
 }  // namespace sondrel
