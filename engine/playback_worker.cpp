@@ -266,6 +266,7 @@ class FeedPlayback {
             return Step::kEnded;
         }
         if (!treated.passes) {
+            if (treated.badChecksum) CountBadChecksum(record.payload);
             urgency_.Left();
             return Filtered();
         }
@@ -274,6 +275,7 @@ class FeedPlayback {
         const bool first = !anySent_;
         const Delivered delivered =
             Deliver({payload}, 1, record.time, reader_.Position(), moment.due, moment.keepsMoment);
+        if (delivered.step == Step::kGoOn && treated.badChecksum) CountBadChecksum(record.payload);
         if (!delivered.left) return delivered.step;
         if (first) FirstLeftAt(moment, delivered.began);
         context_.events.RecordSent(payload);
@@ -311,6 +313,7 @@ class FeedPlayback {
             const RecordTime& t = record.time;  // its moment passes as any record's does
             pacer_.WaitBefore(0, firstOfFile,
                               RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond));
+            if (treated.badChecksum) CountBadChecksum(record.payload);
             return Filtered();
         }
         const std::size_t size = treated.retimed ? treated.retimed->size() : record.payload.size();
@@ -329,6 +332,10 @@ class FeedPlayback {
             pacer_.WaitBefore(0, firstOfFile,
                               RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond));
         }
+        if (treated.badChecksum) {
+            if (batch_.badChecksums == 0) batch_.firstBadChecksum = batch_.ends.size();
+            ++batch_.badChecksums;
+        }
         batch_.bytes += treated.retimed ? *treated.retimed : record.payload;
         batch_.ends.push_back(batch_.bytes.size());
         batch_.last = record.time;
@@ -343,10 +350,7 @@ class FeedPlayback {
         load_.Wanted(batch_.bytes.size(), batch_.due);
         const Delivered delivered = Deliver({batch_.bytes, &batch_.ends}, batch_.ends.size(),
                                             batch_.last, batch_.position, batch_.due, false);
-        if (!delivered.left) {
-            if (delivered.step == Step::kGoOn) batch_.Clear();
-            return delivered.step;
-        }
+        if (delivered.step != Step::kGoOn) return delivered.step;
         std::vector<std::string_view> payloads;
         payloads.reserve(batch_.ends.size());
         std::size_t begin = 0;
@@ -354,7 +358,11 @@ class FeedPlayback {
             payloads.push_back(std::string_view(batch_.bytes).substr(begin, end - begin));
             begin = end;
         }
-        context_.events.RecordsSent(payloads);
+        if (batch_.badChecksums > 0) {  // a record whose checksum does not match is never re-timed
+            CountBadChecksum(payloads[batch_.firstBadChecksum]);
+            for (std::size_t i = 1; i < batch_.badChecksums; ++i) status_.BadChecksum();
+        }
+        if (delivered.left) context_.events.RecordsSent(payloads);
         batch_.Clear();
         return Step::kGoOn;
     }
@@ -394,19 +402,21 @@ class FeedPlayback {
         return {Step::kGoOn, true, sent.began};
     }
 
-    // The record's treatment for leaving at `due`: kept or filtered out, counted when its checksum
-    // does not match (the feed's first such record told), re-timed when the run asks.
+    // The record's treatment for leaving at `due`: kept or filtered out, re-timed when the run
+    // asks, and whether its checksum matched.
     nmea::TreatedRecord Treat(const RawRecord& record, Clock::time_point due) {
-        nmea::TreatedRecord treated = treatment_.Treat(
-            record.payload, record.time, treatment_.Retimes() ? WallMoment(due) : nmea::Moment{});
-        if (treated.badChecksum) {
-            status_.BadChecksum();
-            if (!badChecksumTold_) {
-                badChecksumTold_ = true;
-                context_.events.BadChecksumFound(fileName_, record.payload);
-            }
-        }
-        return treated;
+        return treatment_.Treat(record.payload, record.time,
+                                treatment_.Retimes() ? WallMoment(due) : nmea::Moment{});
+    }
+
+    // A record whose checksum does not match is counted once its moment has passed (sent,
+    // dropped or filtered out), so a record a seek or a stop took back is never counted twice;
+    // the feed's first such record is told.
+    void CountBadChecksum(std::string_view payload) {
+        status_.BadChecksum();
+        if (badChecksumTold_) return;
+        badChecksumTold_ = true;
+        context_.events.BadChecksumFound(fileName_, payload);
     }
 
     // A re-timed record held well past `foreseen` (a pause) is re-timed for now.
@@ -529,11 +539,14 @@ class FeedPlayback {
         std::string bytes;
         std::vector<std::size_t> ends;
         RecordTime last;
-        std::uint64_t position = 0;  // in the file, after the last
-        Clock::time_point due;       // of the first
+        std::uint64_t position = 0;        // in the file, after the last
+        Clock::time_point due;             // of the first
+        std::size_t badChecksums = 0;      // records whose checksum does not match
+        std::size_t firstBadChecksum = 0;  // the first of them
         void Clear() {
             bytes.clear();
             ends.clear();
+            badChecksums = 0;
         }
     } batch_;
     bool playedThisPass_ = false;

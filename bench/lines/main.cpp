@@ -28,6 +28,7 @@
 #include "bench/lines/line_figures.h"
 #include "bench/lines/player_on_terminal.h"
 #include "bench/lines/udp_arrivals.h"
+#include "bench/support/generated_sentence.h"
 #include "bench/support/machine_load.h"
 #include "bench/support/schedule_figures.h"
 #include "tests/support/raw_record.h"
@@ -89,9 +90,10 @@ void WriteRecordings(const test::TempDir& dir, const std::vector<std::string>& c
         for (int i = 0; i < records; ++i) {
             char sequence[16];
             std::snprintf(sequence, sizeof sequence, "%06d", i);
-            file += test::RawRecord(static_cast<long long>(i) * kGap.count(),
-                                    "$" + category + "," + sequence +
-                                        ",4916.45,N,12311.12,W,225444,A,0.9,545.4,M*47\r");
+            file += test::RawRecord(
+                static_cast<long long>(i) * kGap.count(),
+                Sentence(category + "," + sequence + ",4916.45,N,12311.12,W,225444,A,0.9,545.4,M") +
+                    "\r");
         }
         dir.Write(category + "_1.raw", file);
     }

@@ -1,6 +1,6 @@
 #include "bench/lines/udp_arrivals.h"
 
-#include <netinet/in.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/epoll.h>
@@ -13,23 +13,20 @@
 #include <string_view>
 #include <system_error>
 
+#include "tests/support/loopback.h"
+
 namespace sondrel::bench {
 namespace {
 
+// A socket on 127.0.0.1, read without blocking, whose buffer holds a burst of every feed at once.
 UniqueFd BoundSocket(std::uint16_t& port) {
-    UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!socket.Valid()) throw std::system_error(errno, std::generic_category(), "socket");
-    const int buffer = 1 << 20;  // a burst of every feed at once must not overflow it
+    UniqueFd socket = test::BoundUdp(AF_INET, "127.0.0.1");
+    const int buffer = 1 << 20;
     ::setsockopt(socket.Get(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        throw std::system_error(errno, std::generic_category(), "bind");
+    if (::fcntl(socket.Get(), F_SETFL, ::fcntl(socket.Get(), F_GETFL) | O_NONBLOCK) != 0) {
+        throw std::system_error(errno, std::generic_category(), "fcntl");
     }
-    socklen_t length = sizeof address;
-    ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    port = test::LocalPort(socket.Get());
     return socket;
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "bench/support/generated_sentence.h"
 #include "tests/support/raw_record.h"
 
 namespace sondrel::bench {
@@ -16,8 +17,9 @@ void WriteRecordings(const test::TempDir& root, const std::vector<RecordedFeed>&
             char sequence[16];
             std::snprintf(sequence, sizeof sequence, "%06d", i);
             file += test::RawRecord(static_cast<long long>(i) * feed.gapMs,
-                                    "$" + feed.category + "," + sequence +
-                                        ",4916.45,N,12311.12,W,225444,A,0.9,545.4,M*47\r");
+                                    Sentence(feed.category + "," + sequence +
+                                             ",4916.45,N,12311.12,W,225444,A,0.9,545.4,M") +
+                                        "\r");
         }
         root.Write("SondrelData/" + feed.category + "_" + std::string(timeStamp) + ".raw", file);
     }

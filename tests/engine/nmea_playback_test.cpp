@@ -92,6 +92,20 @@ TEST(NmeaPlayback, WithoutOptionsEveryRecordGoesAsRecordedAndBadChecksumsAreCoun
     EXPECT_EQ(playback.Events().BadChecksums().size(), 1u);
 }
 
+// A record is counted when its moment has passed: one still waiting when the run stops (or is
+// sought away, and read again) is not.
+TEST(NmeaPlayback, ABadChecksumIsCountedOnlyOnceItsMomentHasPassed) {
+    test::WorkerHarness playback(2);  // the third record's wait lasts until the stop
+    playback.AddFile(0, "GPS_1.raw",
+                     test::RawRecord(0, kBadGga) + test::RawRecord(100, kBadGga) +
+                         test::RawRecord(200, kBadGga));
+    playback.Play(0);
+    EXPECT_EQ(playback.Sent(), std::string(kBadGga) + "\n" + kBadGga + "\n");
+    EXPECT_EQ(playback.Status().records, 2u);
+    EXPECT_EQ(playback.Status().badChecksums, 2u);
+    EXPECT_EQ(playback.Events().BadChecksums().size(), 1u);
+}
+
 // At max speed each record is filtered and re-timed before it is joined to the others.
 TEST(NmeaPlayback, AtMaxSpeedEachRecordIsTreatedBeforeItIsJoined) {
     test::TempDir dir;
