@@ -216,8 +216,16 @@ bool PlaybackSession::Seek(std::chrono::microseconds position) {
 
 std::optional<std::chrono::microseconds> PlaybackSession::Position() const {
     if (!runs_.HasCurrent()) return std::nullopt;
-    return std::chrono::duration_cast<std::chrono::microseconds>(
+    const auto position = std::chrono::duration_cast<std::chrono::microseconds>(
         playbackClock_.Position(clock_.Now()));
+    const auto timeline = playbackClock_.GetTimeline();
+    if (!timeline) return position;
+    // The clock runs on while the chains come round, each feed from its beginning again: a run
+    // that loops shows its position coming round with them; one that plays once ends at the end.
+    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(timeline->length);
+    if (position <= length) return position;
+    if (once_ || length <= std::chrono::microseconds::zero()) return length;
+    return position % length;
 }
 
 std::optional<PlaybackClock::Timeline> PlaybackSession::Timeline() const {

@@ -151,7 +151,8 @@ class PlaybackSession {
     // Moves every feed of the current run to `position`, clamped to the timeline (zero to its
     // length), paused or not; false when the run cannot be sought.
     bool Seek(std::chrono::microseconds position);
-    // Where the current run's clock stands; none while nothing plays.
+    // Where the current run stands on its timeline (a run that loops comes round to its start
+    // again); none while nothing plays.
     std::optional<std::chrono::microseconds> Position() const;
     // The current run's timeline; none while nothing plays and until its feeds have gathered.
     std::optional<PlaybackClock::Timeline> Timeline() const;

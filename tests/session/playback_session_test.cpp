@@ -237,6 +237,7 @@ TEST_F(PlaybackSessionTest, SeekMovesEveryFeedOnTheRunsTimeline) {
         EXPECT_NE(last.find(record), std::string::npos) << record << " in " << last;
     }
     EXPECT_LT(last.find("$GPS,2\n"), last.find("$GPS,1\n")) << last;
+    EXPECT_LT(*session.Position(), 10s);  // the position comes round with the chains
 
     session.SetPollInterval(2);
     EXPECT_FALSE(session.CanSeek());
