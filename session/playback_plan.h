@@ -53,6 +53,9 @@ struct PlaybackPlan {
     // kStandardOutputAddress. Messages name it as written ("COM3 (/dev/ttyS2)" for a port).
     // Empty: nowhere, and Start fails as for a port it cannot open.
     std::string output;
+    // Why `output` is empty, when the text the operator typed for it was refused; Start fails
+    // with it.
+    std::string outputRefusal;
     std::int32_t pollSeconds = 0;  // 0: the recorded pace
     double speed = 1.0;
     std::optional<std::int64_t> startAtMs;  // ms since midnight; none: from the beginning
@@ -89,6 +92,7 @@ PollEntry ReadPollEntry(std::int32_t entry);
 // What the dialog's controls hold when Start is pressed.
 struct PlaybackSelection {
     std::string port;  // the selected port item's text, or the text typed when none is
+                       // (session/typed_port.h)
     std::vector<std::string> categories;  // selected, in list order
     std::string timeStamp;
     // The poll edit's number when "Overide Poll Time" is ticked; none: the interval in force.
