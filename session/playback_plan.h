@@ -5,7 +5,7 @@
 // recorded time to start at and whether the chains play once. The session builds it from whichever
 // input a driver has:
 //   - the dialog's controls (PlaybackSession::Plan, with the rules of Start: the selection
-//     check, the start time, the poll interval entry, "a port item must be selected");
+//     check, the start time, the poll interval entry, the port item or the text typed for it);
 //   - a launch argument (ChooseLaunchItems for the list look-up that both the dialog's replay
 //     and the headless player make, PlanLaunch for the headless player's whole plan);
 //   - RAW file paths (PlanPaths), each one a feed of its own.
