@@ -14,6 +14,7 @@
 #include "routines/environment_variables.h"
 #include "routines/site_configuration.h"
 #include "session/message_texts.h"
+#include "session/typed_port.h"
 #include "sondrel/version.h"
 
 // The icon lives in the resources linked into the application library, which a static library
@@ -56,8 +57,8 @@ MainDialog::~MainDialog() {
 }
 
 void MainDialog::BeginSession() {
-    session_ = std::make_unique<PlaybackSession>(ReadSiteSettings(env::Get, ::getuid()), *view_,
-                                                 clock_, std::cerr);
+    session_ = std::make_unique<PlaybackSession>(
+        ReadSiteSettings(env::Get, ::getuid(), env::Names()), *view_, clock_, std::cerr);
     ShowPortTarget();
 }
 
@@ -100,9 +101,27 @@ bool MainDialog::StartUp() {
 
 void MainDialog::ShowPortTarget() {
     const int index = portCombo_.GetCurSel();
-    const std::string target =
-        session_ && index >= 0 ? session_->PortTarget(portCombo_.GetLBText(index)) : std::string();
+    if (!session_) {
+        portTarget_->clear();
+        return;
+    }
+    // Typed text leads where it names, shown at each key, so the operator sees the line before
+    // Start; text that names none says so, and the tool tip says why.
+    std::string port;
+    if (index >= 0) {
+        port = portCombo_.GetLBText(index);
+    } else if (const std::string typed = portCombo_.GetWindowText(); !typed.empty()) {
+        auto read = ReadTypedPort(typed);
+        if (!read) {
+            portTarget_->setText("not a port");
+            portTarget_->setToolTip(QString::fromUtf8(read.Fault().reason));
+            return;
+        }
+        port = std::move(read).Value();
+    }
+    const std::string target = port.empty() ? std::string() : session_->PortTarget(port);
     portTarget_->setText(target.empty() ? QString() : QString::fromUtf8("\u2192 " + target));
+    portTarget_->setToolTip(kPortTargetTip);
 }
 
 void MainDialog::TimeStampSelected() {

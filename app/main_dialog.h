@@ -139,7 +139,11 @@ class MainDialog : public QDialog {
 
     void CreateControls();
     void AddToolTips();  // on every control beyond the classic ones
+    // Shows where the selected port, or the text typed into the port box, leads (the typed text
+    // as it is typed: session/typed_port.h).
     void ShowPortTarget();
+    static constexpr const char* kPortTargetTip =
+        "Where the selected port, or the port typed, leads";
     void EnterRunningState();
     void EnterIdleState(bool emptyCurrentData);
     // Moves the keyboard focus to the category list when a push button holds it (or nothing

@@ -22,6 +22,7 @@
 #include "session/playback_plan.h"
 #include "session/playback_switches.h"
 #include "session/selection_check.h"
+#include "session/typed_port.h"
 
 namespace sondrel {
 
@@ -33,11 +34,6 @@ std::vector<std::string> ItemTexts(const ListBox& list) {
     return texts;
 }
 
-// A save needs a port item: the port names the batch file, and a replay can only select an
-// item of the list.
-const std::string kSelectPortToSave =
-    "You must select a serial port from the list.\r\nClick OK to continue.";
-
 }  // namespace
 
 void MainDialog::SaveSelections() {
@@ -46,9 +42,13 @@ void MainDialog::SaveSelections() {
         DialogMessageBox(*problem);
         return;
     }
+    // A save needs a port of the list: the port names the batch file, and a replay selects it
+    // by its number. A port of the list typed into the box is saved as if picked.
     const int portIndex = portCombo_.GetCurSel();
-    if (portIndex < 0) {
-        DialogMessageBox(kSelectPortToSave);
+    const std::optional<std::string> port =
+        portIndex >= 0 ? portCombo_.GetLBText(portIndex) : SavablePort(portCombo_.GetWindowText());
+    if (!port) {
+        DialogMessageBox(SavedPortRefusalText(portCombo_.GetWindowText()));
         return;
     }
     PlaybackSwitches switches;
@@ -56,7 +56,7 @@ void MainDialog::SaveSelections() {
     switches.speed = session_->Speed();
 
     batch::LaunchSelection selection;
-    selection.port = portCombo_.GetLBText(portIndex);
+    selection.port = *port;
     const std::optional<std::string>& dataRoot = session_->Settings().dataRoot;
     const std::string executableDirectory =
         batch::LaunchExecutableDirectory(session_->Settings().executableDirectory);
@@ -120,14 +120,14 @@ bool MainDialog::ReplayLaunchArgument() {
     const LaunchItems items =
         ChooseLaunchItems(*argument, ItemTexts(categoryList_), ItemTexts(timeStampList_));
     // A number outside the list leaves no item selected; the port text then stands in the
-    // combo's field, so Start reports it as a port it cannot open.
+    // combo's field as if typed, and Start takes it as a typed port (session/typed_port.h).
     portCombo_.SetCurSel(items.portItem);
-    ShowPortTarget();
     portCombo_.SetTopIndex(items.portItem);
     if (portCombo_.GetCurSel() < 0 && portCombo_.Widget()->isEditable()) {
         const QSignalBlocker quiet(portCombo_.Widget());
         portCombo_.Widget()->setEditText(QString::fromUtf8(argument->portText));
     }
+    ShowPortTarget();
 
     for (const int category : items.categoryItems) categoryList_.SetSel(category, true);
     // The first file's time stamp is the chosen one once its category was found.

@@ -303,6 +303,9 @@ void MainDialog::CreateControls() {
     connect(override, &QCheckBox::clicked, this, &MainDialog::OverridePollTimeToggled);
     connect(timeStamp, &QListWidget::itemSelectionChanged, this, &MainDialog::TimeStampSelected);
     connect(port, &QComboBox::currentIndexChanged, this, &MainDialog::ShowPortTarget);
+    // Typed text, at each key, and an item picked again over it.
+    connect(port->lineEdit(), &QLineEdit::textEdited, this, &MainDialog::ShowPortTarget);
+    connect(port, &QComboBox::activated, this, &MainDialog::ShowPortTarget);
     connect(speedCombo_, &QComboBox::currentIndexChanged, this, &MainDialog::SpeedChosen);
     connect(pauseButton_, &QPushButton::clicked, this, &MainDialog::PauseClicked);
 }

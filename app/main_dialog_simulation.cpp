@@ -12,6 +12,7 @@
 
 #include "app/main_dialog.h"
 #include "app/status_view.h"
+#include "platform/text.h"
 #include "session/message_texts.h"
 
 namespace sondrel {
@@ -21,7 +22,9 @@ void MainDialog::StartSimulation() {
     // The session turns what the controls hold into a plan, or refuses it with the box to show.
     const int portIndex = portCombo_.GetCurSel();
     PlaybackSelection selection;
-    selection.port = portIndex >= 0 ? portCombo_.GetLBText(portIndex) : portCombo_.GetWindowText();
+    // Typed text is named without the blanks around it, as Start takes it (session/typed_port.h).
+    selection.port = portIndex >= 0 ? portCombo_.GetLBText(portIndex)
+                                    : std::string(text::Trim(portCombo_.GetWindowText()));
     selection.portSelected = portIndex >= 0;
     selection.timeStamp = chosenTimeStamp_;
     for (const int index : categoryList_.GetSelItems()) {

@@ -28,7 +28,7 @@ void MainDialog::AddToolTips() {
         "Home and End to seek");
     positionLabel_->setToolTip("The recorded time of day at the slider, and the run's length");
     lineLoad_->setToolTip("The bytes per second the recordings need, and what the line carries");
-    portTarget_->setToolTip("Where the selected port leads");
+    portTarget_->setToolTip(kPortTargetTip);
     lineStatus_->setToolTip(
         "The line's last loss or return, why a Start did not play, and where a save went");
 }

@@ -244,7 +244,7 @@ What to play:
                      whose name holds "@" is given as ./NAME)
 
 Options:
-  --to ADDRESS       where the records go: a port (COM1 .. COM60, through SONDREL_COMn),
+  --to ADDRESS       where the records go: a port (COM1, COM2, ..., through SONDREL_COMn),
                      a device path (/dev/ttyUSB0), udp://HOST:PORT, tcp://HOST:PORT,
                      tcp-listen://[HOST]:PORT, or - for standard output
                      (default: the launch argument's port, else -)

@@ -222,7 +222,7 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
     if (options.launchArgument || SiteConfigurationPresent(places)) {
         LoadSiteConfiguration(places);
     }
-    const SiteSettings settings = ReadSiteSettings(env::Get, ::getuid());
+    const SiteSettings settings = ReadSiteSettings(env::Get, ::getuid(), env::Names());
     PlanRead read = MakePlayPlan(options, settings);
     if (!read.plan) {
         ProgressDisplay display(kStandardErrorDescriptor, ProgressDisplay::Mode::kNone);

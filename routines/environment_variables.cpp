@@ -54,6 +54,18 @@ bool Set(std::string_view name, std::string_view value) {
     return ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1) == 0;
 }
 
+std::vector<std::string> Names() {
+    std::shared_lock guard(EnvironmentLock());
+    std::vector<std::string> names;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (const auto eq = text.find('='); eq != std::string_view::npos && eq > 0) {
+            names.emplace_back(text.substr(0, eq));
+        }
+    }
+    return names;
+}
+
 void Remove(std::string_view name) {
     if (!ValidName(name)) return;
     std::unique_lock guard(EnvironmentLock());

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sondrel::env {
 
@@ -25,5 +26,8 @@ bool Set(std::string_view name, std::string_view value);
 
 // Removes every variable whose name matches `name` ignoring case.
 void Remove(std::string_view name);
+
+// Every variable's name, as the environment spells it, in its own order.
+std::vector<std::string> Names();
 
 }  // namespace sondrel::env

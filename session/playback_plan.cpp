@@ -16,6 +16,7 @@
 #include "session/playback_switches.h"
 #include "session/raw_file_lookup.h"
 #include "session/selection_check.h"
+#include "session/typed_port.h"
 
 namespace sondrel {
 namespace {
@@ -113,9 +114,16 @@ PlanRead PlanSelection(const PlaybackSelection& selection, const RawFileIndex& f
         plan.pollSeconds = ReadPollEntry(*selection.pollEntry).seconds;
         plan.asksPollInterval = plan.pollSeconds == 0;
     }
-    // The selected item names the port; typed text is no port item, so it is refused as a port
-    // that cannot be opened, under the name the operator sees.
-    if (selection.portSelected) plan.output = selection.port;
+    // The selected item names the port; typed text names it when it reads as a port, a device
+    // path or an address. Other text is no output: Start fails on it as on a port that cannot
+    // be opened, with the reason, after the questions that come before the port.
+    if (selection.portSelected) {
+        plan.output = selection.port;
+    } else if (auto typed = ReadTypedPort(selection.port)) {
+        plan.output = std::move(typed).Value();
+    } else {
+        plan.outputRefusal = typed.Fault().reason;
+    }
     for (const std::string& category : selection.categories) {
         // A category without a file of the time stamp gets no feed, and no word about it.
         if (const auto key = FindRawFileKey(files, RawFileName(category, selection.timeStamp))) {

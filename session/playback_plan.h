@@ -5,7 +5,7 @@
 // recorded time to start at and whether the chains play once. The session builds it from whichever
 // input a driver has:
 //   - the dialog's controls (PlaybackSession::Plan, with the rules of Start: the selection
-//     check, the start time, the poll interval entry, "a port item must be selected");
+//     check, the start time, the poll interval entry, the port item or the text typed for it);
 //   - a launch argument (ChooseLaunchItems for the list look-up that both the dialog's replay
 //     and the headless player make, PlanLaunch for the headless player's whole plan);
 //   - RAW file paths (PlanPaths), each one a feed of its own.
@@ -53,6 +53,9 @@ struct PlaybackPlan {
     // kStandardOutputAddress. Messages name it as written ("COM3 (/dev/ttyS2)" for a port).
     // Empty: nowhere, and Start fails as for a port it cannot open.
     std::string output;
+    // Why `output` is empty, when the text the operator typed for it was refused; Start fails
+    // with it.
+    std::string outputRefusal;
     std::int32_t pollSeconds = 0;  // 0: the recorded pace
     double speed = 1.0;
     std::optional<std::int64_t> startAtMs;  // ms since midnight; none: from the beginning
@@ -89,6 +92,7 @@ PollEntry ReadPollEntry(std::int32_t entry);
 // What the dialog's controls hold when Start is pressed.
 struct PlaybackSelection {
     std::string port;  // the selected port item's text, or the text typed when none is
+                       // (session/typed_port.h)
     std::vector<std::string> categories;  // selected, in list order
     std::string timeStamp;
     // The poll edit's number when "Overide Poll Time" is ticked; none: the interval in force.

@@ -153,8 +153,11 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
     playbackClock_.Resume(clock_.Now());  // a fresh run plays, whatever an earlier one was doing
 
     const std::vector<std::string> outputs = PlanLines(plan);
-    // No output: refused by the plan's builder, which has said why.
+    // No output: refused by the plan's builder, which has said why, or typed text that names no
+    // line, told here as a port that cannot be opened is.
     if (std::ranges::find(outputs, std::string()) != outputs.end() || outputs.empty()) {
+        startFailure_ = plan.outputRefusal.empty() ? "no port to play to" : plan.outputRefusal;
+        if (!plan.outputRefusal.empty()) Diagnose(startFailure_);
         return StartResult::kPortFailed;
     }
     PlaybackRun* run = OpenRun(outputs);

@@ -128,8 +128,11 @@ class PlaybackSession {
     // Why the last Start gave kPortFailed, as its diagnostics line says it ("COM1 (/dev/ttyS0):
     // ..."); empty after a Start that played.
     const std::string& StartFailure() const { return startFailure_; }
-    // What a port leads to, as its messages name it ("/dev/ttyS0", "udp://127.0.0.1:10110").
-    std::string PortTarget(const std::string& port) const { return PortDevice(settings_, port); }
+    // What a port leads to, as its messages name it ("/dev/ttyS0", "udp://127.0.0.1:10110"); a
+    // device path or an address given for a port leads to itself.
+    std::string PortTarget(const std::string& port) const {
+        return PortNumber(port) ? PortDevice(settings_, port) : port;
+    }
     // Stops the current run, sets the poll interval back to 0 and ends a pause with its run, so
     // the next Start plays.
     void Stop();

@@ -6,13 +6,26 @@
 
 namespace sondrel {
 
-SiteSettings ReadSiteSettings(const SettingLookup& lookup, unsigned userId) {
+namespace {
+constexpr std::string_view kPortSettingPrefix = "SONDREL_";
+}  // namespace
+
+SiteSettings ReadSiteSettings(const SettingLookup& lookup, unsigned userId,
+                              const std::vector<std::string>& names) {
     SiteSettings settings;
     settings.dataRoot = lookup("ZYLSHIP");
     settings.executableDirectory = lookup("ZYLExe");
-    for (int port = 1; port <= kHighestPort; ++port) {
+    const auto readPort = [&](int port) {
         auto device = lookup("SONDREL_COM" + std::to_string(port));
         if (device && !device->empty()) settings.portDevices.emplace(port, std::move(*device));
+    };
+    for (int port = 1; port <= kHighestPort; ++port) readPort(port);
+    // A port beyond the list is typed or given on a command line; its setting is read when the
+    // environment has one, through the same look-up, so its case rules hold.
+    for (const std::string& name : names) {
+        if (!text::StartsWithNoCase(name, kPortSettingPrefix)) continue;
+        const auto port = PortNumber(std::string_view(name).substr(kPortSettingPrefix.size()));
+        if (port && *port > kHighestPort && !settings.portDevices.contains(*port)) readPort(*port);
     }
     settings.unattended = lookup("SONDREL_UNATTENDED") == "1";
 

@@ -13,10 +13,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sondrel {
 
-// The highest port the dialog lists (COM1 .. COM60).
+// The highest port the dialog lists (COM1 .. COM60). Higher ports can be typed or given to
+// sondrel-play's --to; their settings are read when the environment holds them.
 inline constexpr int kHighestPort = 60;
 
 struct SiteSettings {
@@ -30,8 +32,11 @@ struct SiteSettings {
 // Looks a name up in the environment (exact name first, then ignoring case).
 using SettingLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-// Reads every setting through `lookup`. `userId` names the fallback lock file.
-SiteSettings ReadSiteSettings(const SettingLookup& lookup, unsigned userId);
+// Reads every setting through `lookup`. `userId` names the fallback lock file. `names` are the
+// environment's names: SONDREL_COMn for n beyond the list is read when one of them spells it
+// (ignoring case); those of the list are always looked up.
+SiteSettings ReadSiteSettings(const SettingLookup& lookup, unsigned userId,
+                              const std::vector<std::string>& names = {});
 
 // The port number of a name such as "COM3" ("com3" too); nothing when the name is not COM<n>
 // with n from 1 on, written without leading zeros.

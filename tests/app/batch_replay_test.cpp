@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 
 #include "engine/playback_clock.h"
 #include "session/message_texts.h"
@@ -276,6 +277,26 @@ TEST_F(BatchDialogTest, ReplayedStartPlaysTheFilesToThePort) {
         return received.size() >= expected.size();
     }));
     EXPECT_EQ(received.substr(0, expected.size()), expected);
+}
+
+// A port beyond the list stands in the port box as if typed, and Start takes it there: a line
+// written by hand for COM61 plays where SONDREL_COM61 leads, and the arrow says so.
+TEST_F(BatchDialogTest, ReplayedPortBeyondTheListPlaysWhereItsSettingLeads) {
+    PseudoTerminal com61;
+    SetEnv("SONDREL_COM61", com61.SlavePath());
+    auto dialog = MakeDialog({"COM61@,0,GYRO_T0116.raw,"});
+    ASSERT_TRUE(dialog->ReplayLaunchArgument());
+    EXPECT_EQ(Controls(dialog).portCombo.GetCurSel(), -1);
+    EXPECT_EQ(Controls(dialog).portTarget->text().toStdString(), "\u2192 " + com61.SlavePath());
+    ASSERT_TRUE(dialog->PortOpen());
+    const std::string first = Payloads("GYRO", "T0116").front();
+    std::string received;
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        received += com61.ReadAvailable();
+        return received.size() >= first.size();
+    }));
+    EXPECT_EQ(received.substr(0, first.size()), first);
 }
 
 // The catalogue lists the category of "_T0115.raw" as one empty item; replaying that file

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
 #include "engine/playback_clock.h"
 #include "session/launch_line.h"
 #include "session/playback_switches.h"
@@ -196,6 +200,48 @@ TEST_F(SaveSelectionsTest, RefusesTypedPortText) {
                                  "continue."});
     EXPECT_EQ(SelectedCategories(*dialog), std::vector<std::string>{"GYRO"});
     EXPECT_TRUE(BatchFiles().empty());
+}
+
+// A port of the list typed into the box is saved as if picked; a port beyond the list, a path or
+// an address cannot be kept by a batch file, and the refusal names it.
+TEST_F(SaveSelectionsTest, TypedPortTextSavesWhenItIsAPortOfTheList) {
+    SetEnv("ZYLExe", kBinDirectory);
+    const struct {
+        std::string typed;
+        std::string file;  // empty: refused
+    } cases[] = {
+        {"com7 ", "Batch_COM7.bat"},
+        {"COM61", ""},
+        {"/dev/ttyUSB0", ""},
+        {"udp://127.0.0.1:10110", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes_->Clear();
+        auto dialog = MakeDialog();
+        QLineEdit* field = Controls(dialog).portCombo.Widget()->lineEdit();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromStdString(c.typed));
+        ASSERT_EQ(Controls(dialog).portCombo.GetCurSel(), -1);
+        Select(*dialog, {"GYRO"}, "T0115");
+        dialog->SaveSelections();
+        if (c.file.empty()) {
+            EXPECT_EQ(DialogBoxes(),
+                      std::vector<std::string>{"'" + c.typed +
+                                               "' cannot be saved: a batch file keeps a port of "
+                                               "the list (COM1 to COM60).\r\nPick one, and lead "
+                                               "it to the line with its SONDREL_COMn setting in "
+                                               "ZYL40.CFG."});
+            EXPECT_EQ(SelectedCategories(*dialog), std::vector<std::string>{"GYRO"});
+            EXPECT_TRUE(BatchFiles().empty());
+        } else {
+            EXPECT_TRUE(boxes_->Shown().empty());
+            EXPECT_EQ(BatchFiles(), std::vector<fs::path>{c.file});
+            EXPECT_EQ(ReadFile(root_.Path() / "SondrelData" / c.file),
+                      "/opt/zyl/bin/Sondrel COM7@,0,GYRO_T0115.raw,");
+            fs::remove(root_.Path() / "SondrelData" / c.file);
+        }
+    }
 }
 
 struct RoundTrip {

@@ -182,22 +182,6 @@ TEST_F(SimulationTest, PortThatCannotBeOpenedIsNamedAndTheDialogIsIdleAndSaysWhy
     EXPECT_EQ(Controls(dialog).lineStatus->text().indexOf("COM60"), -1);
 }
 
-TEST_F(SimulationTest, TypedPortTextFailsLikeAPortThatCannotBeOpened) {
-    AddRawFile("GPS_1.raw", SlowFile("GPS"));
-    auto dialog = StartDialog();
-    Select(*dialog, {"GPS"}, "1");
-    dialog->setWindowState(Qt::WindowNoState);
-    dialog->show();
-    QLineEdit* field = Controls(dialog).portCombo.Widget()->lineEdit();
-    field->selectAll();
-    QTest::keyClicks(field, "COM1 ");
-    dialog->StartSimulation();
-    const auto shown = DialogBoxes();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Error open the serial port.COM1 ");
-    EXPECT_FALSE(dialog->PortOpen());
-}
-
 TEST_F(SimulationTest, FileMatchIgnoresCaseAndCategoriesWithoutFileAreSkipped) {
     AddRawFile("gps_2.raw", SlowFile("gps2"));
     AddRawFile("GPS_1.RAW", SlowFile("GPS1"));

@@ -277,12 +277,31 @@ TEST(SelectionPlanTest, TakesThePollEntryOrTheIntervalInForceAndAsksAboutNone) {
     }
 }
 
-TEST(SelectionPlanTest, APortMustBeSelected) {
-    PlaybackSelection selection = Selection("COM2", {"GPS"}, "T1");
-    selection.portSelected = false;  // "COM2" typed into the field
-    const PlanRead read = PlanSelection(selection, {{0, "GPS_T1.raw"}}, 0, 1.0);
-    ASSERT_TRUE(read.plan);
-    EXPECT_EQ(read.plan->output, "");
+// Text typed into the port box is the output when it names one; other text leaves the plan
+// without one and says why, for Start to fail with (after the poll interval question).
+TEST(SelectionPlanTest, TypedPortTextIsTheOutputWhenItNamesOne) {
+    const struct {
+        const char* typed;
+        const char* output;
+        const char* refusal;  // its beginning
+    } cases[] = {
+        {"COM61 ", "COM61", ""},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0", ""},
+        {"udp://127.0.0.1:10110", "udp://127.0.0.1:10110", ""},
+        {"relative/path", "", "'relative/path' is not a port: "},
+        {"", "", "the port box is empty"},
+    };
+    for (const auto& c : cases) {
+        PlaybackSelection selection = Selection(c.typed, {"GPS"}, "T1");
+        selection.portSelected = false;
+        selection.pollEntry = 0;
+        const PlanRead read = PlanSelection(selection, {{0, "GPS_T1.raw"}}, 0, 1.0);
+        ASSERT_TRUE(read.plan) << c.typed;
+        EXPECT_EQ(read.plan->output, c.output) << c.typed;
+        EXPECT_EQ(read.plan->outputRefusal.rfind(c.refusal, 0), 0u) << read.plan->outputRefusal;
+        EXPECT_EQ(read.plan->outputRefusal.empty(), *c.refusal == '\0') << c.typed;
+        EXPECT_TRUE(read.plan->asksPollInterval);  // the questions before the port still come
+    }
 }
 
 TEST(PathPlanTest, EachPathIsAFeedOfItsOwnAndAPathThatCannotPlayIsRefused) {

@@ -143,6 +143,35 @@ TEST_F(PlaybackSessionTest, PortsThatCannotOpenFailStartAndLeaveNothingPlaying) 
     EXPECT_EQ(other.Start(PlanOf(session, "COM1", {"GPS"})), StartResult::kPortFailed);
 }
 
+// Typed port text: a path plays there, named as typed; text that names no line fails Start with
+// the reason, which goes to the diagnostics stream as a port's failure does.
+TEST_F(PlaybackSessionTest, TypedPortTextPlaysWhereItLeadsOrFailsStartSayingWhy) {
+    PlaybackSession session(settings_, events_, clock_, diagnostics_);
+    session.LoadCatalogue();
+    const auto typedPlan = [&](const std::string& typed) {
+        PlaybackSelection selection;
+        selection.port = typed;
+        selection.portSelected = false;
+        selection.categories = {"GPS"};
+        selection.timeStamp = "T1";
+        return session.Plan(selection).plan.value();
+    };
+    EXPECT_EQ(session.Start(typedPlan("garbage!")), StartResult::kPortFailed);
+    EXPECT_EQ(session.StartFailure().rfind("'garbage!' is not a port: type COMn", 0), 0u)
+        << session.StartFailure();
+    EXPECT_NE(diagnostics_.str().find("Sondrel: 'garbage!' is not a port: "), std::string::npos)
+        << diagnostics_.str();
+    EXPECT_FALSE(session.Status().playing);
+    EXPECT_EQ(events_.Runs(), 0);
+
+    ASSERT_EQ(session.Start(typedPlan(" " + com1_.SlavePath())), StartResult::kStarted)
+        << session.StartFailure();
+    EXPECT_TRUE(session.StartFailure().empty());
+    EXPECT_EQ(session.Status().port, com1_.SlavePath());
+    EXPECT_EQ(session.Status().where, com1_.SlavePath());
+    EXPECT_EQ(com1_.ReadExactly(7), "$GPS,1\n");
+}
+
 TEST_F(PlaybackSessionTest, AStartWhilePlayingGivesUpTheOldRunFirst) {
     PlaybackSession session(settings_, events_, clock_, diagnostics_);
     session.LoadCatalogue();

@@ -57,7 +57,7 @@ TEST(SiteSettings, PortsLeadToTheirSettingElseTheSerialDevice) {
         {"com2", "/dev/ttyS1"},
         {"COM7", "/dev/ttyUSB3"},
         {"COM8", "/dev/ttyS7"},    // an empty setting maps nothing
-        {"COM61", "/dev/ttyS60"},  // beyond the list: never read from the settings
+        {"COM61", "/dev/ttyS60"},  // beyond the list: read only when the environment names it
         {"COM0", ""},
         {"COM", ""},
         {"COM01", ""},
@@ -67,6 +67,22 @@ TEST(SiteSettings, PortsLeadToTheirSettingElseTheSerialDevice) {
         {"COM99999999999", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(PortDevice(settings, c.name), c.device) << c.name;
+}
+
+// A port beyond the list (typed into the dialog, or a player's --to) has its setting too, found
+// among the environment's names whatever their case; the list's ports are read as before.
+TEST(SiteSettings, PortsBeyondTheListAreReadWhenTheEnvironmentNamesThem) {
+    ScopedEnv beyond("sondrel_com61", "/dev/pts/61");
+    ScopedEnv far("SONDREL_COM1000", "udp://127.0.0.1:1000");
+    ScopedEnv leadingZero("SONDREL_COM062", "/dev/never");
+    ScopedEnv listed("SONDREL_COM5", "/dev/ttyUSB5");
+    const SiteSettings settings = ReadSiteSettings(env::Get, 0, env::Names());
+    EXPECT_EQ(PortDevice(settings, "COM61"), "/dev/pts/61");
+    EXPECT_EQ(PortDevice(settings, "COM1000"), "udp://127.0.0.1:1000");
+    EXPECT_EQ(PortDevice(settings, "COM62"), "/dev/ttyS61");  // COM062 names no port
+    EXPECT_EQ(PortDevice(settings, "COM5"), "/dev/ttyUSB5");
+    // Without the names, only the list's ports are looked up.
+    EXPECT_EQ(PortDevice(ReadSiteSettings(env::Get, 0), "COM61"), "/dev/ttyS60");
 }
 
 TEST(SiteSettings, OtherSettings) {
