@@ -14,8 +14,12 @@ std::string CurrentDataText(const std::string& payload) {
     return end == std::string::npos ? std::string() : payload.substr(0, end + 1);
 }
 
-CurrentDataView::CurrentDataView(ListBox& currentData, QLabel& lineStatus, QObject* owner)
-    : QObject(owner), currentData_(currentData), lineStatus_(lineStatus) {
+CurrentDataView::CurrentDataView(ListBox& currentData, QLabel& lineStatus, QObject* owner,
+                                 std::ostream& diagnostics)
+    : QObject(owner),
+      currentData_(currentData),
+      lineStatus_(lineStatus),
+      diagnostics_(diagnostics) {
     repaint_.setSingleShot(true);
     repaint_.setInterval(kRepaintInterval);
     connect(&repaint_, &QTimer::timeout, this,
@@ -52,6 +56,13 @@ void CurrentDataView::FileProblemFound(FileProblem problem, const std::string& f
     PostOnce();
 }
 
+void CurrentDataView::BadChecksumFound(const std::string& fileName, std::string_view record) {
+    std::string text = BadChecksumText(fileName, record);
+    std::lock_guard guard(lock_);
+    checksumTexts_.push_back(std::move(text));
+    PostOnce();
+}
+
 void CurrentDataView::LineChanged(bool, const std::string& text) {
     std::lock_guard guard(lock_);
     lineText_ = text;
@@ -59,12 +70,21 @@ void CurrentDataView::LineChanged(bool, const std::string& text) {
 }
 
 void CurrentDataView::RunBegins() {
+    std::vector<std::string> checksumTexts;
     {
         std::lock_guard guard(lock_);
         payloads_.clear();
         lineText_.reset();
+        checksumTexts.swap(checksumTexts_);
     }
     lineStatus_.clear();
+    // An earlier run's news is stale on screen, but what it found is still told.
+    WriteDiagnostics(checksumTexts);
+}
+
+void CurrentDataView::WriteDiagnostics(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) diagnostics_ << kApplicationName << ": " << text << '\n';
+    if (!texts.empty()) diagnostics_.flush();
 }
 
 void CurrentDataView::PostOnce() {
@@ -85,14 +105,18 @@ void CurrentDataView::ShowPending() {
     std::deque<std::string> payloads;
     std::vector<std::pair<FileProblem, std::string>> problems;
     std::optional<std::string> lineText;
+    std::vector<std::string> checksumTexts;
     {
         std::lock_guard guard(lock_);
         payloads.swap(payloads_);
         problems.swap(problems_);
         lineText.swap(lineText_);
+        checksumTexts.swap(checksumTexts_);
         posted_ = false;
     }
     if (lineText) lineStatus_.setText(QString::fromUtf8(*lineText));
+    if (!checksumTexts.empty()) lineStatus_.setText(QString::fromUtf8(checksumTexts.back()));
+    WriteDiagnostics(checksumTexts);
     if (!payloads.empty()) {
         HoldRepaint();
         for (const std::string& text : payloads) currentData_.AddString(text);

@@ -1,5 +1,6 @@
-// The workers' news on the main dialog: the current-data list and the boxes about files that
-// cannot be played.
+// The workers' news on the main dialog: the current-data list, the boxes about files that
+// cannot be played, and a feed's first sentence whose checksum does not match (named in the
+// status line and, as sondrel-play names it, on the diagnostics stream).
 //
 // Workers never wait here. A record sent goes into a small mailbox under a lock held for a few
 // instructions, and the first news after the mailbox was emptied posts one call to the
@@ -17,8 +18,10 @@
 #include <QTimer>
 #include <chrono>
 #include <deque>
+#include <iostream>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,8 +46,10 @@ class CurrentDataView : public QObject, public SessionEvents {
     static constexpr std::chrono::milliseconds kRepaintInterval{40};
 
     // `currentData` is the dialog's list, `lineStatus` the label that shows the line's last loss
-    // or return; `owner` (the dialog) owns this object.
-    CurrentDataView(ListBox& currentData, QLabel& lineStatus, QObject* owner);
+    // or return; `owner` (the dialog) owns this object. `diagnostics` (standard error in the
+    // program) is written on the user-interface thread only.
+    CurrentDataView(ListBox& currentData, QLabel& lineStatus, QObject* owner,
+                    std::ostream& diagnostics = std::cerr);
 
     // From workers, on their threads:
     void RecordSent(const std::string& payload) override;
@@ -52,6 +57,8 @@ class CurrentDataView : public QObject, public SessionEvents {
     // worker's thread.
     void RecordsSent(const std::vector<std::string_view>& payloads) override;
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
+    // Told once per feed (the worker counts the rest).
+    void BadChecksumFound(const std::string& fileName, std::string_view record) override;
     // From an output's thread:
     void LineChanged(bool lost, const std::string& text) override;
     // From the session, on the user-interface thread:
@@ -62,17 +69,21 @@ class CurrentDataView : public QObject, public SessionEvents {
 
   private:
     void PostOnce();  // with lock_ held
+    // Each text as a line "Sondrel: <text>".
+    void WriteDiagnostics(const std::vector<std::string>& texts);
     void HoldRepaint();
 
     ListBox& currentData_;
     QLabel& lineStatus_;
+    std::ostream& diagnostics_;
     QTimer repaint_;
 
     std::mutex lock_;
     std::deque<std::string> payloads_;  // newest last, at most kCurrentDataEntries
     std::vector<std::pair<FileProblem, std::string>> problems_;
-    std::optional<std::string> lineText_;  // the line's news not shown yet
-    bool posted_ = false;                  // a call to ShowPending is on its way
+    std::optional<std::string> lineText_;     // the line's news not shown yet
+    std::vector<std::string> checksumTexts_;  // BadChecksumText lines not shown yet
+    bool posted_ = false;                     // a call to ShowPending is on its way
 };
 
 }  // namespace sondrel

@@ -9,6 +9,7 @@
 //   main_dialog_playback.cpp    speed, Pause/Resume, the start time and seeking
 //   main_dialog_batch.cpp       Save Selections and the replay of a launch argument
 //   main_dialog_tooltips.cpp    what the controls beyond the classic ones do, when pointed at
+//   nmea_controls.cpp           re-timing and the sentence filter (NmeaControls)
 // What is playing (the feed table and the line's load) is shown by StatusView (status_view.h),
 // where the run stands by PositionSlider (position_slider.h).
 //
@@ -28,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/nmea_controls.h"
 #include "controls/controls.h"
 #include "engine/pacing_clock.h"
 #include "routines/message_box_service.h"
@@ -186,6 +188,7 @@ class MainDialog : public QDialog {
     QComboBox* speedCombo_ = nullptr;     // 0.1x .. 100x and max; each item's data is its factor
     QPushButton* pauseButton_ = nullptr;  // "Pause" / "Resume", enabled while a run plays
     Edit startAtEdit_;                    // the recorded time of day to start at, or empty
+    NmeaControls nmea_;                   // re-timing and the sentence filter
     QTableWidget* feedTable_ = nullptr;   // one row per feed of the current run
     QSlider* positionSlider_ = nullptr;   // the run's recorded time, under the feed table
     QLabel* positionLabel_ = nullptr;     // the recorded time of day at the slider, the length

@@ -3,11 +3,13 @@
 // A saved selection is a one-line batch file that starts Sondrel with the selection as its
 // launch argument (session/launch_line.h); started that way, the dialog selects the same items
 // and presses Start itself, so a rig can start a simulation with nobody at the keyboard. A speed
-// or start time other than the defaults is saved as a switch before the launch argument
-// (session/playback_switches.h) and applied by the replay before it presses Start; a switch with
-// a bad value ends start-up after a box that names it, like the replay's other messages. The
-// format and the parse are plain functions (session/launch_*.h); here they meet the controls. Items
-// are selected through the control wrappers, which run none of the dialog's handlers.
+// or start time other than the defaults, re-timing and a sentence filter are saved as switches
+// before the launch argument (session/playback_switches.h) and applied by the replay before it
+// presses Start; a switch with a bad value, or --only with --drop, ends start-up after a box
+// that names it, like the replay's other messages. The format and the parse are plain functions
+// (session/launch_*.h); here they meet the controls. Items are selected through the control
+// wrappers, which run none of the dialog's handlers.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -54,6 +56,12 @@ void MainDialog::SaveSelections() {
     PlaybackSwitches switches;
     if (!ReadStartAt(switches.startAtMs)) return;
     switches.speed = session_->Speed();
+    const SentenceListRead sentences = nmea_.ReadFilter();
+    if (!sentences.filter) {
+        DialogMessageBox(sentences.error);
+        return;
+    }
+    switches.nmea = {nmea_.Retime()->isChecked(), *sentences.filter};
 
     batch::LaunchSelection selection;
     selection.port = *port;
@@ -98,6 +106,9 @@ bool MainDialog::ReplayLaunchArgument() {
     }
     SetPlaybackSpeed(read.switches.speed);
     if (read.switches.startAtMs) startAtEdit_.SetText(FormatTimeOfDay(*read.switches.startAtMs));
+    // A line without --retime, --only or --drop leaves the controls as they are: every record
+    // plays as recorded.
+    if (read.switches.nmea != nmea::NmeaOptions{}) nmea_.Show(read.switches.nmea);
 
     const std::optional<std::string> launch = batch::FindLaunchArgument(launchArguments_);
     if (!launch) return true;

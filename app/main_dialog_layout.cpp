@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <algorithm>
+#include <iterator>
 
 #include "app/main_dialog.h"
 #include "app/position_slider.h"
@@ -99,8 +100,9 @@ QSize FirstSize(QSize classic, QSize minimum, const QScreen* screen) {
 }
 
 // Widths of the feed table's columns, in dialog units (Feed, File, Recorded, Records, Bytes,
-// Late, State, Position); the file's column takes what is left.
-constexpr int kFeedColumnUnits[] = {30, 0, 48, 30, 32, 42, 46, 32};
+// Bad sums, Filtered, Late, State, Position); the file's column takes what is left.
+constexpr int kFeedColumnUnits[] = {30, 0, 48, 30, 32, 34, 30, 42, 46, 32};
+static_assert(std::size(kFeedColumnUnits) == StatusView::kColumnCount);
 
 }  // namespace
 
@@ -128,6 +130,7 @@ void MainDialog::CreateControls() {
     // Below the classic controls, still in tab order.
     speedCombo_ = new QComboBox(this);
     pauseButton_ = NewButton(this, "Pause");
+    nmea_.Create(this);  // the check box beside the speed, the sentence filter on a row below
     auto* startAt = new QLineEdit(this);
     startAt->setPlaceholderText("HH:MM:SS");
     feedTable_ = new QTableWidget(this);
@@ -146,6 +149,8 @@ void MainDialog::CreateControls() {
     speedCaption->setWordWrap(false);
     auto* startAtCaption = NewLabel(this, "Start at (HH:MM:SS):");
     startAtCaption->setWordWrap(false);
+    auto* sentencesCaption = NewLabel(this, "NMEA sentences:");
+    sentencesCaption->setWordWrap(false);
     auto* feedsCaption = NewLabel(this, "Feeds Playing :");
     auto* positionCaption = NewLabel(this, "Position:");
     positionCaption->setWordWrap(false);
@@ -208,10 +213,16 @@ void MainDialog::CreateControls() {
     playback->addWidget(speedCaption);
     playback->addWidget(speedCombo_);
     playback->addWidget(pauseButton_);
+    playback->addWidget(nmea_.Retime());
     playback->addStretch(1);
     playback->addWidget(startAtCaption);
     playback->addWidget(startAt);
     playback->addStretch(1);
+
+    auto* sentences = new QHBoxLayout;
+    sentences->addWidget(sentencesCaption);
+    sentences->addWidget(nmea_.FilterMode());
+    sentences->addWidget(nmea_.SentenceList(), 1);
 
     auto* positionRow = new QHBoxLayout;
     positionRow->addWidget(positionCaption);
@@ -223,6 +234,7 @@ void MainDialog::CreateControls() {
     dialogLayout->addWidget(currentDataCaption);
     dialogLayout->addWidget(currentData, 1);
     dialogLayout->addLayout(playback);
+    dialogLayout->addLayout(sentences);
     dialogLayout->addWidget(feedsCaption);
     dialogLayout->addWidget(feedTable_, 1);
     dialogLayout->addLayout(positionRow);
@@ -240,8 +252,11 @@ void MainDialog::CreateControls() {
     QWidget::setTabOrder(override, pollInterval);
     QWidget::setTabOrder(pollInterval, speedCombo_);
     QWidget::setTabOrder(speedCombo_, pauseButton_);
-    QWidget::setTabOrder(pauseButton_, startAt);
-    QWidget::setTabOrder(startAt, feedTable_);
+    QWidget::setTabOrder(pauseButton_, nmea_.Retime());
+    QWidget::setTabOrder(nmea_.Retime(), startAt);
+    QWidget::setTabOrder(startAt, nmea_.FilterMode());
+    QWidget::setTabOrder(nmea_.FilterMode(), nmea_.SentenceList());
+    QWidget::setTabOrder(nmea_.SentenceList(), feedTable_);
     QWidget::setTabOrder(feedTable_, positionSlider_);
 
     startButton_->setDefault(true);

@@ -32,8 +32,15 @@ void MainDialog::StartSimulation() {
     }
     if (overridePollCheck_.GetCheck() == 1) selection.pollEntry = pollIntervalEdit_.GetInt();
     selection.startAtEntry = startAtEdit_.GetText();
+    nmea_.Fill(selection);
     const PlanRead read = session_->Plan(selection);
     if (!read.plan) {
+        // A sentence list that cannot be read refuses Start like a line that cannot be opened:
+        // the dialog stays idle and the status line keeps why.
+        const SentenceListRead sentences = nmea_.ReadFilter();
+        if (!sentences.filter && read.refusals.front() == sentences.error) {
+            ShowStartFailure(sentences.error);
+        }
         DialogMessageBox(read.refusals.front());
         return;
     }
@@ -110,6 +117,8 @@ void MainDialog::EnterRunningState() {
     pollIntervalEdit_.SetReadOnly(true);
     overridePollCheck_.Widget()->setEnabled(false);
     startAtEdit_.SetReadOnly(true);  // read at Start only
+    nmea_.SetEnabled(false);         // likewise
+    KeepFocusOffButtons();           // in case it was on one of them
     statusView_->Clear();
 }
 
@@ -121,6 +130,7 @@ void MainDialog::EnterIdleState(bool emptyCurrentData) {
     pollIntervalEdit_.SetReadOnly(false);
     overridePollCheck_.Widget()->setEnabled(true);
     startAtEdit_.SetReadOnly(false);
+    nmea_.SetEnabled(true);
 }
 
 void MainDialog::KeepFocusOffButtons() {

@@ -20,6 +20,7 @@ void MainDialog::AddToolTips() {
     startAtEdit_.Widget()->setToolTip(
         "The recorded time of day to start at (HH:MM:SS); empty plays from the beginning. "
         "Read at Start");
+    nmea_.AddToolTips();
     feedTable_->setToolTip(
         "One row per feed of the current run: its file, recorded time, records and bytes sent, "
         "how late it is and its state");

@@ -10,20 +10,25 @@
 namespace sondrel {
 namespace {
 
-const char* const kHeaders[StatusView::kColumnCount] = {
-    "Feed", "File", "Recorded", "Records", "Bytes", "Lateness", "State", "Position"};
+const char* const kHeaders[StatusView::kColumnCount] = {"Feed",  "File",     "Recorded", "Records",
+                                                        "Bytes", "Bad sums", "Filtered", "Lateness",
+                                                        "State", "Position"};
 const char* const kTips[StatusView::kColumnCount] = {
     "The feed's category",
     "The file playing now",
     "The recorded time of the last record sent",
     "Records sent",
     "Bytes sent",
+    "NMEA sentences whose checksum did not match (sent as recorded; the first is named in the "
+    "status line)",
+    "Records the sentence filter left out (each keeps its moment)",
     "How late the last record left / the worst so far",
     "Playing, waiting for its next record, paused, or ended and why",
     "How far into its file the feed has read"};
 
 bool IsNumber(int column) {
     return column == StatusView::kRecordsColumn || column == StatusView::kBytesColumn ||
+           column == StatusView::kBadChecksumsColumn || column == StatusView::kFilteredColumn ||
            column == StatusView::kLatenessColumn;
 }
 
@@ -82,6 +87,8 @@ void StatusView::Show(const SessionStatus& status, std::chrono::steady_clock::ti
         SetText(row, kRecordedColumn, LastRecordTimeText(feed));
         SetText(row, kRecordsColumn, std::to_string(feed.records));
         SetText(row, kBytesColumn, std::to_string(feed.bytes));
+        SetText(row, kBadChecksumsColumn, std::to_string(feed.badChecksums));
+        SetText(row, kFilteredColumn, std::to_string(feed.filtered));
         SetText(row, kLatenessColumn, LatenessText(feed));
         SetText(row, kStateColumn, FeedStateText(feed, status.paused, now));
         if (auto* bar = qobject_cast<QProgressBar*>(table_.cellWidget(row, kPositionColumn))) {

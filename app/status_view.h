@@ -31,7 +31,9 @@ class StatusView : public QObject {
         kRecordedColumn,  // the recorded time of the last record sent
         kRecordsColumn,
         kBytesColumn,
-        kLatenessColumn,  // last / worst
+        kBadChecksumsColumn,  // NMEA sentences whose checksum did not match (sent as recorded)
+        kFilteredColumn,      // records the sentence filter left out
+        kLatenessColumn,      // last / worst
         kStateColumn,
         kPositionColumn,  // a progress bar: the place within the file
         kColumnCount,

@@ -1,5 +1,7 @@
 #include "cli/play_events.h"
 
+#include "session/message_texts.h"
+
 namespace sondrel::play {
 
 void PlayEvents::FileProblemFound(FileProblem problem, const std::string& fileName) {
@@ -11,11 +13,7 @@ void PlayEvents::FileProblemFound(FileProblem problem, const std::string& fileNa
 }
 
 void PlayEvents::BadChecksumFound(const std::string& fileName, std::string_view record) {
-    // A sentence is printable ASCII; its line end is left off.
-    const std::string_view sentence = record.substr(0, record.find_first_of("\r\n"));
-    messages_.Post(std::string(kProgramName) + ": " + fileName +
-                   ": checksum does not match, sent as recorded (later ones are counted): " +
-                   std::string(sentence));
+    messages_.Post(std::string(kProgramName) + ": " + BadChecksumText(fileName, record));
 }
 
 }  // namespace sondrel::play

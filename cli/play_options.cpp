@@ -10,6 +10,7 @@
 #include "cli/rig_file.h"
 #include "platform/text.h"
 #include "session/playback_switches.h"
+#include "session/sentence_list.h"
 
 namespace sondrel::play {
 namespace {
@@ -78,8 +79,6 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
 
 constexpr const char* kValued[] = {"--to", "--speed", "--start-at", "--poll", "--only", "--drop"};
 constexpr const char* kRig = "--rig";
-constexpr const char* kOnlyAndDrop =
-    "--only and --drop cannot be given together (--only names what is sent, --drop what is not)";
 constexpr const char* kOperandsKey = "operands";
 
 // The options sondrel-play knows; a later value of the same option wins.
@@ -141,7 +140,7 @@ std::string RigWords(const std::string& path, const std::set<std::string>& given
         for (const char* filter : {"--only", "--drop"}) {
             if (line.Given(filter)) filters.insert(filter);
         }
-        if (filters.size() > 1) return where + kOnlyAndDrop;
+        if (filters.size() > 1) return where + std::string(kOnlyAndDropText);
         const std::set<std::string> keys = GivenKeys(line);
         if (std::ranges::any_of(keys,
                                 [&](const std::string& key) { return given.contains(key); })) {
@@ -189,7 +188,7 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
         }
     }
     if (line.Given("--only") && line.Given("--drop")) {
-        read.error = kOnlyAndDrop;
+        read.error = kOnlyAndDropText;
         return read;
     }
     options.once = line.Given("--once");

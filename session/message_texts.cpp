@@ -11,4 +11,11 @@ std::string FileProblemText(FileProblem problem, const std::string& fileName) {
                                           : "Cannot open this file " + fileName;
 }
 
+std::string BadChecksumText(const std::string& fileName, std::string_view record) {
+    // A sentence is printable ASCII; its line end is left off.
+    const std::string_view sentence = record.substr(0, record.find_first_of("\r\n"));
+    return fileName + ": checksum does not match, sent as recorded (later ones are counted): " +
+           std::string(sentence);
+}
+
 }  // namespace sondrel

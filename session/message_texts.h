@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/playback_events.h"
 
@@ -31,5 +32,10 @@ std::string PortOpenFailureText(const std::string& portName);
 
 // The text of a worker's box about a file it cannot play (`fileName` as the file index holds it).
 std::string FileProblemText(FileProblem problem, const std::string& fileName);
+
+// The line that names a feed's first sentence whose checksum does not match, without the
+// program's name: "<file>: checksum does not match, sent as recorded (later ones are counted):
+// <sentence>", the record shown without its line end.
+std::string BadChecksumText(const std::string& fileName, std::string_view record);
 
 }  // namespace sondrel

@@ -16,6 +16,7 @@
 #include "session/playback_switches.h"
 #include "session/raw_file_lookup.h"
 #include "session/selection_check.h"
+#include "session/sentence_list.h"
 #include "session/typed_port.h"
 
 namespace sondrel {
@@ -107,6 +108,10 @@ PlanRead PlanSelection(const PlaybackSelection& selection, const RawFileIndex& f
         plan.startAtMs = ParseTimeOfDay(entry);
         if (!plan.startAtMs) return Refused(InvalidStartTimeText(selection.startAtEntry));
     }
+    const SentenceListRead sentences =
+        ReadSentenceList(selection.sentenceMode, selection.sentenceEntry);
+    if (!sentences.filter) return Refused(sentences.error);
+    plan.nmea = {selection.retime, *sentences.filter};
     plan.speed = speed;
     plan.pollSeconds = pollInForce;
     if (selection.pollEntry) {

@@ -99,10 +99,15 @@ struct PlaybackSelection {
     std::optional<std::int32_t> pollEntry;
     std::string startAtEntry;  // the start time as typed; blank: from the beginning
     bool portSelected = true;  // an item of the port list is selected
+    bool retime = false;       // the sentences read as the moment they leave
+    // The sentence list as typed and what it does (kOnly or kDrop); blank: every record.
+    nmea::SentenceFilter::Mode sentenceMode = nmea::SentenceFilter::Mode::kOnly;
+    std::string sentenceEntry;
 };
 
 // The plan of the dialog's Start: refused with the box of the first check that fails (the
-// selection, then the start time); a category without a file of the time stamp gets no feed.
+// selection, the start time, then the sentence list); a category without a file of the time
+// stamp gets no feed.
 // `pollInForce` and `speed` are the session's, taken when the selection names none.
 PlanRead PlanSelection(const PlaybackSelection& selection, const RawFileIndex& files,
                        std::int32_t pollInForce, double speed);

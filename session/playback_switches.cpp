@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/playback_clock.h"
+#include "session/sentence_list.h"
 
 namespace sondrel {
 namespace {
@@ -77,9 +78,29 @@ std::string InvalidStartTimeText(std::string_view value) {
 
 SwitchesRead ReadPlaybackSwitches(const std::vector<std::string>& arguments) {
     SwitchesRead read;
+    bool only = false, drop = false;  // which filters the line has given
     for (const std::string& argument : arguments) {
         const std::string_view text = argument;
-        if (text.starts_with(kSpeedSwitch)) {
+        if (text == kRetimeSwitch) {
+            read.switches.nmea.retime = true;
+        } else if (text.starts_with(kOnlySwitch) || text.starts_with(kDropSwitch)) {
+            const bool isOnly = text.starts_with(kOnlySwitch);
+            (isOnly ? only : drop) = true;
+            if (only && drop) {
+                read.error = std::string(kOnlyAndDropText) + ".";
+                return read;
+            }
+            // An empty list is refused as sondrel-play refuses it, not taken for no filter.
+            std::string fault;
+            const auto filter = nmea::SentenceFilter::FromList(
+                isOnly ? nmea::SentenceFilter::Mode::kOnly : nmea::SentenceFilter::Mode::kDrop,
+                text.substr((isOnly ? kOnlySwitch : kDropSwitch).size()), fault);
+            if (!filter) {
+                read.error = InvalidSentenceListText(fault);
+                return read;
+            }
+            read.switches.nmea.filter = *filter;
+        } else if (text.starts_with(kSpeedSwitch)) {
             const auto speed = ParseSpeed(text.substr(kSpeedSwitch.size()));
             if (!speed) {
                 read.error = InvalidSpeedText(text.substr(kSpeedSwitch.size()));
@@ -104,6 +125,13 @@ std::vector<std::string> FormatPlaybackSwitches(const PlaybackSwitches& switches
         words.push_back(std::string(kSpeedSwitch) + FormatSpeed(switches.speed));
     if (switches.startAtMs) {
         words.push_back(std::string(kStartAtSwitch) + FormatTimeOfDay(*switches.startAtMs));
+    }
+    if (switches.nmea.retime) words.emplace_back(kRetimeSwitch);
+    const nmea::SentenceFilter& filter = switches.nmea.filter;
+    if (filter.Filters() != nmea::SentenceFilter::Mode::kAll) {
+        const std::string_view key =
+            filter.Filters() == nmea::SentenceFilter::Mode::kOnly ? kOnlySwitch : kDropSwitch;
+        words.push_back(std::string(key) + FormatSentenceList(filter));
     }
     return words;
 }

@@ -1,6 +1,8 @@
-// The playback switches a command line may carry before the launch argument: --speed=X and
-// --start-at=HH:MM:SS. They begin with "-", so a copy of the program that does not know them
-// still finds the same launch argument and replays the same selection.
+// The playback switches a command line may carry before the launch argument: --speed=X,
+// --start-at=HH:MM:SS, --retime and one sentence filter, --only=LIST or --drop=LIST
+// (session/sentence_list.h). They begin with "-", so a copy of the program that does not know
+// them still finds the same launch argument and replays the same selection; a line without them
+// plays every record as recorded. sondrel-play reads the same switches.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/nmea/nmea_options.h"
+
 namespace sondrel {
 
 inline constexpr std::string_view kSpeedSwitch = "--speed=";
 inline constexpr std::string_view kStartAtSwitch = "--start-at=";
+inline constexpr std::string_view kRetimeSwitch = "--retime";
+inline constexpr std::string_view kOnlySwitch = "--only=";
+inline constexpr std::string_view kDropSwitch = "--drop=";
 
 // A speed: a decimal number from 0.1 to 100 (digits, at most one ".", nothing else), or "max"
 // (PlaybackClock::kMaxSpeed). Nothing for anything else.
@@ -33,6 +40,7 @@ std::string InvalidStartTimeText(std::string_view value);
 struct PlaybackSwitches {
     double speed = 1.0;
     std::optional<std::int64_t> startAtMs;
+    nmea::NmeaOptions nmea;  // --retime, --only, --drop
 };
 
 struct SwitchesRead {
@@ -41,7 +49,8 @@ struct SwitchesRead {
 };
 
 // Reads the switches among `arguments` (the program's arguments, toolkit options removed); a
-// later one of the same kind wins. Other arguments are left alone.
+// later one of the same kind wins (a later --only its earlier list), but --only and --drop
+// together are refused (kOnlyAndDropText). Other arguments are left alone.
 SwitchesRead ReadPlaybackSwitches(const std::vector<std::string>& arguments);
 
 // The switches that differ from the defaults, as arguments to write before a launch argument.

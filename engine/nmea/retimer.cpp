@@ -233,7 +233,10 @@ std::optional<std::string> Retimer::Retime(const Sentence& sentence, Moment reco
     if (date) {
         const std::int64_t sentenceUs = DaysOf(date->date) * kDayUs + time->ofDayUs;
         if (!dayLag_) {
-            dayLag_ = days(FloorDiv(sentenceUs - recordedUs - lag_->count(), kDayUs));
+            // To the nearest whole day: what is left beside the days is this sentence's own
+            // latency against the first timed one's (an RMC stamped a little later after its
+            // time than the GGA before it), which floor division would make a day.
+            dayLag_ = days(FloorDiv(sentenceUs - recordedUs - lag_->count() + kHalfDayUs, kDayUs));
         }
         const std::int64_t movedUs =
             Rounded(sentenceUs + shiftUs - dayLag_->count() * kDayUs, unit);

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/scripted_boxes.h"
@@ -28,7 +29,8 @@ class CurrentDataViewTest : public ::testing::Test {
     QListWidget widget_;
     ListBox list_;
     QLabel status_;
-    CurrentDataView view_{list_, status_, &owner_};
+    std::ostringstream diagnostics_;
+    CurrentDataView view_{list_, status_, &owner_, diagnostics_};
     test::ScriptedBoxes boxes_;
 };
 
@@ -124,6 +126,35 @@ TEST_F(CurrentDataViewTest, FileProblemsBecomeBoxesOnTheUserInterfaceThread) {
     EXPECT_EQ(shown[0], (MessageBoxRequest{"Sondrel", "Cannot open this file GPS_T1.raw",
                                            MessageButtons::Ok, MessageIcon::Exclamation, true}));
     EXPECT_EQ(shown[1].text, "ERROR! File HDG_T1.raw is empty!");
+}
+
+// A feed's first sentence whose checksum does not match, told from two workers' threads: each
+// is named in the status line and on the diagnostics stream as sondrel-play names it, on the
+// user-interface thread, and neither worker waits for it.
+TEST_F(CurrentDataViewTest, ABadChecksumIsNamedOnTheStatusLineAndTheDiagnostics) {
+    std::thread gps([this] { view_.BadChecksumFound("GPS_1.raw", "$GPGGA,1*00\r\n"); });
+    gps.join();
+    EXPECT_EQ(diagnostics_.str(), "");  // nothing written from the worker's thread
+    std::thread ais([this] { view_.BadChecksumFound("AIS_1.raw", "!AIVDM,2*7F\n"); });
+    ais.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !diagnostics_.str().empty(); }));
+    EXPECT_EQ(diagnostics_.str(),
+              "Sondrel: GPS_1.raw: checksum does not match, sent as recorded (later ones are "
+              "counted): $GPGGA,1*00\n"
+              "Sondrel: AIS_1.raw: checksum does not match, sent as recorded (later ones are "
+              "counted): !AIVDM,2*7F\n");
+    EXPECT_EQ(status_.text().toStdString(),
+              "AIS_1.raw: checksum does not match, sent as recorded (later ones are counted): "
+              "!AIVDM,2*7F");
+
+    // One told just before a new run begins is still written, but not shown over the new run.
+    status_.clear();
+    view_.BadChecksumFound("GPS_2.raw", "$GPRMC*01\n");
+    view_.RunBegins();
+    view_.ShowPending();  // what the posted call would show: nothing
+    EXPECT_TRUE(status_.text().isEmpty());
+    EXPECT_NE(diagnostics_.str().find("Sondrel: GPS_2.raw: checksum does not match"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -38,7 +38,10 @@ struct ControlsOf {
           feedTable(dialog.feedTable_),
           positionSlider(dialog.positionSlider_),
           positionLabel(dialog.positionLabel_),
-          lineLoad(dialog.lineLoad_) {}
+          lineLoad(dialog.lineLoad_),
+          retimeCheck(dialog.nmea_.Retime()),
+          sentenceMode(dialog.nmea_.FilterMode()),
+          sentenceList(dialog.nmea_.SentenceList()) {}
 
     Ref<ListBox> categoryList;
     Ref<ListBox> timeStampList;
@@ -60,6 +63,9 @@ struct ControlsOf {
     QSlider* const positionSlider;
     QLabel* const positionLabel;
     QLabel* const lineLoad;
+    QCheckBox* const retimeCheck;
+    QComboBox* const sentenceMode;  // "Send only" / "Leave out"
+    QLineEdit* const sentenceList;
 };
 
 inline ControlsOf<MainDialog> Controls(MainDialog& dialog) {

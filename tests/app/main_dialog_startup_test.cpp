@@ -114,6 +114,7 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
                           "Poll Interval in Seconds:",
                           "Speed:",
                           "Start at (HH:MM:SS):",
+                          "NMEA sentences:",
                           "Feeds Playing :",
                           "Position:",
                       }));
@@ -122,6 +123,7 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
     EXPECT_EQ(Controls(dialog).exitButton->text(), "Exit");
     EXPECT_EQ(Controls(dialog).saveButton->text(), "Save Selections");
     EXPECT_EQ(Controls(dialog).overridePollCheck.Widget()->text(), "Overide Poll Time");
+    EXPECT_EQ(Controls(dialog).retimeCheck->text(), "Retime NMEA");
 
     const std::vector<QWidget*> expected = {
         Controls(dialog).categoryList.Widget(),
@@ -136,7 +138,10 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
         Controls(dialog).pollIntervalEdit.Widget(),
         Controls(dialog).speedCombo,
         Controls(dialog).pauseButton,
+        Controls(dialog).retimeCheck,
         Controls(dialog).startAtEdit.Widget(),
+        Controls(dialog).sentenceMode,
+        Controls(dialog).sentenceList,
         Controls(dialog).feedTable,
         Controls(dialog).positionSlider,
     };

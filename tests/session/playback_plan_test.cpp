@@ -304,6 +304,61 @@ TEST(SelectionPlanTest, TypedPortTextIsTheOutputWhenItNamesOne) {
     }
 }
 
+// Re-timing and the sentence filter come from the dialog's check box, its only/leave-out choice
+// and the list typed; a blank list plays every record, a bad one refuses Start, naming it.
+TEST(SelectionPlanTest, TakesRetimeAndTheSentenceListOrRefusesTheList) {
+    using Mode = nmea::SentenceFilter::Mode;
+    const RawFileIndex files{{0, "GPS_T1.raw"}};
+    const struct {
+        bool retime;
+        Mode mode;
+        std::string entry;
+        Mode filters;  // of the plan
+        Names names;
+        std::string refusal;  // empty for a plan
+    } cases[] = {
+        {false, Mode::kOnly, "", Mode::kAll, {}, ""},
+        {true, Mode::kDrop, " \t ", Mode::kAll, {}, ""},
+        {true, Mode::kOnly, "gga, GPRMC", Mode::kOnly, {"GGA", "GPRMC"}, ""},
+        {false, Mode::kDrop, "GSV,AIVDM,gsv", Mode::kDrop, {"GSV", "AIVDM"}, ""},
+        {false,
+         Mode::kDrop,
+         "GSV,G-A",
+         Mode::kAll,
+         {},
+         "Invalid sentence list: 'G-A' is no sentence formatter or address (letters and digits, "
+         "as GGA or GPGGA)."},
+        {false,
+         Mode::kOnly,
+         "GGA,,RMC",
+         Mode::kAll,
+         {},
+         "Invalid sentence list: 'GGA,,RMC' names no sentence between two commas or at an end."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        PlaybackSelection selection = Selection("COM1", {"GPS"}, "T1");
+        selection.retime = c.retime;
+        selection.sentenceMode = c.mode;
+        selection.sentenceEntry = c.entry;
+        const PlanRead read = PlanSelection(selection, files, 0, 1.0);
+        if (!c.refusal.empty()) {
+            EXPECT_FALSE(read.plan);
+            EXPECT_EQ(read.refusals, (Names{c.refusal}));
+            continue;
+        }
+        ASSERT_TRUE(read.plan);
+        EXPECT_EQ(read.plan->nmea.retime, c.retime);
+        EXPECT_EQ(read.plan->nmea.filter.Filters(), c.filters);
+        EXPECT_EQ(read.plan->nmea.filter.Names(), c.names);
+    }
+    // A bad start time is named before a bad list.
+    PlaybackSelection both = Selection("COM1", {"GPS"}, "T1", std::nullopt, "9h");
+    both.sentenceEntry = "-";
+    EXPECT_EQ(PlanSelection(both, files, 0, 1.0).refusals,
+              (Names{"Invalid start time \"9h\": give a time of day as HH:MM:SS."}));
+}
+
 TEST(PathPlanTest, EachPathIsAFeedOfItsOwnAndAPathThatCannotPlayIsRefused) {
     test::TempDir dir;
     dir.Write("a/GPS_1.raw", "x");

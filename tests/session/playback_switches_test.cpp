@@ -87,5 +87,61 @@ TEST(PlaybackSwitches, ReadAndWrittenBeforeTheLaunchArgument) {
     for (const auto& c : bad) EXPECT_EQ(ReadPlaybackSwitches(c.arguments).error, c.error);
 }
 
+// --retime and one sentence filter are read and written like the speed: a line without them
+// gives every record as recorded, and what is written reads back as the same options.
+TEST(PlaybackSwitches, RetimeAndTheSentenceFilter) {
+    using Mode = nmea::SentenceFilter::Mode;
+    const std::string launch = "COM3@,0,GPS_T1.raw,";
+    const struct {
+        std::vector<std::string> arguments;
+        bool retime;
+        Mode filters;
+        std::vector<std::string> names;
+        std::vector<std::string> written;
+    } cases[] = {
+        {{launch}, false, Mode::kAll, {}, {}},
+        {{"--speed=2", launch}, false, Mode::kAll, {}, {"--speed=2"}},
+        {{"--retime", launch}, true, Mode::kAll, {}, {"--retime"}},
+        {{"--only=gga, GPRMC", launch}, false, Mode::kOnly, {"GGA", "GPRMC"}, {"--only=GGA,GPRMC"}},
+        {{launch, "--drop=GSV,AIVDM", "--retime"},
+         true,
+         Mode::kDrop,
+         {"GSV", "AIVDM"},
+         {"--retime", "--drop=GSV,AIVDM"}},
+        // A later list of the same kind wins.
+        {{"--only=GGA", "--only=RMC", launch}, false, Mode::kOnly, {"RMC"}, {"--only=RMC"}},
+        // Only the switch itself re-times; anything else beginning with it is someone else's.
+        {{"--retime=no", "--retimes", launch}, false, Mode::kAll, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const SwitchesRead read = ReadPlaybackSwitches(c.arguments);
+        ASSERT_EQ(read.error, "");
+        EXPECT_EQ(read.switches.nmea.retime, c.retime);
+        EXPECT_EQ(read.switches.nmea.filter.Filters(), c.filters);
+        EXPECT_EQ(read.switches.nmea.filter.Names(), c.names);
+        EXPECT_EQ(FormatPlaybackSwitches(read.switches), c.written);
+        EXPECT_EQ(ReadPlaybackSwitches(c.written).switches.nmea, read.switches.nmea);
+    }
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } bad[] = {
+        {{"--only=GGA", "--drop=GSV", launch},
+         "--only and --drop cannot be given together (--only names what is sent, --drop what is "
+         "not)."},
+        {{"--drop=GSV", "--retime", "--only=GGA"},
+         "--only and --drop cannot be given together (--only names what is sent, --drop what is "
+         "not)."},
+        {{"--drop=G$V"},
+         "Invalid sentence list: 'G$V' is no sentence formatter or address (letters and digits, "
+         "as GGA or GPGGA)."},
+        {{"--only="},
+         "Invalid sentence list: '' names no sentence between two commas or at an end."},
+    };
+    for (const auto& c : bad) EXPECT_EQ(ReadPlaybackSwitches(c.arguments).error, c.error);
+}
+
 }  // namespace
 }  // namespace sondrel

@@ -199,6 +199,25 @@ TEST(Retimer, TheFirstDateSetsTheDaysBetweenSentencesAndStamps) {
               Summed("GPZDA,100001,17,12,2026,00,00"));
 }
 
+// A receiver's sentences come some milliseconds after their time, not all alike: the first dated
+// sentence (an RMC stamped 121 ms after its time) came later than the first timed one (a GGA,
+// 48 ms). It still carries the leaving day's date, not the next.
+TEST(Retimer, ADatedSentenceStampedLaterThanTheFirstTimedOneKeepsTheDate) {
+    for (const auto gga : {48ms, 0ms, 200ms}) {
+        for (const auto rmc : {121ms, 49ms, 0ms, 500ms}) {
+            SCOPED_TRACE(std::to_string(gga.count()) + " / " + std::to_string(rmc.count()));
+            Retimer retimer;
+            const Moment leaves = At(kLeavingDay, 8h);
+            EXPECT_EQ(
+                retimer.Retime(Summed("GPGGA,080000.00,,"), At(kRecordedDay, 8h + gga), leaves),
+                Summed("GPGGA,080000.00,,"));
+            EXPECT_EQ(retimer.Retime(Summed("GPRMC,080000.00,A,,,,,,,150124,,"),
+                                     At(kRecordedDay, 8h + rmc), leaves + rmc - gga),
+                      Summed("GPRMC,080000.00,A,,,,,,,171226,,"));
+        }
+    }
+}
+
 TEST(Retimer, ARecordGrowsOnlyByTheFieldsItRewrites) {
     Retimer retimer;
     const std::string record = Summed("GPRMC,123519.000,A,4807.038,N,01131.000,E,,,150124,,");
