@@ -98,10 +98,6 @@ QSize FirstSize(QSize classic, QSize minimum, const QScreen* screen) {
     return classic.boundedTo(room).expandedTo(minimum);
 }
 
-// Widths of the feed table's columns, in dialog units (Feed, File, Recorded, Records, Bytes,
-// Late, State, Position); the file's column takes what is left.
-constexpr int kFeedColumnUnits[] = {30, 0, 48, 30, 32, 42, 46, 32};
-
 }  // namespace
 
 void MainDialog::CreateControls() {
@@ -270,7 +266,7 @@ void MainDialog::CreateControls() {
     startAtEdit_.Attach(startAt);
     AddSpeedItems();
     pauseButton_->setEnabled(false);
-    // The table's columns are set by its view; their widths belong to the layout.
+    // The table's columns, and their widths, are set by its view.
     statusView_ = new StatusView(
         *feedTable_, *lineLoad_, [this] { return session_ ? session_->Status() : SessionStatus{}; },
         this);
@@ -280,13 +276,6 @@ void MainDialog::CreateControls() {
                             [this](std::chrono::microseconds position) { SeekTo(position); }},
                            this);
     connect(statusView_, &StatusView::Refreshed, this, &MainDialog::ShowPosition);
-    for (int column = 0; column < StatusView::kColumnCount; ++column) {
-        if (kFeedColumnUnits[column] > 0) {
-            feedTable_->setColumnWidth(column, qRound(kFeedColumnUnits[column] * units.x));
-        }
-    }
-    feedTable_->horizontalHeader()->setSectionResizeMode(StatusView::kFileColumn,
-                                                         QHeaderView::Stretch);
     // Rows one line high, so that five feeds fit without scrolling.
     feedTable_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
 

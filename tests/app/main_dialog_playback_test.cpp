@@ -286,11 +286,12 @@ TEST_F(PlaybackClocksTest, TheFeedTableShowsARun) {
     EXPECT_TRUE(CellBecomes(*dialog, depthRow, StatusView::kStateColumn, "ended: empty file"));
     EXPECT_EQ(Cell(*dialog, depthRow, StatusView::kFileColumn), "DEPTH_1.raw");
     EXPECT_EQ(Cell(*dialog, depthRow, StatusView::kRecordsColumn), "0");
-    // A pseudo-terminal is a serial line at 9600 baud, 8N1.
+    // A pseudo-terminal has no wire and so no capacity: what was sent, no "of 960".
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const QString load = Controls(dialog).lineLoad->text();
-            return load.startsWith("Line load: ") && load.endsWith(" of 960 bytes/s (last 10 s)");
+            return load.startsWith("Line load: ") && load.endsWith(" bytes/s (last 10 s)") &&
+                   !load.contains(" of ");
         },
         kWaitMs))
         << Controls(dialog).lineLoad->text().toStdString();
@@ -304,24 +305,41 @@ TEST_F(PlaybackClocksTest, TheFeedTableShowsARun) {
     EXPECT_TRUE(Controls(dialog).lineLoad->text().isEmpty());
 }
 
-// Records of 200 bytes every 10 ms want about 20000 bytes/s, far more than 960.
-TEST_F(PlaybackClocksTest, TheStatusSaysWhenTheLineCannotCarryTheRecordings) {
+// Records of 200 bytes every 10 ms want about 20000 bytes/s, far more than a 9600 baud line
+// carries. A pseudo-terminal carries them all, and every feed keeps up: the load line shows what
+// was sent and warns of nothing, reads "paused" while paused, and at max speed shows what was
+// sent, however much.
+TEST_F(PlaybackClocksTest, ThePseudoTerminalsLoadIsWhatWasSentWithoutAWarning) {
     std::vector<long long> moments;
-    for (int i = 0; i < 1000; ++i) moments.push_back(i * 10);
+    for (int i = 0; i < 3000; ++i) moments.push_back(i * 10);
     std::string flood;
     for (const long long moment : moments) flood += RawRecord(moment, std::string(200, 'F'));
     AddRawFile("FLOOD_1.raw", flood);
     auto dialog = StartDialog();
     Select(*dialog, {"FLOOD"}, "1");
     dialog->StartSimulation();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            pty_.ReadAvailable();
-            return Controls(dialog).lineLoad->text().contains(
-                "more than the line carries (960 bytes/s)");
-        },
-        kWaitMs))
+    const auto loadShows = [&](auto shown) {
+        return QTest::qWaitFor(
+            [&] {
+                pty_.ReadAvailable();
+                return shown(Controls(dialog).lineLoad->text());
+            },
+            kWaitMs);
+    };
+    const auto sending = [](const QString& load) {
+        return load.startsWith("Line load: ") && load.endsWith(" bytes/s (last 10 s)") &&
+               load.section(' ', 2, 2).toInt() > 960;
+    };
+    EXPECT_TRUE(loadShows(sending)) << Controls(dialog).lineLoad->text().toStdString();
+    EXPECT_FALSE(Controls(dialog).lineLoad->text().contains("fall behind"));
+
+    dialog->PauseSimulation();
+    EXPECT_TRUE(loadShows([](const QString& load) { return load == "Line load: paused"; }))
         << Controls(dialog).lineLoad->text().toStdString();
+    dialog->ResumeSimulation();
+    ASSERT_TRUE(dialog->SetPlaybackSpeed(PlaybackClock::kMaxSpeed));
+    EXPECT_TRUE(loadShows(sending)) << Controls(dialog).lineLoad->text().toStdString();
+    EXPECT_FALSE(Controls(dialog).lineLoad->text().contains("fall behind"));
     dialog->Exit();
 }
 
