@@ -6,6 +6,7 @@
 
 #include "routines/message_box_service.h"
 #include "session/message_texts.h"
+#include "session/start_notice.h"
 
 namespace sondrel {
 
@@ -52,6 +53,14 @@ void CurrentDataView::FileProblemFound(FileProblem problem, const std::string& f
     PostOnce();
 }
 
+void CurrentDataView::StartTimeNotReached(const std::string& category, std::int64_t startAtMs) {
+    std::lock_guard guard(lock_);
+    startsNotReached_.push_back(category);
+    startAtMs_ = startAtMs;
+    startNewsPending_ = true;
+    PostOnce();
+}
+
 void CurrentDataView::LineChanged(bool, const std::string& text) {
     std::lock_guard guard(lock_);
     lineText_ = text;
@@ -63,6 +72,8 @@ void CurrentDataView::RunBegins() {
         std::lock_guard guard(lock_);
         payloads_.clear();
         lineText_.reset();
+        startsNotReached_.clear();
+        startNewsPending_ = false;
     }
     lineStatus_.clear();
 }
@@ -85,13 +96,17 @@ void CurrentDataView::ShowPending() {
     std::deque<std::string> payloads;
     std::vector<std::pair<FileProblem, std::string>> problems;
     std::optional<std::string> lineText;
+    std::optional<std::string> startText;
     {
         std::lock_guard guard(lock_);
         payloads.swap(payloads_);
         problems.swap(problems_);
         lineText.swap(lineText_);
+        if (startNewsPending_) startText = StartNotReachedText(startsNotReached_, startAtMs_);
+        startNewsPending_ = false;
         posted_ = false;
     }
+    if (startText) lineStatus_.setText(QString::fromUtf8(*startText));
     if (lineText) lineStatus_.setText(QString::fromUtf8(*lineText));
     if (!payloads.empty()) {
         HoldRepaint();

@@ -1,5 +1,6 @@
-// The workers' news on the main dialog: the current-data list and the boxes about files that
-// cannot be played.
+// The workers' news on the main dialog: the current-data list, the boxes about files that
+// cannot be played, and in the status line the line's losses and returns and the feeds that
+// start from their beginning because no record reaches the start time.
 //
 // Workers never wait here. A record sent goes into a small mailbox under a lock held for a few
 // instructions, and the first news after the mailbox was emptied posts one call to the
@@ -16,6 +17,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -52,6 +54,9 @@ class CurrentDataView : public QObject, public SessionEvents {
     // worker's thread.
     void RecordsSent(const std::vector<std::string_view>& payloads) override;
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
+    // A feed plays from its beginning: the status line names it, with every other feed of the
+    // run that did the same (session/start_notice.h); the run goes on.
+    void StartTimeNotReached(const std::string& category, std::int64_t startAtMs) override;
     // From an output's thread:
     void LineChanged(bool lost, const std::string& text) override;
     // From the session, on the user-interface thread:
@@ -72,6 +77,11 @@ class CurrentDataView : public QObject, public SessionEvents {
     std::deque<std::string> payloads_;  // newest last, at most kCurrentDataEntries
     std::vector<std::pair<FileProblem, std::string>> problems_;
     std::optional<std::string> lineText_;  // the line's news not shown yet
+    // This run's feeds that start from their beginning, and the time they did not reach; shown
+    // again when it grew.
+    std::vector<std::string> startsNotReached_;
+    std::int64_t startAtMs_ = 0;
+    bool startNewsPending_ = false;
     bool posted_ = false;                  // a call to ShowPending is on its way
 };
 

@@ -1,5 +1,7 @@
 #include "cli/play_events.h"
 
+#include "session/start_notice.h"
+
 namespace sondrel::play {
 
 void PlayEvents::FileProblemFound(FileProblem problem, const std::string& fileName) {
@@ -16,6 +18,10 @@ void PlayEvents::BadChecksumFound(const std::string& fileName, std::string_view 
     messages_.Post(std::string(kProgramName) + ": " + fileName +
                    ": checksum does not match, sent as recorded (later ones are counted): " +
                    std::string(sentence));
+}
+
+void PlayEvents::StartTimeNotReached(const std::string& category, std::int64_t startAtMs) {
+    messages_.Post(std::string(kProgramName) + ": " + StartNotReachedText({category}, startAtMs));
 }
 
 }  // namespace sondrel::play

@@ -251,6 +251,38 @@ TEST_F(PlaybackClocksTest, TheStartTimeIsReadAtStart) {
     EXPECT_TRUE(DialogBoxes().empty());
 }
 
+// A start time after every record of one feed: the status line says that feed plays from its
+// beginning, the other starts at the time, and the run goes on without a box.
+TEST_F(PlaybackClocksTest, AStartTimeAFeedNeverReachesIsSaidInTheStatusLine) {
+    AddRawFile("GPS_1.raw", Recording("GPS", {0, 1000, 2000, 3000}));
+    AddRawFile("GYRO_1.raw", Recording("GYRO", {0, 500}));
+    auto dialog = StartDialog();
+    Select(*dialog, {"GPS", "GYRO"}, "1");
+    Controls(dialog).startAtEdit.SetText("10:00:02");
+    dialog->StartSimulation();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !Controls(dialog).lineStatus->text().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(Controls(dialog).lineStatus->text(),
+              "Start at 10:00:02: no recording of GYRO reaches it; GYRO plays from its "
+              "beginning.");
+    const std::string wire = pty_.ReadUntil("$GPS,3\n");
+    EXPECT_NE(wire.find("$GYRO,0\n"), std::string::npos) << wire;
+    EXPECT_EQ(wire.find("$GPS,1\n"), std::string::npos) << wire;
+    EXPECT_TRUE(dialog->PortOpen());
+    EXPECT_TRUE(DialogBoxes().empty());
+    // The next Start begins with a clean status line.
+    dialog->StopSimulation();
+    Controls(dialog).startAtEdit.SetText("");
+    dialog->StartSimulation();
+    EXPECT_EQ(Controls(dialog).lineStatus->text(), "");
+    EXPECT_NE(pty_.ReadUntil("$GYRO,1\n").find("$GYRO,1\n"), std::string::npos);
+    // A notice would come before the feed's first record, in the same posts as the records.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Controls(dialog).currentDataList.FindString(-1, "$GYRO,1") >= 0; }, kWaitMs));
+    EXPECT_EQ(Controls(dialog).lineStatus->text(), "");
+    dialog->Exit();
+}
+
 // Two records, then a minute's wait; a second feed whose file is empty.
 TEST_F(PlaybackClocksTest, TheFeedTableShowsARun) {
     const std::string gps = Recording("GPS", {0, 100, 60100});
