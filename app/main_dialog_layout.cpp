@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "app/control_looks.h"
 #include "app/main_dialog.h"
 #include "app/position_slider.h"
 #include "app/status_view.h"
@@ -264,6 +265,13 @@ void MainDialog::CreateControls() {
     feedTable_->setObjectName("IDC_FEED_TABLE");
     positionSlider_->setObjectName("IDC_POSITION");
     startAtEdit_.Attach(startAt);
+    // What the style leaves unclear: a read-only field, the focus on an empty list or table.
+    ShowReadOnlyAsSuch(*pollInterval);
+    ShowReadOnlyAsSuch(*startAt);
+    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{
+             category, timeStamp, currentData, feedTable_}) {
+        ShowFocusFrame(*view);
+    }
     AddSpeedItems();
     pauseButton_->setEnabled(false);
     // The table's columns, and their widths, are set by its view.
