@@ -32,7 +32,9 @@ void ShowCategoriesSorted(ListBox& list, const std::vector<std::string>& catalog
     const int first = list.GetCount();
     list.AddStrings(shown);
     for (std::size_t i = 0; i < places.size(); ++i) {
-        list.Widget()->item(first + static_cast<int>(i))->setData(kCataloguePlaceRole, first + places[i]);
+        list.Widget()
+            ->item(first + static_cast<int>(i))
+            ->setData(kCataloguePlaceRole, first + places[i]);
     }
 }
 

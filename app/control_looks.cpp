@@ -47,8 +47,8 @@ void ShowReadOnlyAsSuch(QLineEdit& edit) {
 
 void ShowFocusFrame(QAbstractItemView& view) {
     // Only the focused state is styled: without focus the style draws its own frame as before.
-    const int width = std::max(1, view.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr,
-                                                            &view));
+    const int width =
+        std::max(1, view.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &view));
     view.setStyleSheet(
         QString("QAbstractItemView:focus { border: %1px solid palette(highlight); }").arg(width));
 }

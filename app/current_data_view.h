@@ -82,7 +82,7 @@ class CurrentDataView : public QObject, public SessionEvents {
     std::vector<std::string> startsNotReached_;
     std::int64_t startAtMs_ = 0;
     bool startNewsPending_ = false;
-    bool posted_ = false;                  // a call to ShowPending is on its way
+    bool posted_ = false;  // a call to ShowPending is on its way
 };
 
 }  // namespace sondrel

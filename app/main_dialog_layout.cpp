@@ -268,8 +268,8 @@ void MainDialog::CreateControls() {
     // What the style leaves unclear: a read-only field, the focus on an empty list or table.
     ShowReadOnlyAsSuch(*pollInterval);
     ShowReadOnlyAsSuch(*startAt);
-    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{
-             category, timeStamp, currentData, feedTable_}) {
+    for (QAbstractItemView* view :
+         std::initializer_list<QAbstractItemView*>{category, timeStamp, currentData, feedTable_}) {
         ShowFocusFrame(*view);
     }
     AddSpeedItems();

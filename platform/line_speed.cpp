@@ -40,9 +40,9 @@ int DataBits(tcflag_t cflag) {
 }  // namespace
 
 bool IsPseudoTerminalDevice(unsigned major, unsigned minor) {
-    if (major == 2 || major == 3) return true;        // BSD masters, slaves
-    if (major >= 128 && major <= 143) return true;    // Unix98 masters, slaves
-    return major == 5 && minor == 2;                   // /dev/ptmx
+    if (major == 2 || major == 3) return true;      // BSD masters, slaves
+    if (major >= 128 && major <= 143) return true;  // Unix98 masters, slaves
+    return major == 5 && minor == 2;                // /dev/ptmx
 }
 
 bool IsSerialLine(int fd) {

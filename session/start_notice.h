@@ -12,7 +12,6 @@ namespace sondrel {
 // "Start at 08:30:00: no recording of WIND reaches it; WIND plays from its beginning." For
 // several categories: "... of GPS, DEPTH or WIND reaches it; they play from their beginning."
 // `startAtMs` is the time of day asked for, in milliseconds; `categories` in the order told.
-std::string StartNotReachedText(const std::vector<std::string>& categories,
-                                std::int64_t startAtMs);
+std::string StartNotReachedText(const std::vector<std::string>& categories, std::int64_t startAtMs);
 
 }  // namespace sondrel

@@ -110,6 +110,32 @@ TEST_F(PlaybackClocksTest, ControlsBeyondTheClassicOnesHaveTooltips) {
     for (const auto& [name, widget] : classic) {
         EXPECT_TRUE(widget->toolTip().isEmpty()) << name;
     }
+    // Every other control, including any added later: each that takes the focus or shows news
+    // (a label with a name; captions have none) says what it does.
+    const QStringList classicNames = {"IDC_CATEGORY_LIST",
+                                      "IDC_TIMESTAMP_LIST",
+                                      "IDC_CURRENT_DATA_LIST",
+                                      "IDC_PORT_COMBO",
+                                      "IDOK",
+                                      "IDC_STOP_SIMULATION",
+                                      "IDCANCEL",
+                                      "IDC_SAVE_SELECTIONS",
+                                      "IDC_OVERRIDE_POLL",
+                                      "IDC_POLL_INTERVAL"};
+    int swept = 0;
+    for (QWidget* widget : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (classicNames.contains(widget->objectName())) continue;
+        const bool caption =
+            qobject_cast<QLabel*>(widget) != nullptr && widget->objectName().isEmpty();
+        if (caption ||
+            (widget->focusPolicy() == Qt::NoFocus && qobject_cast<QLabel*>(widget) == nullptr)) {
+            continue;
+        }
+        ++swept;
+        EXPECT_FALSE(widget->toolTip().isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
+    EXPECT_GE(swept, static_cast<int>(added.size()));
 }
 
 TEST_F(PlaybackClocksTest, PauseAndResumeHoldTheFeedsWhileARunPlays) {
@@ -260,8 +286,8 @@ TEST_F(PlaybackClocksTest, AStartTimeAFeedNeverReachesIsSaidInTheStatusLine) {
     Select(*dialog, {"GPS", "GYRO"}, "1");
     Controls(dialog).startAtEdit.SetText("10:00:02");
     dialog->StartSimulation();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !Controls(dialog).lineStatus->text().isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !Controls(dialog).lineStatus->text().isEmpty(); }, kWaitMs));
     EXPECT_EQ(Controls(dialog).lineStatus->text(),
               "Start at 10:00:02: no recording of GYRO reaches it; GYRO plays from its "
               "beginning.");

@@ -138,8 +138,9 @@ TEST_F(StatusViewTest, LineLoad) {
     status_.load.sentPerSecond = 950;
     status_.load.wantedPerSecond = 1840;
     status_.capacity = 960;
-    status_.overload = "The recordings need 1840 bytes/s, more than the line carries (960 "
-                       "bytes/s): the feeds fall behind.";
+    status_.overload =
+        "The recordings need 1840 bytes/s, more than the line carries (960 "
+        "bytes/s): the feeds fall behind.";
     view_.Show(status_, Clock::now());
     EXPECT_EQ(load_.text().toStdString(),
               "Line load: 950 of 960 bytes/s (last 10 s)\n" + status_.overload);

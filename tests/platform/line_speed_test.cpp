@@ -21,7 +21,7 @@ TEST(LineSpeed, PseudoTerminalDeviceNumbers) {
         unsigned minor;
         bool pseudo;
     } cases[] = {
-        {136, 0, true},  {143, 1048575, true}, {128, 3, true},  {135, 0, true}, {2, 7, true},
+        {136, 0, true},  {143, 1048575, true}, {128, 3, true},  {135, 0, true},  {2, 7, true},
         {3, 7, true},    {5, 2, true},         {4, 64, false},  {188, 0, false},  // ttyS0, USB
         {166, 0, false}, {5, 1, false},        {127, 0, false}, {144, 0, false},  // ACM, console
     };

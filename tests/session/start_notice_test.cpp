@@ -12,7 +12,8 @@ TEST(StartNotice, NamesEveryFeedThatPlaysFromItsBeginning) {
         std::vector<std::string> categories;
         std::string text;
     } cases[] = {
-        {{"WIND"}, "Start at 08:30:05: no recording of WIND reaches it; WIND plays from its beginning."},
+        {{"WIND"},
+         "Start at 08:30:05: no recording of WIND reaches it; WIND plays from its beginning."},
         {{"GPS", "WIND"},
          "Start at 08:30:05: no recording of GPS or WIND reaches it; they play from their "
          "beginning."},
