@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         // The repaint that follows the restore, and the frame's own.
         QElapsedTimer settled;
         settled.start();
-        while (settled.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (settled.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 50);
         const QRect frame = dialog.frameGeometry();
         shot = dialog.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     } else {
