@@ -88,10 +88,15 @@ TEST_F(CategoryListDialogTest, StartUpShowsAToZAndStartKeepsTheCataloguesOrder) 
     dialog->StartSimulation();
     ASSERT_TRUE(dialog->PortOpen());
     QTableWidget& table = *Controls(dialog).feedTable;
+    // Each feed's row names its category once its worker has begun.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         pty_.ReadAvailable();
-        return table.rowCount() == 4 && table.item(3, StatusView::kFeedColumn) != nullptr &&
-               !table.item(3, StatusView::kFeedColumn)->text().isEmpty();
+        if (table.rowCount() != 4) return false;
+        for (int row = 0; row < 4; ++row) {
+            const QTableWidgetItem* feed = table.item(row, StatusView::kFeedColumn);
+            if (feed == nullptr || feed->text().isEmpty()) return false;
+        }
+        return true;
     }));
     std::vector<std::string> feeds;
     for (int row = 0; row < 4; ++row) {
