@@ -6,6 +6,7 @@
 
 #include "routines/message_box_service.h"
 #include "session/message_texts.h"
+#include "session/start_notice.h"
 
 namespace sondrel {
 
@@ -63,6 +64,14 @@ void CurrentDataView::BadChecksumFound(const std::string& fileName, std::string_
     PostOnce();
 }
 
+void CurrentDataView::StartTimeNotReached(const std::string& category, std::int64_t startAtMs) {
+    std::lock_guard guard(lock_);
+    startsNotReached_.push_back(category);
+    startAtMs_ = startAtMs;
+    startNewsPending_ = true;
+    PostOnce();
+}
+
 void CurrentDataView::LineChanged(bool, const std::string& text) {
     std::lock_guard guard(lock_);
     lineText_ = text;
@@ -76,6 +85,8 @@ void CurrentDataView::RunBegins() {
         payloads_.clear();
         lineText_.reset();
         checksumTexts.swap(checksumTexts_);
+        startsNotReached_.clear();
+        startNewsPending_ = false;
     }
     lineStatus_.clear();
     // An earlier run's news is stale on screen, but what it found is still told.
@@ -106,14 +117,18 @@ void CurrentDataView::ShowPending() {
     std::vector<std::pair<FileProblem, std::string>> problems;
     std::optional<std::string> lineText;
     std::vector<std::string> checksumTexts;
+    std::optional<std::string> startText;
     {
         std::lock_guard guard(lock_);
         payloads.swap(payloads_);
         problems.swap(problems_);
         lineText.swap(lineText_);
         checksumTexts.swap(checksumTexts_);
+        if (startNewsPending_) startText = StartNotReachedText(startsNotReached_, startAtMs_);
+        startNewsPending_ = false;
         posted_ = false;
     }
+    if (startText) lineStatus_.setText(QString::fromUtf8(*startText));
     if (lineText) lineStatus_.setText(QString::fromUtf8(*lineText));
     if (!checksumTexts.empty()) lineStatus_.setText(QString::fromUtf8(checksumTexts.back()));
     WriteDiagnostics(checksumTexts);

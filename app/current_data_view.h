@@ -1,6 +1,8 @@
 // The workers' news on the main dialog: the current-data list, the boxes about files that
-// cannot be played, and a feed's first sentence whose checksum does not match (named in the
-// status line and, as sondrel-play names it, on the diagnostics stream).
+// cannot be played, a feed's first sentence whose checksum does not match (named in the status
+// line and, as sondrel-play names it, on the diagnostics stream), and in the status line the
+// line's losses and returns and the feeds that start from their beginning because no record
+// reaches the start time.
 //
 // Workers never wait here. A record sent goes into a small mailbox under a lock held for a few
 // instructions, and the first news after the mailbox was emptied posts one call to the
@@ -17,6 +19,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -59,6 +62,9 @@ class CurrentDataView : public QObject, public SessionEvents {
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
     // Told once per feed (the worker counts the rest).
     void BadChecksumFound(const std::string& fileName, std::string_view record) override;
+    // A feed plays from its beginning: the status line names it, with every other feed of the
+    // run that did the same (session/start_notice.h); the run goes on.
+    void StartTimeNotReached(const std::string& category, std::int64_t startAtMs) override;
     // From an output's thread:
     void LineChanged(bool lost, const std::string& text) override;
     // From the session, on the user-interface thread:
@@ -83,7 +89,12 @@ class CurrentDataView : public QObject, public SessionEvents {
     std::vector<std::pair<FileProblem, std::string>> problems_;
     std::optional<std::string> lineText_;     // the line's news not shown yet
     std::vector<std::string> checksumTexts_;  // BadChecksumText lines not shown yet
-    bool posted_ = false;                     // a call to ShowPending is on its way
+    // This run's feeds that start from their beginning, and the time they did not reach; shown
+    // again when it grew.
+    std::vector<std::string> startsNotReached_;
+    std::int64_t startAtMs_ = 0;
+    bool startNewsPending_ = false;
+    bool posted_ = false;  // a call to ShowPending is on its way
 };
 
 }  // namespace sondrel

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <iostream>
 
+#include "app/category_list.h"
 #include "app/current_data_view.h"
 #include "engine/raw_file_name.h"
 #include "routines/environment_variables.h"
@@ -86,7 +87,7 @@ bool MainDialog::StartUp() {
     setWindowState(windowState() | Qt::WindowMinimized);
 
     const Catalogue catalogue = session_->LoadCatalogue();
-    categoryList_.AddStrings(catalogue.categories);
+    ShowCategoriesSorted(categoryList_, catalogue.categories);
     timeStampList_.AddStrings(catalogue.timeStamps);
 
     portCombo_.SetCurSel(0);

@@ -172,7 +172,7 @@ class MainDialog : public QDialog {
 
     // Controls, named as the dialog logic knows them. Tests reach them through ControlsOf
     // (tests/app/dialog_controls.h) and nothing else does.
-    ListBox categoryList_;     // RAW record categories, multiple selection, not sorted
+    ListBox categoryList_;     // RAW record categories, shown A-Z (app/category_list.h)
     ListBox timeStampList_;    // time stamps, single selection, sorted
     ListBox currentDataList_;  // payloads being sent
     ComboBox portCombo_;       // COM1 .. COM60

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "app/category_list.h"
 #include "app/main_dialog.h"
 #include "session/batch_file.h"
 #include "session/launch_argument.h"
@@ -33,6 +34,12 @@ namespace {
 std::vector<std::string> ItemTexts(const ListBox& list) {
     std::vector<std::string> texts;
     for (int index = 0; index < list.GetCount(); ++index) texts.push_back(list.GetText(index));
+    return texts;
+}
+
+std::vector<std::string> ItemTexts(const ListBox& list, const std::vector<int>& rows) {
+    std::vector<std::string> texts;
+    for (const int row : rows) texts.push_back(list.GetText(row));
     return texts;
 }
 
@@ -72,7 +79,7 @@ void MainDialog::SaveSelections() {
     selection.pollInterval =
         batch::SavedPollInterval(overridePollCheck_.GetCheck() != 0, pollIntervalEdit_.GetInt());
     selection.timeStamp = chosenTimeStamp_;
-    const std::vector<int> chosen = categoryList_.GetSelItems();
+    const std::vector<int> chosen = SelectedRowsInCatalogueOrder(categoryList_);
     for (const int index : chosen) selection.categories.push_back(categoryList_.GetText(index));
     if (const auto name = batch::NameTheLineCannotCarry(selection)) {
         DialogMessageBox(batch::NameTheLineCannotCarryText(*name));
@@ -128,8 +135,10 @@ bool MainDialog::ReplayLaunchArgument() {
         overridePollCheck_.SetCheck(1);
     }
 
-    const LaunchItems items =
-        ChooseLaunchItems(*argument, ItemTexts(categoryList_), ItemTexts(timeStampList_));
+    // The categories are looked up in the catalogue's order, whatever order the list shows.
+    const std::vector<int> categoryRows = RowsInCatalogueOrder(categoryList_);
+    const LaunchItems items = ChooseLaunchItems(*argument, ItemTexts(categoryList_, categoryRows),
+                                                ItemTexts(timeStampList_));
     // A number outside the list leaves no item selected; the port text then stands in the
     // combo's field as if typed, and Start takes it as a typed port (session/typed_port.h).
     portCombo_.SetCurSel(items.portItem);
@@ -140,7 +149,9 @@ bool MainDialog::ReplayLaunchArgument() {
     }
     ShowPortTarget();
 
-    for (const int category : items.categoryItems) categoryList_.SetSel(category, true);
+    for (const int category : items.categoryItems) {
+        categoryList_.SetSel(categoryRows[static_cast<std::size_t>(category)], true);
+    }
     // The first file's time stamp is the chosen one once its category was found.
     if (!items.categoryItems.empty()) chosenTimeStamp_ = items.timeStamp;
     if (items.timeStampItem >= 0) timeStampList_.SetCurSel(items.timeStampItem);

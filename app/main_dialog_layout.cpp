@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/control_looks.h"
 #include "app/main_dialog.h"
 #include "app/position_slider.h"
 #include "app/status_view.h"
@@ -98,11 +99,6 @@ QSize FirstSize(QSize classic, QSize minimum, const QScreen* screen) {
     const QSize room = screen->availableGeometry().size() - MainDialog::kFrameRoom;
     return classic.boundedTo(room).expandedTo(minimum);
 }
-
-// Widths of the feed table's columns, in dialog units (Feed, File, Recorded, Records, Bytes,
-// Bad sums, Filtered, Late, State, Position); the file's column takes what is left.
-constexpr int kFeedColumnUnits[] = {30, 0, 48, 30, 32, 34, 30, 42, 46, 32};
-static_assert(std::size(kFeedColumnUnits) == StatusView::kColumnCount);
 
 }  // namespace
 
@@ -283,9 +279,16 @@ void MainDialog::CreateControls() {
     feedTable_->setObjectName("IDC_FEED_TABLE");
     positionSlider_->setObjectName("IDC_POSITION");
     startAtEdit_.Attach(startAt);
+    // What the style leaves unclear: a read-only field, the focus on an empty list or table.
+    ShowReadOnlyAsSuch(*pollInterval);
+    ShowReadOnlyAsSuch(*startAt);
+    for (QAbstractItemView* view :
+         std::initializer_list<QAbstractItemView*>{category, timeStamp, currentData, feedTable_}) {
+        ShowFocusFrame(*view);
+    }
     AddSpeedItems();
     pauseButton_->setEnabled(false);
-    // The table's columns are set by its view; their widths belong to the layout.
+    // The table's columns, and their widths, are set by its view.
     statusView_ = new StatusView(
         *feedTable_, *lineLoad_, [this] { return session_ ? session_->Status() : SessionStatus{}; },
         this);
@@ -295,13 +298,6 @@ void MainDialog::CreateControls() {
                             [this](std::chrono::microseconds position) { SeekTo(position); }},
                            this);
     connect(statusView_, &StatusView::Refreshed, this, &MainDialog::ShowPosition);
-    for (int column = 0; column < StatusView::kColumnCount; ++column) {
-        if (kFeedColumnUnits[column] > 0) {
-            feedTable_->setColumnWidth(column, qRound(kFeedColumnUnits[column] * units.x));
-        }
-    }
-    feedTable_->horizontalHeader()->setSectionResizeMode(StatusView::kFileColumn,
-                                                         QHeaderView::Stretch);
     // Rows one line high, so that five feeds fit without scrolling.
     feedTable_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 8);
 

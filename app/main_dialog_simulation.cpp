@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/category_list.h"
 #include "app/main_dialog.h"
 #include "app/status_view.h"
 #include "platform/text.h"
@@ -27,7 +28,7 @@ void MainDialog::StartSimulation() {
                                     : std::string(text::Trim(portCombo_.GetWindowText()));
     selection.portSelected = portIndex >= 0;
     selection.timeStamp = chosenTimeStamp_;
-    for (const int index : categoryList_.GetSelItems()) {
+    for (const int index : SelectedRowsInCatalogueOrder(categoryList_)) {
         selection.categories.push_back(categoryList_.GetText(index));
     }
     if (overridePollCheck_.GetCheck() == 1) selection.pollEntry = pollIntervalEdit_.GetInt();

@@ -28,10 +28,13 @@ void MainDialog::AddToolTips() {
         "Where the run stands in its recorded time; drag it, or use the arrow keys, Page Up/Down, "
         "Home and End to seek");
     positionLabel_->setToolTip("The recorded time of day at the slider, and the run's length");
-    lineLoad_->setToolTip("The bytes per second the recordings need, and what the line carries");
+    lineLoad_->setToolTip(
+        "The bytes per second sent to the line over the last 10 s, and what a serial line "
+        "carries at its rate; a warning when the recordings need more than that");
     portTarget_->setToolTip(kPortTargetTip);
     lineStatus_->setToolTip(
-        "The line's last loss or return, why a Start did not play, and where a save went");
+        "The line's last loss or return, why a Start did not play, the feeds that play from their "
+        "beginning because no record reaches the start time, and where a save went");
 }
 
 }  // namespace sondrel

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QTableWidget>
 
+#include "app/feed_table_columns.h"
 #include "session/status_text.h"
 
 namespace sondrel {
@@ -47,6 +48,7 @@ StatusView::StatusView(QTableWidget& table, QLabel& load, std::function<SessionS
     table_.setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_.setSelectionMode(QAbstractItemView::NoSelection);
     table_.setWordWrap(false);
+    columns_ = new FeedTableColumns(table_, kFileColumn, kPositionColumn);
     refresh_.setInterval(kRefreshInterval);
     connect(&refresh_, &QTimer::timeout, this, &StatusView::Refresh);
 }
@@ -69,12 +71,14 @@ void StatusView::ShowStopped() {
             SetText(row, kStateColumn, "stopped");
         }
     }
+    columns_->Fit();
     load_.clear();
 }
 
 void StatusView::Clear() {
     refresh_.stop();
     SetRowCount(0);
+    columns_->Reset();
     load_.clear();
 }
 
@@ -95,6 +99,7 @@ void StatusView::Show(const SessionStatus& status, std::chrono::steady_clock::ti
             bar->setValue(ProgressPerMille(feed));
         }
     }
+    columns_->Fit();
     std::string load = LineLoadText(status);
     if (!status.overload.empty()) load += "\n" + status.overload;
     load_.setText(QString::fromStdString(load));

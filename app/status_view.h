@@ -5,7 +5,7 @@
 // themselves (engine/feed_status.h, a lock held for a few assignments): a worker never waits for
 // the screen, and a busy screen only shows the news a little later. When the run is stopped the
 // rows stay as last shown, every feed that was still playing marked "stopped", so the operator
-// sees where each one stood.
+// sees where each one stood. The columns fit what they show (app/feed_table_columns.h).
 #pragma once
 
 #include <QObject>
@@ -19,6 +19,8 @@ class QLabel;
 class QTableWidget;
 
 namespace sondrel {
+
+class FeedTableColumns;
 
 class StatusView : public QObject {
     Q_OBJECT
@@ -66,6 +68,7 @@ class StatusView : public QObject {
 
     QTableWidget& table_;
     QLabel& load_;
+    FeedTableColumns* columns_ = nullptr;  // a child of the table
     std::function<SessionStatus()> source_;
     QTimer refresh_;
 };

@@ -1,6 +1,7 @@
 #include "cli/play_events.h"
 
 #include "session/message_texts.h"
+#include "session/start_notice.h"
 
 namespace sondrel::play {
 
@@ -14,6 +15,10 @@ void PlayEvents::FileProblemFound(FileProblem problem, const std::string& fileNa
 
 void PlayEvents::BadChecksumFound(const std::string& fileName, std::string_view record) {
     messages_.Post(std::string(kProgramName) + ": " + BadChecksumText(fileName, record));
+}
+
+void PlayEvents::StartTimeNotReached(const std::string& category, std::int64_t startAtMs) {
+    messages_.Post(std::string(kProgramName) + ": " + StartNotReachedText({category}, startAtMs));
 }
 
 }  // namespace sondrel::play

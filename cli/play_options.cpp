@@ -258,7 +258,8 @@ Options:
                      the records
   --start-at=HH:MM:SS
                      begin each feed at its first record recorded at or after that time of day,
-                     which leaves at its recorded distance from it (the feeds start aligned)
+                     which leaves at its recorded distance from it (the feeds start aligned);
+                     a feed with no such record plays from its beginning, and says so
   --poll=SECONDS     send one record every SECONDS instead of at the recorded pace (0: the
                      recorded pace; overrides the launch argument's poll interval)
   --once             play each feed once, then end (status 0 once every feed has played)

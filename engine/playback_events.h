@@ -1,11 +1,13 @@
 // What a playback worker tells whoever shows the playback: each record it has sent, a file it
-// cannot play, its first sentence with a checksum that does not match, and that it has ended.
+// cannot play, its first sentence with a checksum that does not match, a start time its
+// recordings never reach, and that it has ended.
 //
 // Workers call these from their own threads and never wait for the user interface: an
 // implementation only hands the news over (posting it, queueing it) and returns at once, so a
 // busy screen never holds up a record on its way to the wire.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,13 @@ class PlaybackEvents {
     virtual void BadChecksumFound(const std::string& fileName, std::string_view record) {
         (void)fileName;
         (void)record;
+    }
+    // The run starts at the time of day `startAtMs` (milliseconds), and no record of the
+    // feed's chain `category` is recorded at or after it: the feed plays from its beginning.
+    // Told once, before the feed's first record.
+    virtual void StartTimeNotReached(const std::string& category, std::int64_t startAtMs) {
+        (void)category;
+        (void)startAtMs;
     }
     // The worker has ended (its feed's status says why) and no longer counts as running: the
     // last thing it does. A driver that ends when its feeds have played waits for this.

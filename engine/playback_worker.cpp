@@ -127,6 +127,9 @@ class FeedPlayback {
     void Play(const FeedChain& chain) {
         ChainStart start =
             FirstPassStart(context_.files, chain, context_.dataDirectory, context_.startAtMs);
+        if (context_.startAtMs && !start.foundMs) {
+            context_.events.StartTimeNotReached(chain.category, *context_.startAtMs);
+        }
         PlaybackClock::Arrival arrival = StartArrival(chain, start);
         std::uint64_t gathering = seat_.JoinedAt();
         for (;;) {

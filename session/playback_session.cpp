@@ -7,6 +7,7 @@
 #include "engine/outputs/open_output.h"
 #include "engine/outputs/stream_output.h"
 #include "engine/raw_file_name.h"
+#include "session/line_overload.h"
 #include "session/raw_file_lookup.h"
 
 namespace sondrel {
@@ -255,17 +256,13 @@ SessionStatus PlaybackSession::Status() {
     status.timeline = Timeline();
     status.load = run->Load(clock_.Now());
     status.capacity = run->Capacity();
-    if (status.capacity && status.load.wantedPerSecond > *status.capacity) {
+    status.overload = OverloadSentence(status.load, status.capacity, status.paused, status.speed);
+    if (!status.overload.empty() && !overloadTold_) {
+        overloadTold_ = true;
         const auto rounded = [](double value) { return std::to_string(std::lround(value)); };
-        status.overload = "The recordings need " + rounded(status.load.wantedPerSecond) +
-                          " bytes/s, more than the line carries (" + rounded(*status.capacity) +
-                          " bytes/s): the feeds fall behind.";
-        if (!overloadTold_) {
-            overloadTold_ = true;
-            Diagnose(status.port + " (" + status.where + "): the recordings need " +
-                     rounded(status.load.wantedPerSecond) + " bytes/s, the line carries " +
-                     rounded(*status.capacity) + " bytes/s");
-        }
+        Diagnose(status.port + " (" + status.where + "): the recordings need " +
+                 rounded(status.load.wantedPerSecond) + " bytes/s, the line carries " +
+                 rounded(*status.capacity) + " bytes/s");
     }
     return status;
 }

@@ -82,10 +82,13 @@ struct SessionStatus {
     std::vector<std::string> lines;  // every line, as messages name it ("COM1 (/dev/ttyS0)")
     // For each of `feeds`, the lines it goes to (indices into `lines`).
     std::vector<std::vector<std::size_t>> feedLines;
-    std::vector<FeedStatus> feeds;   // in the order of the selection's categories
-    LineLoad::Rates load;            // over the last 10 s
-    std::optional<double> capacity;  // what the line carries, bytes/s (none: a network output)
-    // Set when the recordings want more than the line carries: a sentence for the operator.
+    std::vector<FeedStatus> feeds;  // in the order of the selection's categories
+    LineLoad::Rates load;           // over the last 10 s
+    // What the line carries, bytes/s: a serial line's, at the rate its driver reports; none for a
+    // pseudo-terminal, a network output or a run on several lines.
+    std::optional<double> capacity;
+    // Set when the recordings want more than the line carries, playing paced (not paused, not at
+    // max speed): a sentence for the operator (session/line_overload.h).
     std::string overload;
 };
 

@@ -69,8 +69,9 @@ int ProgressPerMille(const FeedStatus& feed) {
 
 std::string LineLoadText(const SessionStatus& status) {
     if (!status.playing) return {};
+    if (status.paused) return "Line load: paused";
     const std::string sent = Rounded(status.load.sentPerSecond);
-    if (!status.capacity) return "Line load: " + sent + " bytes/s (last 10 s), network";
+    if (!status.capacity) return "Line load: " + sent + " bytes/s (last 10 s)";
     return "Line load: " + sent + " of " + Rounded(*status.capacity) + " bytes/s (last 10 s)";
 }
 

@@ -28,8 +28,9 @@ std::string LatenessText(const FeedStatus& feed);
 int ProgressPerMille(const FeedStatus& feed);
 
 // The bytes per second sent to the line over the last 10 s against what it carries:
-// "Line load: 312 of 960 bytes/s (last 10 s)", or "... 312 bytes/s (last 10 s), network" for a
-// network output, which has no fixed capacity. Empty when no run is current.
+// "Line load: 312 of 960 bytes/s (last 10 s)" on a serial line, "Line load: 312 bytes/s (last
+// 10 s)" where there is no capacity (a pseudo-terminal, a network output), and "Line load:
+// paused" while the run is paused. Empty when no run is current.
 std::string LineLoadText(const SessionStatus& status);
 
 // A speed as a list shows it: "max", or its factor and "×" ("0.5×", "10×").

@@ -4,9 +4,14 @@
 // a write or hangs up (an unplugged adapter, a pseudo-terminal whose other end went away) the
 // line is reported lost and reopened by its path about once a second, with the same settings
 // and exclusivity, until it opens or the output is closed.
+//
+// What the line carries is read from the device each time it is opened (platform/line_speed.h):
+// the rate the driver reports back, for a serial line; none for a pseudo-terminal, which moves
+// bytes as fast as its other end reads them whatever its rate says.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -31,8 +36,21 @@ class SerialOutput final : public Output {
     std::optional<double> CapacityBytesPerSecond() const override;
 
   private:
+    void Opened(int fd);  // a line has been opened on `fd`
+
+    // What the line opened last carries; written by whoever opens it (Open, the line's keeper).
+    class Capacity {
+      public:
+        void Set(std::optional<double> value);
+        std::optional<double> Get() const;
+
+      private:
+        mutable std::mutex lock_;
+        std::optional<double> value_;
+    };
+
     const std::string path_;
-    const int baud_;
+    Capacity capacity_;  // before line_, whose keeper sets it
     ReconnectingLine line_;
 };
 

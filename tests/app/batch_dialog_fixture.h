@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/category_list.h"
 #include "app/main_dialog.h"
 #include "routines/message_box_service.h"
 #include "tests/app/dialog_controls.h"
@@ -21,9 +22,10 @@
 
 namespace sondrel::test {
 
-// The category list in list order, and the sorted time stamp list. "GPS" stands before "GPS2",
+// The categories in catalogue order, and the sorted time stamp list. "GPS" stands before "GPS2",
 // the only order in which the catalogue lists both, and first: a search from item 0 looks at
-// item 0 last, so GPS2 is found for "GPS".
+// item 0 last, so GPS2 is found for "GPS". The list shows them A-Z ("$(x)" first), and the
+// look-ups still go by the catalogue's order.
 inline const std::vector<std::string> kCategories = {"GPS", "GPS2", "GYRO",      "DEPTH", "HDG",
                                                      "LOG", "WIND", "SEA STATE", "$(x)"};
 inline const std::vector<std::string> kTimeStamps = {"T0115", "T0116", "T2"};
@@ -74,7 +76,8 @@ class BatchDialogTest : public ::testing::Test {
         auto dialog = std::make_unique<MainDialog>(std::move(arguments));
         // Only this test's directory is searched for ZYL40.CFG, should a test run start-up.
         dialog->SetSiteConfigurationPlaces(SiteConfigurationPlaces{root_.Root(), root_.Root()});
-        Controls(dialog).categoryList.AddStrings(kCategories);
+        // As start-up shows them: A-Z, each item keeping its place in the catalogue.
+        ShowCategoriesSorted(Controls(dialog).categoryList, kCategories);
         Controls(dialog).timeStampList.AddStrings(kTimeStamps);
         dialog->BeginSession();
         dialog->Session().SetFiles(files_);
@@ -91,9 +94,10 @@ class BatchDialogTest : public ::testing::Test {
         return texts;
     }
 
+    // The selected categories as the dialog reads them: in catalogue order.
     static std::vector<std::string> SelectedCategories(const MainDialog& dialog) {
         std::vector<std::string> texts;
-        for (const int index : Controls(dialog).categoryList.GetSelItems()) {
+        for (const int index : SelectedRowsInCatalogueOrder(Controls(dialog).categoryList)) {
             texts.push_back(Controls(dialog).categoryList.GetText(index));
         }
         return texts;

@@ -157,5 +157,29 @@ TEST_F(CurrentDataViewTest, ABadChecksumIsNamedOnTheStatusLineAndTheDiagnostics)
               std::string::npos);
 }
 
+// Feeds that start from their beginning are told from their threads and named together in the
+// status line; the next run begins with a clean line.
+TEST_F(CurrentDataViewTest, FeedsThatMissTheStartTimeAreNamedInTheStatusLine) {
+    const std::int64_t at = 8 * 3600 * 1000LL;
+    std::thread first([this, at] { view_.StartTimeNotReached("GPS", at); });
+    first.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status_.text().isEmpty(); }));
+    EXPECT_EQ(status_.text(),
+              "Start at 08:00:00: no recording of GPS reaches it; GPS plays from its beginning.");
+    std::thread second([this, at] { view_.StartTimeNotReached("WIND", at); });
+    second.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status_.text().contains("WIND"); }));
+    EXPECT_EQ(status_.text(),
+              "Start at 08:00:00: no recording of GPS or WIND reaches it; they play from their "
+              "beginning.");
+    view_.RunBegins();
+    EXPECT_EQ(status_.text(), "");
+    view_.StartTimeNotReached("DEPTH", at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status_.text().isEmpty(); }));
+    EXPECT_EQ(status_.text(),
+              "Start at 08:00:00: no recording of DEPTH reaches it; DEPTH plays from its "
+              "beginning.");
+}
+
 }  // namespace
 }  // namespace sondrel

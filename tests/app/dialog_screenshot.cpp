@@ -1,5 +1,8 @@
 // Draws the main dialog while it plays into a PNG, on any platform (offscreen included):
 //   QT_QPA_PLATFORM=offscreen dialog_screenshot <data root ending with "/"> <out.png>
+// With --frame as a third argument, on a display with a window manager (the picture in docs/ is
+// made on Xvfb at 1366x768 under openbox), the window is restored once it plays and taken from
+// the screen with its frame and title bar.
 // The dialog starts up on that data root as the program does, is restored from its minimised
 // start and gets a selection (the first three categories, the first time stamp, start at
 // 08:01:00, speed 2x). COM1 leads to a pseudo-terminal that this program opens and drains
@@ -15,9 +18,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QScreen>
 #include <QSlider>
 #include <QSocketNotifier>
 #include <QTableWidget>
+#include <QWindow>
 #include <iostream>
 #include <string>
 
@@ -59,8 +64,9 @@ bool ShowsEnough(const sondrel::MainDialog& dialog) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::cerr << "usage: dialog_screenshot <data root/> <out.png>\n";
+    const bool withFrame = argc == 4 && std::string(argv[3]) == "--frame";
+    if (argc != 3 && !withFrame) {
+        std::cerr << "usage: dialog_screenshot <data root/> <out.png> [--frame]\n";
         return 2;
     }
     sondrel::InstallMessageBoxService(
@@ -110,7 +116,31 @@ int main(int argc, char** argv) {
         }
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
-    const bool saved = dialog.grab().save(QString::fromLocal8Bit(argv[2]));
+    QPixmap shot;
+    if (withFrame) {
+        // Start-up minimised the window; restored, it is drawn with its frame once the window
+        // manager has framed it.
+        dialog.showNormal();
+        dialog.raise();
+        dialog.activateWindow();
+        while (!dialog.windowHandle()->isExposed() || dialog.isMinimized() ||
+               dialog.frameGeometry() == dialog.geometry() || !ShowsEnough(dialog)) {
+            if (waited.elapsed() > kDeadlineMs) {
+                std::cerr << "dialog_screenshot: the window was not framed on screen\n";
+                return 1;
+            }
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        }
+        // The repaint that follows the restore, and the frame's own.
+        QElapsedTimer settled;
+        settled.start();
+        while (settled.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        const QRect frame = dialog.frameGeometry();
+        shot = dialog.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    } else {
+        shot = dialog.grab();
+    }
+    const bool saved = shot.save(QString::fromLocal8Bit(argv[2]));
     dialog.Exit();
     if (!saved) return 1;
     std::cout << "written " << argv[2] << " (" << dialog.width() << "x" << dialog.height()

@@ -110,6 +110,32 @@ TEST_F(PlaybackClocksTest, ControlsBeyondTheClassicOnesHaveTooltips) {
     for (const auto& [name, widget] : classic) {
         EXPECT_TRUE(widget->toolTip().isEmpty()) << name;
     }
+    // Every other control, including any added later: each that takes the focus or shows news
+    // (a label with a name; captions have none) says what it does.
+    const QStringList classicNames = {"IDC_CATEGORY_LIST",
+                                      "IDC_TIMESTAMP_LIST",
+                                      "IDC_CURRENT_DATA_LIST",
+                                      "IDC_PORT_COMBO",
+                                      "IDOK",
+                                      "IDC_STOP_SIMULATION",
+                                      "IDCANCEL",
+                                      "IDC_SAVE_SELECTIONS",
+                                      "IDC_OVERRIDE_POLL",
+                                      "IDC_POLL_INTERVAL"};
+    int swept = 0;
+    for (QWidget* widget : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (classicNames.contains(widget->objectName())) continue;
+        const bool caption =
+            qobject_cast<QLabel*>(widget) != nullptr && widget->objectName().isEmpty();
+        if (caption ||
+            (widget->focusPolicy() == Qt::NoFocus && qobject_cast<QLabel*>(widget) == nullptr)) {
+            continue;
+        }
+        ++swept;
+        EXPECT_FALSE(widget->toolTip().isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
+    EXPECT_GE(swept, static_cast<int>(added.size()));
 }
 
 TEST_F(PlaybackClocksTest, PauseAndResumeHoldTheFeedsWhileARunPlays) {
@@ -251,6 +277,38 @@ TEST_F(PlaybackClocksTest, TheStartTimeIsReadAtStart) {
     EXPECT_TRUE(DialogBoxes().empty());
 }
 
+// A start time after every record of one feed: the status line says that feed plays from its
+// beginning, the other starts at the time, and the run goes on without a box.
+TEST_F(PlaybackClocksTest, AStartTimeAFeedNeverReachesIsSaidInTheStatusLine) {
+    AddRawFile("GPS_1.raw", Recording("GPS", {0, 1000, 2000, 3000}));
+    AddRawFile("GYRO_1.raw", Recording("GYRO", {0, 500}));
+    auto dialog = StartDialog();
+    Select(*dialog, {"GPS", "GYRO"}, "1");
+    Controls(dialog).startAtEdit.SetText("10:00:02");
+    dialog->StartSimulation();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !Controls(dialog).lineStatus->text().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(Controls(dialog).lineStatus->text(),
+              "Start at 10:00:02: no recording of GYRO reaches it; GYRO plays from its "
+              "beginning.");
+    const std::string wire = pty_.ReadUntil("$GPS,3\n");
+    EXPECT_NE(wire.find("$GYRO,0\n"), std::string::npos) << wire;
+    EXPECT_EQ(wire.find("$GPS,1\n"), std::string::npos) << wire;
+    EXPECT_TRUE(dialog->PortOpen());
+    EXPECT_TRUE(DialogBoxes().empty());
+    // The next Start begins with a clean status line.
+    dialog->StopSimulation();
+    Controls(dialog).startAtEdit.SetText("");
+    dialog->StartSimulation();
+    EXPECT_EQ(Controls(dialog).lineStatus->text(), "");
+    EXPECT_NE(pty_.ReadUntil("$GYRO,1\n").find("$GYRO,1\n"), std::string::npos);
+    // A notice would come before the feed's first record, in the same posts as the records.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Controls(dialog).currentDataList.FindString(-1, "$GYRO,1") >= 0; }, kWaitMs));
+    EXPECT_EQ(Controls(dialog).lineStatus->text(), "");
+    dialog->Exit();
+}
+
 // Two records, then a minute's wait; a second feed whose file is empty.
 TEST_F(PlaybackClocksTest, TheFeedTableShowsARun) {
     const std::string gps = Recording("GPS", {0, 100, 60100});
@@ -286,11 +344,12 @@ TEST_F(PlaybackClocksTest, TheFeedTableShowsARun) {
     EXPECT_TRUE(CellBecomes(*dialog, depthRow, StatusView::kStateColumn, "ended: empty file"));
     EXPECT_EQ(Cell(*dialog, depthRow, StatusView::kFileColumn), "DEPTH_1.raw");
     EXPECT_EQ(Cell(*dialog, depthRow, StatusView::kRecordsColumn), "0");
-    // A pseudo-terminal is a serial line at 9600 baud, 8N1.
+    // A pseudo-terminal has no wire and so no capacity: what was sent, no "of 960".
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const QString load = Controls(dialog).lineLoad->text();
-            return load.startsWith("Line load: ") && load.endsWith(" of 960 bytes/s (last 10 s)");
+            return load.startsWith("Line load: ") && load.endsWith(" bytes/s (last 10 s)") &&
+                   !load.contains(" of ");
         },
         kWaitMs))
         << Controls(dialog).lineLoad->text().toStdString();
@@ -304,24 +363,41 @@ TEST_F(PlaybackClocksTest, TheFeedTableShowsARun) {
     EXPECT_TRUE(Controls(dialog).lineLoad->text().isEmpty());
 }
 
-// Records of 200 bytes every 10 ms want about 20000 bytes/s, far more than 960.
-TEST_F(PlaybackClocksTest, TheStatusSaysWhenTheLineCannotCarryTheRecordings) {
+// Records of 200 bytes every 10 ms want about 20000 bytes/s, far more than a 9600 baud line
+// carries. A pseudo-terminal carries them all, and every feed keeps up: the load line shows what
+// was sent and warns of nothing, reads "paused" while paused, and at max speed shows what was
+// sent, however much.
+TEST_F(PlaybackClocksTest, ThePseudoTerminalsLoadIsWhatWasSentWithoutAWarning) {
     std::vector<long long> moments;
-    for (int i = 0; i < 1000; ++i) moments.push_back(i * 10);
+    for (int i = 0; i < 3000; ++i) moments.push_back(i * 10);
     std::string flood;
     for (const long long moment : moments) flood += RawRecord(moment, std::string(200, 'F'));
     AddRawFile("FLOOD_1.raw", flood);
     auto dialog = StartDialog();
     Select(*dialog, {"FLOOD"}, "1");
     dialog->StartSimulation();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            pty_.ReadAvailable();
-            return Controls(dialog).lineLoad->text().contains(
-                "more than the line carries (960 bytes/s)");
-        },
-        kWaitMs))
+    const auto loadShows = [&](auto shown) {
+        return QTest::qWaitFor(
+            [&] {
+                pty_.ReadAvailable();
+                return shown(Controls(dialog).lineLoad->text());
+            },
+            kWaitMs);
+    };
+    const auto sending = [](const QString& load) {
+        return load.startsWith("Line load: ") && load.endsWith(" bytes/s (last 10 s)") &&
+               load.section(' ', 2, 2).toInt() > 960;
+    };
+    EXPECT_TRUE(loadShows(sending)) << Controls(dialog).lineLoad->text().toStdString();
+    EXPECT_FALSE(Controls(dialog).lineLoad->text().contains("fall behind"));
+
+    dialog->PauseSimulation();
+    EXPECT_TRUE(loadShows([](const QString& load) { return load == "Line load: paused"; }))
         << Controls(dialog).lineLoad->text().toStdString();
+    dialog->ResumeSimulation();
+    ASSERT_TRUE(dialog->SetPlaybackSpeed(PlaybackClock::kMaxSpeed));
+    EXPECT_TRUE(loadShows(sending)) << Controls(dialog).lineLoad->text().toStdString();
+    EXPECT_FALSE(Controls(dialog).lineLoad->text().contains("fall behind"));
     dialog->Exit();
 }
 

@@ -138,6 +138,17 @@ TEST_F(SondrelPlayTest, ProgressGoesToStandardErrorUnlessQuiet) {
     EXPECT_NE(run.errors.find("[ended: played once]"), std::string::npos) << run.errors;
 }
 
+// A start time after every record: the feed plays from its beginning, and standard error says so.
+TEST_F(SondrelPlayTest, AStartTimeNoRecordReachesIsSaidAndTheFeedPlaysFromItsBeginning) {
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1") + RawRecord(1, "$GPS,2"));
+    const Finished run = Run({"--once", "--quiet", "--start-at=11:00:00", "GPS_1.raw"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.out, "$GPS,1\n$GPS,2\n");
+    EXPECT_EQ(run.errors,
+              "sondrel-play: Start at 11:00:00: no recording of GPS reaches it; GPS plays from its "
+              "beginning.\n");
+}
+
 // The sentence filter leaves exactly the sentences asked for on the wire; a bad checksum is named
 // once and counted, and the progress shows both counts.
 TEST_F(SondrelPlayTest, SentencesAreFilteredAndBadChecksumsNamedOnce) {

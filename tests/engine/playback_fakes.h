@@ -39,6 +39,10 @@ class RecordingEvents : public PlaybackEvents {
         std::lock_guard guard(lock_);
         badChecksums_.push_back(fileName + ": " + std::string(record));
     }
+    void StartTimeNotReached(const std::string& category, std::int64_t startAtMs) override {
+        std::lock_guard guard(lock_);
+        startsNotReached_.push_back(category + " " + std::to_string(startAtMs));
+    }
 
     std::vector<std::string> Sent() const {
         std::lock_guard guard(lock_);
@@ -54,11 +58,18 @@ class RecordingEvents : public PlaybackEvents {
         return badChecksums_;
     }
 
+    // "<category> <start time in ms>" for each start time not reached.
+    std::vector<std::string> StartsNotReached() const {
+        std::lock_guard guard(lock_);
+        return startsNotReached_;
+    }
+
   private:
     mutable std::mutex lock_;
     std::vector<std::string> sent_;
     std::vector<Problem> problems_;
     std::vector<std::string> badChecksums_;
+    std::vector<std::string> startsNotReached_;
 };
 
 // Records the roles a thread asked for, granting them unless told to refuse real-time priority.

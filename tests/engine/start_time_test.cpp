@@ -76,6 +76,30 @@ TEST(StartTime, FirstPassBeginsAtTheFirstRecordAtOrAfterIt) {
     }
 }
 
+// A start time that no record of the chain reaches is told, once, before the first record; a
+// time the chain reaches, or none, tells nothing. The feed plays on from its beginning.
+TEST(StartTime, AStartTimeNoRecordReachesIsTold) {
+    const struct {
+        std::optional<std::int64_t> startAt;
+        std::vector<std::string> told;
+    } cases[] = {
+        {std::nullopt, {}},
+        {At(9, 0, 0), {}},
+        {At(10, 0, 6), {}},  // the last record
+        {At(10, 0, 6, 1), {"ST " + std::to_string(At(10, 0, 6, 1))}},
+        {At(23, 59, 59), {"ST " + std::to_string(At(23, 59, 59))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startAt.value_or(-1));
+        test::WorkerHarness playback(7);
+        AddChain(playback);
+        playback.SetStartAt(c.startAt);
+        playback.Play(0);
+        EXPECT_EQ(playback.Events().StartsNotReached(), c.told);
+        EXPECT_EQ(playback.Events().Sent().size(), 7u);  // the run goes on
+    }
+}
+
 TEST(StartTime, PlayingOnceEndsAfterOnePass) {
     const struct {
         const char* what;

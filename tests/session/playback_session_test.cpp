@@ -191,8 +191,10 @@ TEST_F(PlaybackSessionTest, FileProblemsReachTheEvents) {
     EXPECT_EQ(events_.Problems(), std::vector<std::string>{"EMPTY_T1.raw"});
 }
 
-// Records of 200 bytes every 10 ms want about 20000 bytes/s of a line that carries 960.
-TEST_F(PlaybackSessionTest, AnOverloadIsToldInTheStatusAndOnceInTheDiagnostics) {
+// Records of 200 bytes every 10 ms want about 20000 bytes/s. A pseudo-terminal carries whatever
+// its other end reads, so the session shows what was sent and warns of nothing: the feeds keep
+// up (the rule for a line that has a capacity is session/line_overload.h's).
+TEST_F(PlaybackSessionTest, APseudoTerminalHasNoCapacityAndIsNeverOverloaded) {
     std::string flood;
     for (int i = 0; i < 1000; ++i) flood += test::RawRecord(i * 10, std::string(200, 'F'));
     root_.Write("SondrelData/FLOOD_T1.raw", flood);
@@ -203,20 +205,12 @@ TEST_F(PlaybackSessionTest, AnOverloadIsToldInTheStatusAndOnceInTheDiagnostics) 
     ASSERT_TRUE(test::WaitUntil([&] {
         com1_.ReadAvailable();
         status = session.Status();
-        return !status.overload.empty();
+        return status.load.sentPerSecond > 960;
     }));
-    EXPECT_EQ(status.capacity, std::optional<double>(960));
+    EXPECT_EQ(status.capacity, std::nullopt);
     EXPECT_GT(status.load.wantedPerSecond, 960);
-    EXPECT_TRUE(status.overload.starts_with("The recordings need ")) << status.overload;
-    EXPECT_TRUE(status.overload.ends_with(
-        " bytes/s, more than the line carries (960 bytes/s): the feeds fall behind."))
-        << status.overload;
-    session.Status();
-    const std::string told = diagnostics_.str();
-    const std::string start = "Sondrel: COM1 (" + com1_.SlavePath() + "): the recordings need ";
-    EXPECT_TRUE(told.starts_with(start)) << told;
-    EXPECT_TRUE(told.ends_with(" bytes/s, the line carries 960 bytes/s\n")) << told;
-    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_EQ(status.overload, "");
+    EXPECT_EQ(diagnostics_.str(), "");
     session.Exit();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/playback_clock.h"
+#include "session/line_overload.h"
 
 namespace sondrel {
 namespace {
@@ -76,9 +77,44 @@ TEST(StatusText, LineLoad) {
     serial.load.sentPerSecond = 311.6;
     serial.capacity = 960;
     EXPECT_EQ(LineLoadText(serial), "Line load: 312 of 960 bytes/s (last 10 s)");
-    SessionStatus network = serial;
+    SessionStatus network = serial;  // or a pseudo-terminal: no capacity
     network.capacity.reset();
-    EXPECT_EQ(LineLoadText(network), "Line load: 312 bytes/s (last 10 s), network");
+    EXPECT_EQ(LineLoadText(network), "Line load: 312 bytes/s (last 10 s)");
+    SessionStatus fast = network;  // at max speed: what was sent, however much
+    fast.speed = PlaybackClock::kMaxSpeed;
+    fast.load.sentPerSecond = 354945;
+    EXPECT_EQ(LineLoadText(fast), "Line load: 354945 bytes/s (last 10 s)");
+    for (SessionStatus paused : {serial, network}) {
+        paused.paused = true;
+        EXPECT_EQ(LineLoadText(paused), "Line load: paused");
+    }
+}
+
+// Only a line with a capacity, playing paced, is told to be overloaded.
+TEST(StatusText, Overload) {
+    const std::string told =
+        "The recordings need 1840 bytes/s, more than the line carries (960 bytes/s): the feeds "
+        "fall behind.";
+    const struct {
+        double wanted;
+        std::optional<double> capacity;
+        bool paused;
+        double speed;
+        std::string sentence;
+    } cases[] = {
+        {1840.4, 960.0, false, 1.0, told},
+        {1840.4, 960.0, false, 2.5, told},
+        {960.0, 960.0, false, 1.0, ""},                        // all it carries, not more
+        {1840.4, std::nullopt, false, 1.0, ""},                // a pseudo-terminal, a network
+        {1840.4, 960.0, true, 1.0, ""},                        // paused
+        {1840.4, 960.0, false, PlaybackClock::kMaxSpeed, ""},  // max speed: all due at once
+    };
+    for (const auto& c : cases) {
+        LineLoad::Rates load;
+        load.wantedPerSecond = c.wanted;
+        EXPECT_EQ(OverloadSentence(load, c.capacity, c.paused, c.speed), c.sentence)
+            << c.wanted << " " << c.paused << " " << c.speed;
+    }
 }
 
 TEST(StatusText, Speed) {

@@ -23,7 +23,7 @@ TEST(OpenOutput, OpensEachKind) {
         std::string where;
         std::optional<double> capacity;
     } cases[] = {
-        {pty.SlavePath(), pty.SlavePath(), 960.0},
+        {pty.SlavePath(), pty.SlavePath(), std::nullopt},  // a pseudo-terminal has no wire
         {"udp://127.0.0.1:" + port, "udp://127.0.0.1:" + port, std::nullopt},
         {"tcp-listen://127.0.0.1:" + port, "tcp-listen://127.0.0.1:" + port, std::nullopt},
         {"TCP://127.0.0.1:" + port, "tcp://127.0.0.1:" + port, std::nullopt},

@@ -42,7 +42,8 @@ TEST(SerialOutput, BytesArriveExactly) {
     auto output = SerialOutput::Open(pty.SlavePath(), events);
     ASSERT_TRUE(output) << output.Fault().reason;
     EXPECT_EQ(output.Value()->Where(), pty.SlavePath());
-    EXPECT_EQ(output.Value()->CapacityBytesPerSecond(), 960.0);
+    // A pseudo-terminal takes any rate and carries what its other end reads: no capacity.
+    EXPECT_EQ(output.Value()->CapacityBytesPerSecond(), std::nullopt);
     std::string everyByte;
     for (int c = 0; c < 256; ++c) everyByte.push_back(static_cast<char>(c));
     StopSignal stop;
