@@ -46,9 +46,9 @@ void FeedTableColumns::Reset() {
 
 void FeedTableColumns::MarkIfCut(QTableWidgetItem& item) const {
     const QString& text = item.text();
-    const bool cut =
-        !text.isEmpty() && table_.sizeHintForIndex(table_.indexFromItem(&item)).width() >
-                               table_.columnWidth(item.column());
+    const bool cut = !text.isEmpty() && !table_.isColumnHidden(item.column()) &&
+                     table_.sizeHintForIndex(table_.indexFromItem(&item)).width() >
+                         table_.columnWidth(item.column());
     const QString tip = cut ? text : QString();
     if (item.toolTip() != tip) item.setToolTip(tip);
 }

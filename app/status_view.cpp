@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "app/feed_table_columns.h"
 #include "session/status_text.h"
@@ -78,6 +79,7 @@ void StatusView::ShowStopped() {
 void StatusView::Clear() {
     refresh_.stop();
     SetRowCount(0);
+    ShowCountColumns({});
     columns_->Reset();
     load_.clear();
 }
@@ -99,10 +101,20 @@ void StatusView::Show(const SessionStatus& status, std::chrono::steady_clock::ti
             bar->setValue(ProgressPerMille(feed));
         }
     }
+    ShowCountColumns(status.feeds);
     columns_->Fit();
     std::string load = LineLoadText(status);
     if (!status.overload.empty()) load += "\n" + status.overload;
     load_.setText(QString::fromStdString(load));
+}
+
+void StatusView::ShowCountColumns(const std::vector<FeedStatus>& feeds) {
+    const auto any = [&](std::uint64_t FeedStatus::*count) {
+        return std::any_of(feeds.begin(), feeds.end(),
+                           [&](const FeedStatus& feed) { return feed.*count > 0; });
+    };
+    table_.setColumnHidden(kBadChecksumsColumn, !any(&FeedStatus::badChecksums));
+    table_.setColumnHidden(kFilteredColumn, !any(&FeedStatus::filtered));
 }
 
 void StatusView::SetRowCount(int rows) {

@@ -63,6 +63,9 @@ class StatusView : public QObject {
     void Refreshed();
 
   private:
+    // The counts of bad checksums and filtered records show once a feed has one: most runs
+    // have neither, and the table keeps their room for the file's name.
+    void ShowCountColumns(const std::vector<FeedStatus>& feeds);
     void SetRowCount(int rows);
     void SetText(int row, int column, const std::string& text);
 

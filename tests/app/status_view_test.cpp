@@ -65,6 +65,7 @@ TEST_F(StatusViewTest, ColumnsFitTheirContent) {
     EXPECT_EQ(Item(0, StatusView::kStateColumn).text(), "ended: played once");
     for (int column = 0; column < StatusView::kColumnCount; ++column) {
         if (column == StatusView::kFileColumn || column == StatusView::kPositionColumn) continue;
+        if (table_.isColumnHidden(column)) continue;  // a count no feed has
         for (int row = 0; row < 2; ++row) {
             EXPECT_TRUE(Whole(row, column)) << row << ", " << column;
             EXPECT_EQ(Item(row, column).toolTip(), "") << row << ", " << column;
@@ -89,6 +90,32 @@ TEST_F(StatusViewTest, TheFilesColumnTakesWhatIsLeft) {
     EXPECT_LE(total, table_.viewport()->width());
     EXPECT_GE(table_.columnWidth(StatusView::kFileColumn),
               table_.columnWidth(StatusView::kRecordedColumn));
+}
+
+// The counts of bad checksums and filtered records take room only once a feed has one, and give
+// it back with the next run.
+TEST_F(StatusViewTest, TheNmeaCountsShowOnceAFeedHasOne) {
+    status_.playing = true;
+    status_.feeds = {Feed("GPS", "GPS_20261216.raw", 1136), Feed("AIS", "AIS_20261216.raw", 60)};
+    view_.Show(status_, Clock::now());
+    EXPECT_TRUE(table_.isColumnHidden(StatusView::kBadChecksumsColumn));
+    EXPECT_TRUE(table_.isColumnHidden(StatusView::kFilteredColumn));
+
+    status_.feeds[1].filtered = 4;
+    view_.Show(status_, Clock::now());
+    EXPECT_TRUE(table_.isColumnHidden(StatusView::kBadChecksumsColumn));
+    ASSERT_FALSE(table_.isColumnHidden(StatusView::kFilteredColumn));
+    EXPECT_EQ(Item(0, StatusView::kFilteredColumn).text(), "0");
+    EXPECT_EQ(Item(1, StatusView::kFilteredColumn).text(), "4");
+
+    status_.feeds[0].badChecksums = 1;
+    view_.Show(status_, Clock::now());
+    EXPECT_FALSE(table_.isColumnHidden(StatusView::kBadChecksumsColumn));
+    EXPECT_EQ(Item(0, StatusView::kBadChecksumsColumn).text(), "1");
+
+    view_.Clear();
+    EXPECT_TRUE(table_.isColumnHidden(StatusView::kBadChecksumsColumn));
+    EXPECT_TRUE(table_.isColumnHidden(StatusView::kFilteredColumn));
 }
 
 // A text wider than its column is cut in the middle and carries the whole text as its tooltip;
