@@ -49,6 +49,7 @@ StatusView::StatusView(QTableWidget& table, QLabel& load, std::function<SessionS
     table_.setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_.setSelectionMode(QAbstractItemView::NoSelection);
     table_.setWordWrap(false);
+    ShowCountColumns({});
     columns_ = new FeedTableColumns(table_, kFileColumn, kPositionColumn);
     refresh_.setInterval(kRefreshInterval);
     connect(&refresh_, &QTimer::timeout, this, &StatusView::Refresh);

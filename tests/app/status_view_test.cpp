@@ -95,6 +95,8 @@ TEST_F(StatusViewTest, TheFilesColumnTakesWhatIsLeft) {
 // The counts of bad checksums and filtered records take room only once a feed has one, and give
 // it back with the next run.
 TEST_F(StatusViewTest, TheNmeaCountsShowOnceAFeedHasOne) {
+    EXPECT_TRUE(table_.isColumnHidden(StatusView::kBadChecksumsColumn));  // before any run
+    EXPECT_TRUE(table_.isColumnHidden(StatusView::kFilteredColumn));
     status_.playing = true;
     status_.feeds = {Feed("GPS", "GPS_20261216.raw", 1136), Feed("AIS", "AIS_20261216.raw", 60)};
     view_.Show(status_, Clock::now());
