@@ -227,6 +227,7 @@ void PlaybackClock::CompleteIfAllArrived(Clock::time_point now) {
                                        : Recorded::zero();
     }
     anchor_ = std::max(anchor_, now);
+    gatheredPosition_ = anchorPosition_;
     Changed();
 }
 
@@ -268,7 +269,10 @@ std::optional<PlaybackClock::Arrived> PlaybackClock::Seat::WaitGathered(const St
 PlaybackClock::Recorded PlaybackClock::Seat::Placed(const Arrival& arrival,
                                                     Clock::time_point now) const {
     std::lock_guard guard(clock_->lock_);
-    const Recorded position = clock_->PositionLocked(now);
+    // A feed the gathering counted stands where the gathering left the clock, however late its
+    // thread woke; one that joined a running clock stands where the clock stands now.
+    const bool gathered = arrivedAt_ == clock_->gathering_ && !clock_->gatheringOn_;
+    const Recorded position = gathered ? clock_->gatheredPosition_ : clock_->PositionLocked(now);
     if (!arrival.foundMs || !clock_->timeline_) return position;
     return std::max(position, Recorded(std::chrono::milliseconds(*arrival.foundMs -
                                                                  clock_->timeline_->originMs)));

@@ -173,6 +173,7 @@ class PlaybackClock : public SleepBreaker {
     // The clock stood at `anchorPosition_` at `anchor_` and has run at speed_ since, unless held.
     Clock::time_point anchor_{};
     Recorded anchorPosition_{};
+    Recorded gatheredPosition_{};  // where the last gathering left the clock
     std::optional<Clock::time_point> pausedAt_;
     Clock::duration pausedBefore_{};  // pauses that have ended
     std::uint64_t changes_ = 0;

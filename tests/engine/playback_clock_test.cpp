@@ -386,5 +386,28 @@ TEST(PlaybackClock, APauseThroughTheGatheringCountsWhole) {
     EXPECT_EQ(clock.Position(start + 12s), 3s);
 }
 
+// A feed whose thread wakes late from the gathering still stands where the gathering left the
+// clock: its first record leaves late, and its later ones keep to the run's clock instead of
+// carrying that lateness along. A feed that joins a running clock stands where the clock is.
+TEST(PlaybackClock, AFeedWokenLateFromTheGatheringStandsWhereItLeftTheClock) {
+    PlaybackClock clock;
+    test::FakeClock pacing(0);
+    const Clock::time_point start = pacing.Start();
+    clock.Restart(start);
+    auto seats = clock.TakeSeats(2, pacing);
+    for (auto& seat : seats) {
+        ASSERT_EQ(seat.Arrive(seat.JoinedAt(), {}), PlaybackClock::Arrived::kCounted);
+    }
+    EXPECT_EQ(seats[0].Placed({}, start), 0s);
+    EXPECT_EQ(seats[1].Placed({}, start + 40ms), 0s);  // woke late
+    PlaybackClock::Arrival found;
+    found.foundMs = 3000;  // a record 3 s into the timeline (its origin is 0 here)
+    EXPECT_EQ(seats[1].Placed(found, start + 40ms), 3s);
+
+    auto late = clock.TakeSeats(1, pacing);  // no gathering is on: it joins the running clock
+    EXPECT_EQ(late.front().Arrive(late.front().JoinedAt(), {}), PlaybackClock::Arrived::kLate);
+    EXPECT_EQ(late.front().Placed({}, start + 40ms), 40ms);
+}
+
 }  // namespace
 }  // namespace sondrel
