@@ -131,8 +131,8 @@ class PlaybackClock : public SleepBreaker {
         // (kStale), or `stop` is raised (false and nothing else).
         std::optional<Arrived> WaitGathered(const StopSignal& stop);
         // Where the record the feed arrived with stands on the clock: its recorded distance
-        // from position zero when it was found, else where the clock stands at `now`; never
-        // behind the clock.
+        // from position zero when it was found, else where the gathering left the clock (for a
+        // feed that joined a running clock: where it stands at `now`); never behind that.
         Recorded Placed(const Arrival& arrival, Clock::time_point now) const;
         // The gathering that was on or last when the seat was taken: the feed's first arrival.
         std::uint64_t JoinedAt() const { return joinedAt_; }
