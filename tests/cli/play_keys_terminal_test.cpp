@@ -140,6 +140,14 @@ class PlayKeysTerminalTest : public ::testing::Test {
         return WaitUntil([&] { return pane.Screen().find(text) != std::string::npos; }, kDeadline);
     }
 
+    // The clock's time of day on the status line. The live display clears its rows before it
+    // draws them again, and a capture can fall in between: it is read from a whole line.
+    static std::optional<int> ShownClock(const TmuxPane& pane) {
+        std::optional<int> shown;
+        WaitUntil([&] { return (shown = ClockSeconds(pane.Screen())).has_value(); }, kDeadline);
+        return shown;
+    }
+
     TempDir dir_;
     UniqueFd udp_;
     std::string udpAddress_;
@@ -163,7 +171,7 @@ TEST_F(PlayKeysTerminalTest, SpacePausesArrowSeeksBracketDoublesTheSpeedAndQQuit
 
     pane->SendKeys({"Space"});
     ASSERT_TRUE(WaitForScreen(*pane, "speed 1x  paused")) << pane->Screen();
-    const std::optional<int> pausedAt = ClockSeconds(pane->Screen());
+    const std::optional<int> pausedAt = ShownClock(*pane);
     ASSERT_TRUE(pausedAt);
     udp.ReadAvailable();  // a record that left just before the pause
     const std::vector<int> beforePause = Numbers(udp, "GPS");
@@ -172,7 +180,7 @@ TEST_F(PlayKeysTerminalTest, SpacePausesArrowSeeksBracketDoublesTheSpeedAndQQuit
     // Paused: nothing arrives, and the clock stands (records were 100 ms apart).
     EXPECT_FALSE(ReadUntil(
         {&udp}, [&] { return Numbers(udp, "GPS").size() > beforePause.size(); }, 1500ms));
-    EXPECT_EQ(ClockSeconds(pane->Screen()), pausedAt);
+    EXPECT_EQ(ShownClock(*pane), pausedAt);
 
     // Seeking while paused moves the clock 10 s on and stays paused.
     pane->SendKeys({"Right"});
@@ -227,7 +235,7 @@ TEST_F(PlayKeysTerminalTest, AtMaxSpeedSeekingIsOffAndSlowerGoesBackToTheFastest
     // Seeking works again: paused, up moves the clock a minute on.
     pane->SendKeys({"Space"});
     ASSERT_TRUE(WaitForScreen(*pane, "speed 100x  paused")) << pane->Screen();
-    const std::optional<int> pausedAt = ClockSeconds(pane->Screen());
+    const std::optional<int> pausedAt = ShownClock(*pane);
     ASSERT_TRUE(pausedAt);
     pane->SendKeys({"Up"});
     EXPECT_TRUE(
