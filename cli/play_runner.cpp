@@ -1,7 +1,6 @@
 #include "cli/play_runner.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "cli/play_plan.h"
 #include "cli/play_progress.h"
 #include "platform/exit_request_signals.h"
+#include "platform/ignored_signals.h"
 #include "platform/terminal_keys.h"
 #include "platform/wakeup_event.h"
 #include "routines/environment_variables.h"
@@ -213,7 +213,7 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
     const ExitRequestSignals& signals = exits.Value();
     // A reader of standard output that went away is an EPIPE the stream output handles, not a
     // death.
-    ::signal(SIGPIPE, SIG_IGN);
+    IgnoreBrokenPipe();
     WakeupEvent wakeup;
     MessageQueue messages(wakeup);
     const InstalledBoxes boxes(std::make_shared<LineBoxes>(messages));

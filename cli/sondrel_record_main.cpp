@@ -2,7 +2,6 @@
 //
 // The start-up path is the only place that reads the environment (ZYLSHIP) and the only place
 // that ends the process; everything below it returns its faults.
-#include <signal.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "cli/record_options.h"
 #include "platform/exit_request_signals.h"
+#include "platform/ignored_signals.h"
 #include "platform/standard_descriptors.h"
 #include "platform/thread_scheduling.h"
 #include "recorder/make_source.h"
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     // A file size limit must end in a clear message and a whole last record, not in a kill
     // part-way through one; the source is never written to, so a broken pipe is no reason to
     // die either.
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::signal(SIGPIPE, SIG_IGN);
+    IgnoreFileSizeLimit();
+    IgnoreBrokenPipe();
     // Taken before anything else, so a SIGTERM from now on ends the recording cleanly.
     auto stop = ExitRequestSignals::Open();
     if (!stop) {

@@ -29,10 +29,10 @@ std::optional<double> ParseSpeed(std::string_view text) {
     const std::string_view whole = text.substr(0, dot);
     const std::string_view fraction =
         dot == std::string_view::npos ? std::string_view("0") : text.substr(dot + 1);
-    // Plain decimals only: no sign, exponent, blank, hexadecimal or locale's decimal comma.
-    if (!AllDigits(whole) || !AllDigits(fraction) || whole.size() > 3 || fraction.size() > 6) {
-        return std::nullopt;
-    }
+    // Plain decimals only: no sign, exponent, blank, hexadecimal or locale's decimal comma. Any
+    // number of digits on either side ("0100", "1.23456789"), so every text FormatSpeed writes
+    // reads back; the range check below bounds the value.
+    if (!AllDigits(whole) || !AllDigits(fraction)) return std::nullopt;
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -42,12 +42,13 @@ std::optional<double> ParseSpeed(std::string_view text) {
 
 std::string FormatSpeed(double speed) {
     if (speed == PlaybackClock::kMaxSpeed) return "max";
-    // Six decimals at most, as a speed is read; trailing zeros go.
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", speed);
-    std::string written = text;
-    written.erase(written.find_last_not_of('0') + 1);
-    if (written.back() == '.') written.pop_back();
+    // The shortest plain decimal that reads back as the same double (no exponent, which
+    // ParseSpeed refuses): a speed set to any value in range replays as that value.
+    std::string written(64, '\0');
+    const auto [end, error] = std::to_chars(written.data(), written.data() + written.size(), speed,
+                                            std::chars_format::fixed);
+    if (error != std::errc()) return std::to_string(speed);
+    written.resize(static_cast<std::size_t>(end - written.data()));
     return written;
 }
 

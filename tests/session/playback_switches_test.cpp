@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "engine/playback_clock.h"
 
 namespace sondrel {
@@ -16,7 +21,16 @@ TEST(PlaybackSwitches, Speeds) {
         {"0.1", 0.1},
         {"100", 100.0},
         {"2.5", 2.5},
+        {"0100", 100.0},
+        {"000.1", 0.1},
+        {"1.2345678", 1.2345678},
+        {"1.23456789", 1.23456789},
+        {"33.333333333333336", 100.0 / 3},
         {"max", 0.0},
+        {".5", std::nullopt},
+        {"1..5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"0100.01", std::nullopt},
         {"10.", std::nullopt},
         {"0.09", std::nullopt},
         {"100.5", std::nullopt},
@@ -35,6 +49,36 @@ TEST(PlaybackSwitches, Speeds) {
     for (const auto& c : cases) EXPECT_EQ(ParseSpeed(c.text), c.speed) << c.text;
     for (const double speed : {0.1, 0.3, 1.0, 2.5, 10.0, 33.33, 100.0, 0.0}) {
         EXPECT_EQ(ParseSpeed(FormatSpeed(speed)), speed) << FormatSpeed(speed);
+    }
+    EXPECT_EQ(FormatSpeed(1.23456789), "1.23456789");
+    EXPECT_EQ(FormatSpeed(2.5), "2.5");
+    EXPECT_EQ(FormatSpeed(100.0), "100");
+    EXPECT_EQ(FormatSpeed(0.1), "0.1");
+}
+
+// Any speed in range, however it was set (the remote control's Rate is any double), is written as
+// text that reads back to the same value, and that text is no longer than it need be: one digit
+// fewer reads back as another speed.
+TEST(PlaybackSwitches, EverySpeedReadsBackAsWritten) {
+    std::mt19937_64 random(31);
+    std::uniform_real_distribution<double> inRange(PlaybackClock::kSlowest,
+                                                   PlaybackClock::kFastest);
+    std::vector<double> speeds = {PlaybackClock::kSlowest,
+                                  PlaybackClock::kFastest,
+                                  std::nextafter(PlaybackClock::kSlowest, 1.0),
+                                  std::nextafter(PlaybackClock::kFastest, 1.0),
+                                  1.0 / 3,
+                                  2.0 / 3};
+    for (int i = 0; i < 20000; ++i) speeds.push_back(inRange(random));
+    for (const double speed : speeds) {
+        const std::string text = FormatSpeed(speed);
+        ASSERT_EQ(ParseSpeed(text), speed) << text;
+        ASSERT_EQ(text.find_first_not_of("0123456789."), std::string::npos) << text;
+        const std::size_t dot = text.find('.');
+        if (dot != std::string::npos && text.size() - dot > 2) {
+            const std::string shorter = text.substr(0, text.size() - 1);
+            EXPECT_NE(ParseSpeed(shorter), speed) << text;
+        }
     }
 }
 
