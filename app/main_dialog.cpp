@@ -101,18 +101,18 @@ bool MainDialog::StartUp() {
 }
 
 void MainDialog::ShowPortTarget() {
-    const int index = portCombo_.GetCurSel();
     if (!session_) {
         portTarget_->clear();
         return;
     }
     // Typed text leads where it names, shown at each key, so the operator sees the line before
     // Start; text that names none says so, and the tool tip says why.
+    const PlaybackSelection selection = CurrentSelection();
     std::string port;
-    if (index >= 0) {
-        port = portCombo_.GetLBText(index);
-    } else if (const std::string typed = portCombo_.GetWindowText(); !typed.empty()) {
-        auto read = ReadTypedPort(typed);
+    if (selection.portSelected) {
+        port = selection.port;
+    } else if (!selection.port.empty()) {
+        auto read = ReadTypedPort(selection.port);
         if (!read) {
             portTarget_->setText("not a port");
             portTarget_->setToolTip(QString::fromUtf8(read.Fault().reason));

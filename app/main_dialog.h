@@ -166,9 +166,8 @@ class MainDialog : public QDialog {
     // it can be sought, or its timeline, has changed since last shown (the feeds tell the
     // timeline a moment after Start, and nothing else signals that).
     void ShowPosition();
-    // The start time entered: true with nothing for an empty field; false, after a box that
-    // names the entry, for one that is no HH:MM:SS.
-    bool ReadStartAt(std::optional<std::int64_t>& startAtMs);
+    // What the controls hold, for the plans of Start and Save (session/playback_plan.h).
+    PlaybackSelection CurrentSelection() const;
 
     // Controls, named as the dialog logic knows them. Tests reach them through ControlsOf
     // (tests/app/dialog_controls.h) and nothing else does.

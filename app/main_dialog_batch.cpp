@@ -47,44 +47,19 @@ std::vector<std::string> ItemTexts(const ListBox& list, const std::vector<int>& 
 
 void MainDialog::SaveSelections() {
     if (!session_) return;
-    if (const auto problem = SelectionProblem(chosenTimeStamp_, categoryList_.GetSelCount())) {
-        DialogMessageBox(*problem);
+    // The line is the plan's: its checks and their boxes, its port, poll interval and switches
+    // (session/playback_plan.h).
+    const SaveRead save = PlanSave(CurrentSelection(), session_->Speed());
+    if (!save.launch) {
+        DialogMessageBox(save.refusal);
         return;
     }
-    // A save needs a port of the list: the port names the batch file, and a replay selects it
-    // by its number. A port of the list typed into the box is saved as if picked.
-    const int portIndex = portCombo_.GetCurSel();
-    const std::optional<std::string> port =
-        portIndex >= 0 ? portCombo_.GetLBText(portIndex) : SavablePort(portCombo_.GetWindowText());
-    if (!port) {
-        DialogMessageBox(SavedPortRefusalText(portCombo_.GetWindowText()));
-        return;
-    }
-    PlaybackSwitches switches;
-    if (!ReadStartAt(switches.startAtMs)) return;
-    switches.speed = session_->Speed();
-    const SentenceListRead sentences = nmea_.ReadFilter();
-    if (!sentences.filter) {
-        DialogMessageBox(sentences.error);
-        return;
-    }
-    switches.nmea = {nmea_.Retime()->isChecked(), *sentences.filter};
-
-    batch::LaunchSelection selection;
-    selection.port = *port;
+    const batch::LaunchSelection& selection = *save.launch;
     const std::optional<std::string>& dataRoot = session_->Settings().dataRoot;
     const std::string executableDirectory =
         batch::LaunchExecutableDirectory(session_->Settings().executableDirectory);
     const std::string path = batch::BatchFilePath(dataRoot.value_or(""), selection.port);
-    selection.pollInterval =
-        batch::SavedPollInterval(overridePollCheck_.GetCheck() != 0, pollIntervalEdit_.GetInt());
-    selection.timeStamp = chosenTimeStamp_;
     const std::vector<int> chosen = SelectedRowsInCatalogueOrder(categoryList_);
-    for (const int index : chosen) selection.categories.push_back(categoryList_.GetText(index));
-    if (const auto name = batch::NameTheLineCannotCarry(selection)) {
-        DialogMessageBox(batch::NameTheLineCannotCarryText(*name));
-        return;
-    }
     // Every category written is deselected before the file is written, so the list is empty
     // afterwards whether or not the file could be written.
     for (const int index : chosen) categoryList_.SetSel(index, false);
@@ -93,8 +68,9 @@ void MainDialog::SaveSelections() {
     // is reported instead of written there.
     const auto error =
         dataRoot
-            ? batch::WriteBatchFile(path, batch::FormatBatchLine(executableDirectory, selection,
-                                                                 FormatPlaybackSwitches(switches)))
+            ? batch::WriteBatchFile(path,
+                                    batch::FormatBatchLine(executableDirectory, selection,
+                                                           FormatPlaybackSwitches(save.switches)))
             : std::optional(batch::BatchFileError{ENOENT, batch::BatchFileErrorText(path, ENOENT)});
     if (error) {
         DialogMessageBox(error->text, MessageButtons::Ok, MessageIcon::Stop);

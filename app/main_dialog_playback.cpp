@@ -132,14 +132,4 @@ void MainDialog::ShowPosition() {
     emit PlaybackChanged();
 }
 
-bool MainDialog::ReadStartAt(std::optional<std::int64_t>& startAtMs) {
-    const std::string entry(text::Trim(startAtEdit_.GetText(), text::kBlanksAndTabs));
-    startAtMs.reset();
-    if (entry.empty()) return true;
-    startAtMs = ParseTimeOfDay(entry);
-    if (startAtMs) return true;
-    DialogMessageBox(InvalidStartTimeText(startAtEdit_.GetText()));
-    return false;
-}
-
 }  // namespace sondrel

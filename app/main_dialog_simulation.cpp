@@ -18,12 +18,11 @@
 
 namespace sondrel {
 
-void MainDialog::StartSimulation() {
-    if (exiting_ || !session_) return;
-    // The session turns what the controls hold into a plan, or refuses it with the box to show.
+PlaybackSelection MainDialog::CurrentSelection() const {
     const int portIndex = portCombo_.GetCurSel();
     PlaybackSelection selection;
-    // Typed text is named without the blanks around it, as Start takes it (session/typed_port.h).
+    // The selected item, else the text typed, named without the blanks around it as Start takes
+    // it (session/typed_port.h).
     selection.port = portIndex >= 0 ? portCombo_.GetLBText(portIndex)
                                     : std::string(text::Trim(portCombo_.GetWindowText()));
     selection.portSelected = portIndex >= 0;
@@ -34,7 +33,13 @@ void MainDialog::StartSimulation() {
     if (overridePollCheck_.GetCheck() == 1) selection.pollEntry = pollIntervalEdit_.GetInt();
     selection.startAtEntry = startAtEdit_.GetText();
     nmea_.Fill(selection);
-    const PlanRead read = session_->Plan(selection);
+    return selection;
+}
+
+void MainDialog::StartSimulation() {
+    if (exiting_ || !session_) return;
+    // The session turns what the controls hold into a plan, or refuses it with the box to show.
+    const PlanRead read = session_->Plan(CurrentSelection());
     if (!read.plan) {
         // A sentence list that cannot be read refuses Start like a line that cannot be opened:
         // the dialog stays idle and the status line keeps why.

@@ -7,14 +7,14 @@
 #include <climits>
 #include <cstdio>
 
+#include "session/playback_switches.h"
+
 namespace sondrel {
 
 namespace {
 
 using std::chrono::microseconds;
 using std::chrono::seconds;
-
-constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
 
 std::string Clock(long long hours, long long minutes, long long secs, const char* format) {
     char text[32];
@@ -35,12 +35,8 @@ int LastSecond(const PlaybackClock::Timeline& timeline) {
 }  // namespace
 
 std::string RecordedTimeOfDayText(std::int64_t originMs, microseconds position) {
-    const std::int64_t ms =
-        originMs + std::chrono::duration_cast<std::chrono::milliseconds>(position).count();
-    const std::int64_t ofDay = ((ms % kDayMs) + kDayMs) % kDayMs;
-    const long long totalSeconds = ofDay / 1000;
-    return Clock(totalSeconds / 3600, totalSeconds / 60 % 60, totalSeconds % 60,
-                 "%02lld:%02lld:%02lld");
+    return FormatTimeOfDay(originMs +
+                           std::chrono::duration_cast<std::chrono::milliseconds>(position).count());
 }
 
 std::string SpanText(microseconds span) {

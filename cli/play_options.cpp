@@ -56,15 +56,16 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
     } else if (name == "--speed") {
         const auto speed = ParseSpeed(value);
         if (!speed) return "--speed: " + quoted + " is no speed (a number from 0.1 to 100, or max)";
-        options.speed = *speed;
+        options.settings.speed = *speed;
     } else if (name == "--start-at") {
         const auto start = ParseTimeOfDay(value);
         if (!start) return "--start-at: " + quoted + " is no time of day (HH:MM:SS)";
-        options.startAtMs = start;
+        options.settings.startAtMs = start;
     } else if (name == "--poll") {
         const auto seconds = ParseSeconds(value);
         if (!seconds) return "--poll: " + quoted + " is no number of whole seconds";
-        options.pollSeconds = seconds;
+        options.settings.pollSeconds = *seconds;
+        options.pollGiven = true;
     } else if (name == "--only" || name == "--drop") {
         std::string fault;
         const auto filter =
@@ -72,7 +73,7 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
                                                             : nmea::SentenceFilter::Mode::kDrop,
                                            value, fault);
         if (!filter) return std::string(name) + ": " + fault;
-        options.nmea.filter = *filter;
+        options.settings.nmea.filter = *filter;
     }
     return {};
 }
@@ -191,8 +192,8 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
         read.error = kOnlyAndDropText;
         return read;
     }
-    options.once = line.Given("--once");
-    options.nmea.retime = line.Given("--retime");
+    options.settings.once = line.Given("--once");
+    options.settings.nmea.retime = line.Given("--retime");
     options.quiet = line.Given("--quiet");
 
     std::vector<std::string> positional = line.Operands();

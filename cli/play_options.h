@@ -28,21 +28,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/nmea/nmea_options.h"
 #include "session/playback_plan.h"
 
 namespace sondrel::play {
 
-struct PlayOptions {
+// What the options ask of the plan (session/playback_plan.h), handed to its builder as they are:
+// --to (plain and routes), and the run settings (--speed, --start-at, --poll with pollGiven,
+// --once, --retime, --only, --drop); beside them, what to play and the player's own switches.
+struct PlayOptions : PlayRequest {
     std::optional<std::string> launchArgument;  // the launch form
     std::vector<std::string> files;             // the path form
-    std::optional<std::string> to;              // --to; none: the launch argument's port, else "-"
-    std::vector<LineRoute> routes;              // --to CATEGORY=ADDRESS, in the order given
-    double speed = 1.0;                         // PlaybackClock::kMaxSpeed for "max"
-    std::optional<std::int64_t> startAtMs;      // --start-at, ms since midnight
-    std::optional<std::int32_t> pollSeconds;    // --poll; 0: the recorded times
-    bool once = false;
-    nmea::NmeaOptions nmea;  // --retime, --only, --drop
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -3,16 +3,8 @@
 namespace sondrel::play {
 
 PlanRead MakePlayPlan(const PlayOptions& options, const SiteSettings& settings) {
-    PlayRequest request;
-    request.to = options.to;
-    request.routes = options.routes;
-    request.pollSeconds = options.pollSeconds;
-    request.speed = options.speed;
-    request.startAtMs = options.startAtMs;
-    request.once = options.once;
-    request.nmea = options.nmea;
-    if (options.launchArgument) return PlanLaunch(*options.launchArgument, settings, request);
-    return PlanPaths(options.files, request);
+    if (options.launchArgument) return PlanLaunch(*options.launchArgument, settings, options);
+    return PlanPaths(options.files, options);
 }
 
 }  // namespace sondrel::play

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "engine/playback_clock.h"
+#include "session/playback_switches.h"
 
 namespace sondrel::play {
 namespace {
@@ -75,15 +76,9 @@ std::string FormatClockStatus(const SessionStatus& status) {
     if (status.speed != PlaybackClock::kMaxSpeed) {
         line = "clock ";
         if (status.timeline && status.position) {
-            constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
-            const std::int64_t ms =
+            line += FormatTimeOfDay(
                 status.timeline->originMs +
-                std::chrono::duration_cast<std::chrono::milliseconds>(*status.position).count();
-            const std::int64_t second = ((ms % kDayMs + kDayMs) % kDayMs) / 1000;
-            char text[16];
-            std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(second / 3600),
-                          static_cast<int>(second / 60 % 60), static_cast<int>(second % 60));
-            line += text;
+                std::chrono::duration_cast<std::chrono::milliseconds>(*status.position).count());
         } else {
             line += "--:--:--";
         }

@@ -7,6 +7,7 @@
 #include "cli/rig_file.h"
 #include "engine/raw_file_name.h"
 #include "platform/serial_line.h"
+#include "platform/text.h"
 
 namespace sondrel::cli {
 namespace {
@@ -15,9 +16,7 @@ Failure Fault(std::string text) {
     return Failure{0, std::move(text)};
 }
 
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
+using text::Quoted;
 
 Outcome<int> ParseBaud(std::string_view text) {
     int baud = 0;

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/nmea/nmea_options.h"
 #include "engine/pacing_clock.h"
 #include "engine/playback_clock.h"
 #include "engine/playback_events.h"
 #include "engine/raw_file_index.h"
+#include "engine/run_settings.h"
 #include "platform/thread_scheduling.h"
 #include "platform/write_lock.h"
 
@@ -26,15 +26,13 @@ struct PlaybackContext {
     WriteLock& writeLock;  // shared with every copy of the program
     PacingClock& clock;
     PlaybackClock& playbackClock;  // the run's recorded time: speed and pause
-    // The recorded time of day (milliseconds since midnight) each feed's first pass begins at;
-    // none: from the beginning.
-    std::optional<std::int64_t> startAtMs = std::nullopt;
-    bool once = false;  // each feed plays its chain once, then ends
+    // How the run plays, as its plan decided: where each feed's first pass begins, whether the
+    // chains play once, what each feed does to the NMEA sentences. Its speed and poll interval
+    // are where the run began; `playbackClock` and `pollInterval` carry them from then on.
+    RunSettings settings{};
     // How a worker's thread is scheduled for records that keep a moment and for overdue ones
     // (record_urgency.h); none: the threads stay as they were made.
     ThreadScheduling* scheduling = nullptr;
-    // What each feed does to the NMEA sentences it plays (engine/nmea/record_treatment.h).
-    nmea::NmeaOptions nmea{};
 };
 
 }  // namespace sondrel

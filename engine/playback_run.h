@@ -70,6 +70,8 @@ class PlaybackRun {
         std::string cause;
     };
     std::vector<OutputFault> OutputFailures() const;
+    // How the run plays, as it was made.
+    const RunSettings& Settings() const { return context_.settings; }
 
   private:
     void StartWorkerLocked(const Feed& feed, PlaybackClock::Seat seat);  // workersLock_ held

@@ -119,16 +119,16 @@ class FeedPlayback {
           load_(load),
           seat_(seat),
           urgency_(context.scheduling),
-          treatment_(context.nmea),
+          treatment_(context.settings.nmea),
           wait_{context.clock, context.playbackClock, stop, status} {}
 
     // Plays `chain` pass after pass until the worker ends: from where the start time puts it,
     // and after each seek from the moment sought.
     void Play(const FeedChain& chain) {
-        ChainStart start =
-            FirstPassStart(context_.files, chain, context_.dataDirectory, context_.startAtMs);
-        if (context_.startAtMs && !start.foundMs) {
-            context_.events.StartTimeNotReached(chain.category, *context_.startAtMs);
+        ChainStart start = FirstPassStart(context_.files, chain, context_.dataDirectory,
+                                          context_.settings.startAtMs);
+        if (context_.settings.startAtMs && !start.foundMs) {
+            context_.events.StartTimeNotReached(chain.category, *context_.settings.startAtMs);
         }
         PlaybackClock::Arrival arrival = StartArrival(chain, start);
         std::uint64_t gathering = seat_.JoinedAt();
@@ -153,9 +153,9 @@ class FeedPlayback {
     PlaybackClock::Arrival StartArrival(const FeedChain& chain, const ChainStart& start) const {
         PlaybackClock::Arrival arrival;
         arrival.foundMs = start.foundMs;
-        if (start.foundMs && context_.startAtMs) {
+        if (start.foundMs && context_.settings.startAtMs) {
             const std::int64_t ahead =
-                ((*start.foundMs - *context_.startAtMs) % kDayMs + kDayMs) % kDayMs;
+                ((*start.foundMs - *context_.settings.startAtMs) % kDayMs + kDayMs) % kDayMs;
             arrival.startTimeMs = *start.foundMs - ahead;
         }
         if (const auto span = ReadChainSpan(context_.files, chain.keys, context_.dataDirectory)) {
@@ -503,7 +503,7 @@ class FeedPlayback {
     // The chain has come round: the worker ends when it plays once; a pass that played nothing
     // pauses before the next.
     bool EndPass() {
-        if (context_.once) return End("played once");
+        if (context_.settings.once) return End("played once");
         if (!playedThisPass_ &&
             !context_.clock.SleepUntil(context_.clock.Now() + kIdlePassPause, stop_)) {
             return End("stopped");

@@ -18,9 +18,7 @@ Failure Refused(std::string reason) {
     return Failure{0, std::move(reason)};
 }
 
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
+using text::Quoted;
 
 bool IsNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||

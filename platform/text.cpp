@@ -44,4 +44,8 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+std::string Quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
 }  // namespace sondrel::text

@@ -30,6 +30,9 @@ inline constexpr std::string_view kBlanksAndTabs = " \t";
 // `s` without the characters of `blanks` at either end.
 std::string_view Trim(std::string_view s, std::string_view blanks = kWhiteSpace);
 
+// `s` in single quotes, as messages name a value the user gave ("'COMx' is not a port").
+std::string Quoted(std::string_view s);
+
 // Three-way comparison ignoring case (negative, 0, positive), as a sorted list orders items.
 int CompareNoCase(std::string_view a, std::string_view b);
 

@@ -83,11 +83,18 @@ PlanRead RefusedRequest(std::string why) {
     return read;
 }
 
-void TakeRequest(PlaybackPlan& plan, const PlayRequest& request) {
-    plan.speed = request.speed;
-    plan.startAtMs = request.startAtMs;
-    plan.once = request.once;
-    plan.nmea = request.nmea;
+// The settings the dialog's entries give (start time, then sentence list) into `settings`; or the
+// box that refuses the first that cannot be read.
+std::optional<std::string> ReadEntries(const PlaybackSelection& selection, RunSettings& settings) {
+    if (const std::string entry = Trimmed(selection.startAtEntry); !entry.empty()) {
+        settings.startAtMs = ParseTimeOfDay(entry);
+        if (!settings.startAtMs) return InvalidStartTimeText(selection.startAtEntry);
+    }
+    const SentenceListRead sentences =
+        ReadSentenceList(selection.sentenceMode, selection.sentenceEntry);
+    if (!sentences.filter) return sentences.error;
+    settings.nmea = {selection.retime, *sentences.filter};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -104,20 +111,14 @@ PlanRead PlanSelection(const PlaybackSelection& selection, const RawFileIndex& f
         return Refused(*problem);
     }
     PlaybackPlan plan;
-    if (const std::string entry = Trimmed(selection.startAtEntry); !entry.empty()) {
-        plan.startAtMs = ParseTimeOfDay(entry);
-        if (!plan.startAtMs) return Refused(InvalidStartTimeText(selection.startAtEntry));
-    }
-    const SentenceListRead sentences =
-        ReadSentenceList(selection.sentenceMode, selection.sentenceEntry);
-    if (!sentences.filter) return Refused(sentences.error);
-    plan.nmea = {selection.retime, *sentences.filter};
-    plan.speed = speed;
-    plan.pollSeconds = pollInForce;
+    RunSettings& settings = plan.settings;
+    if (auto refusal = ReadEntries(selection, settings)) return Refused(std::move(*refusal));
+    settings.speed = speed;
+    settings.pollSeconds = pollInForce;
     if (selection.pollEntry) {
         // A negative entry counts as none, so the operator is asked as for an empty one.
-        plan.pollSeconds = ReadPollEntry(*selection.pollEntry).seconds;
-        plan.asksPollInterval = plan.pollSeconds == 0;
+        settings.pollSeconds = ReadPollEntry(*selection.pollEntry).seconds;
+        plan.asksPollInterval = settings.pollSeconds == 0;
     }
     // The selected item names the port; typed text names it when it reads as a port, a device
     // path or an address. Other text is no output: Start fails on it as on a port that cannot
@@ -137,6 +138,39 @@ PlanRead PlanSelection(const PlaybackSelection& selection, const RawFileIndex& f
     }
     PlanRead read;
     read.plan = std::move(plan);
+    return read;
+}
+
+SaveRead PlanSave(const PlaybackSelection& selection, double speed) {
+    SaveRead read;
+    if (auto problem =
+            SelectionProblem(selection.timeStamp, static_cast<int>(selection.categories.size()))) {
+        read.refusal = std::move(*problem);
+        return read;
+    }
+    // A port of the list typed into the box is saved as if picked.
+    const std::optional<std::string> port =
+        selection.portSelected ? selection.port : SavablePort(selection.port);
+    if (!port) {
+        read.refusal = SavedPortRefusalText(selection.port);
+        return read;
+    }
+    if (auto refusal = ReadEntries(selection, read.switches)) {
+        read.refusal = std::move(*refusal);
+        return read;
+    }
+    read.switches.speed = speed;
+    batch::LaunchSelection launch;
+    launch.port = *port;
+    launch.pollInterval =
+        batch::SavedPollInterval(selection.pollEntry.has_value(), selection.pollEntry.value_or(0));
+    launch.timeStamp = selection.timeStamp;
+    launch.categories = selection.categories;
+    if (const auto name = batch::NameTheLineCannotCarry(launch)) {
+        read.refusal = batch::NameTheLineCannotCarryText(*name);
+        return read;
+    }
+    read.launch = std::move(launch);
     return read;
 }
 
@@ -244,17 +278,17 @@ PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
                        std::to_string(kHighestPort) + "; or give --to)");
     }
 
-    if (request.pollSeconds) {
-        plan.pollSeconds = *request.pollSeconds;
-    } else if (const PollEntry poll = ReadPollEntry(argument->pollInterval); poll.negative) {
-        plan.notices.push_back(launch + ": poll interval " +
-                               std::to_string(argument->pollInterval) +
-                               " is no interval, the records keep their recorded pace");
-    } else {
-        plan.pollSeconds = poll.seconds;
+    plan.settings = request.settings;
+    if (!request.pollGiven) {
+        const PollEntry poll = ReadPollEntry(argument->pollInterval);
+        plan.settings.pollSeconds = poll.seconds;
+        if (poll.negative) {
+            plan.notices.push_back(launch + ": poll interval " +
+                                   std::to_string(argument->pollInterval) +
+                                   " is no interval, the records keep their recorded pace");
+        }
     }
     plan.files = catalogue.files;
-    TakeRequest(plan, request);
     PlanRead read;
     read.plan = std::move(plan);
     return read;
@@ -286,10 +320,14 @@ PlanRead PlanPaths(const std::vector<std::string>& paths, const PlayRequest& req
         return RefusedRequest(std::move(*refusal));
     }
     plan.output = request.to.value_or(std::string(kStandardOutputAddress));
-    plan.pollSeconds = request.pollSeconds.value_or(0);
-    TakeRequest(plan, request);
+    plan.settings = request.settings;  // no launch argument: no other poll interval
     read.plan = std::move(plan);
     return read;
+}
+
+std::vector<std::string> FeedOutputs(const PlaybackPlan& plan, const PlannedFeed& feed) {
+    if (feed.lines.empty()) return {plan.output};
+    return feed.lines;
 }
 
 std::vector<std::string> PlanLines(const PlaybackPlan& plan) {
@@ -298,8 +336,7 @@ std::vector<std::string> PlanLines(const PlaybackPlan& plan) {
         if (std::ranges::find(lines, line) == lines.end()) lines.push_back(line);
     };
     for (const PlannedFeed& feed : plan.feeds) {
-        if (feed.lines.empty()) add(plan.output);
-        for (const std::string& line : feed.lines) add(line);
+        for (const std::string& line : FeedOutputs(plan, feed)) add(line);
     }
     // A plan without feeds still opens its output (the dialog's Start with no file found).
     if (plan.feeds.empty()) add(plan.output);

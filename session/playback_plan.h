@@ -1,9 +1,10 @@
 // The playback plan: what a run plays, where to and how, decided in one place for every driver.
 //
 // A plan names its feeds (each a chain of RAW files of one category, from its start key on), the
-// lines they go to (the plan's output, or a feed's own lines), the poll interval, the speed, the
-// recorded time to start at and whether the chains play once. The session builds it from whichever
-// input a driver has:
+// lines they go to (the plan's output, or a feed's own lines), and how the run plays (its
+// RunSettings: the poll interval, the speed, the recorded time to start at, whether the chains
+// play once, the NMEA options), which the run is handed whole. The session builds it from
+// whichever input a driver has:
 //   - the dialog's controls (PlaybackSession::Plan, with the rules of Start: the selection
 //     check, the start time, the poll interval entry, the port item or the text typed for it);
 //   - a launch argument (ChooseLaunchItems for the list look-up that both the dialog's replay
@@ -22,8 +23,10 @@
 
 #include "engine/nmea/nmea_options.h"
 #include "engine/raw_file_index.h"
+#include "engine/run_settings.h"
 #include "session/catalogue.h"
 #include "session/launch_argument.h"
+#include "session/launch_line.h"
 #include "session/site_settings.h"
 
 namespace sondrel {
@@ -56,13 +59,7 @@ struct PlaybackPlan {
     // Why `output` is empty, when the text the operator typed for it was refused; Start fails
     // with it.
     std::string outputRefusal;
-    std::int32_t pollSeconds = 0;  // 0: the recorded pace
-    double speed = 1.0;
-    std::optional<std::int64_t> startAtMs;  // ms since midnight; none: from the beginning
-    bool once = false;
-    // Re-timing of the NMEA sentences and the sentence filter; by default every record goes
-    // as recorded.
-    nmea::NmeaOptions nmea;
+    RunSettings settings;  // how the run plays
     // The dialog asks "Invalid Poll Interval Entry" before it starts: the override box is ticked
     // and its entry is no interval.
     bool asksPollInterval = false;
@@ -112,6 +109,20 @@ struct PlaybackSelection {
 PlanRead PlanSelection(const PlaybackSelection& selection, const RawFileIndex& files,
                        std::int32_t pollInForce, double speed);
 
+// What Save Selections writes for the dialog's selection: the launch selection of its batch line
+// and the switches before it (session/launch_line.h, session/playback_switches.h); or the box of
+// the first check that fails: the selection (as Start checks it), the port (a port of the list
+// only, since it names the batch file and a replay selects it by number), the start time and the
+// sentence list (as Start reads them), then a file name the line cannot carry. Every category
+// selected is written, with a file of the time stamp or not, as the replay selects them all.
+// `speed` is the session's.
+struct SaveRead {
+    std::optional<batch::LaunchSelection> launch;
+    RunSettings switches;
+    std::string refusal;
+};
+SaveRead PlanSave(const PlaybackSelection& selection, double speed);
+
 // A launch argument's files looked up in the lists the operator sees, by the list search
 // (session/list_search.h: a prefix without regard to case, from the second item on, then the
 // first): each file's category in the category list, the first file's time stamp in the time
@@ -144,11 +155,9 @@ struct PlayRequest {
     std::optional<std::string> to;  // an output; none: the launch argument's port, else "-"
     // Feeds given lines of their own; a category named twice goes to both.
     std::vector<LineRoute> routes;
-    std::optional<std::int32_t> pollSeconds;
-    double speed = 1.0;
-    std::optional<std::int64_t> startAtMs;
-    bool once = false;
-    nmea::NmeaOptions nmea;
+    RunSettings settings;  // taken into the plan as they are
+    // settings.pollSeconds was given; otherwise a launch argument's poll interval counts.
+    bool pollGiven = false;
 };
 
 // A launch argument played without a dialog: the catalogue of the data directory, the look-up
@@ -160,6 +169,9 @@ PlanRead PlanLaunch(const std::string& launch, const SiteSettings& settings,
 // messages).
 PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
                     const std::string& dataDirectory, const PlayRequest& request);
+
+// The outputs one feed of the plan goes to: its own lines, or the plan's output when it has none.
+std::vector<std::string> FeedOutputs(const PlaybackPlan& plan, const PlannedFeed& feed);
 
 // The distinct outputs of a plan's feeds, in the order they are first named; a plan without feeds
 // has its output.

@@ -116,7 +116,8 @@ std::optional<PlaybackLine> PlaybackSession::OpenLine(const std::string& output,
     return line;
 }
 
-PlaybackRun* PlaybackSession::OpenRun(const std::vector<std::string>& outputs) {
+PlaybackRun* PlaybackSession::OpenRun(const std::vector<std::string>& outputs,
+                                      const RunSettings& settings) {
     currentLines_.clear();
     std::vector<PlaybackLine> lines;
     for (const std::string& output : outputs) {
@@ -130,10 +131,9 @@ PlaybackRun* PlaybackSession::OpenRun(const std::vector<std::string>& outputs) {
     events_.RunBegins();
     PlaybackRun& run = runs_.Begin(
         std::move(lines),
-        PlaybackContext{files_,
-                        filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
-                        pollInterval_, events_, writeLock_, clock_, playbackClock_, startAtMs_,
-                        once_, &scheduling_, nmea_});
+        PlaybackContext{
+            files_, filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or(""))),
+            pollInterval_, events_, writeLock_, clock_, playbackClock_, settings, &scheduling_});
     overloadTold_ = false;
     return &run;
 }
@@ -146,11 +146,10 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
         files_ = *plan.files;
         filesDirectory_ = plan.directory;
     }
-    pollInterval_.store(plan.pollSeconds);
-    playbackClock_.SetSpeed(plan.speed, clock_.Now());
-    startAtMs_ = plan.startAtMs;
-    once_ = plan.once;
-    nmea_ = plan.nmea;
+    // The run begins at the plan's speed and poll interval; the clock and the session's interval
+    // carry them while it plays, since either may change under it.
+    pollInterval_.store(plan.settings.pollSeconds);
+    playbackClock_.SetSpeed(plan.settings.speed, clock_.Now());
     playbackClock_.Resume(clock_.Now());  // a fresh run plays, whatever an earlier one was doing
 
     const std::vector<std::string> outputs = PlanLines(plan);
@@ -161,18 +160,16 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
         if (!plan.outputRefusal.empty()) Diagnose(startFailure_);
         return StartResult::kPortFailed;
     }
-    PlaybackRun* run = OpenRun(outputs);
+    PlaybackRun* run = OpenRun(outputs, plan.settings);
     if (run == nullptr) return StartResult::kPortFailed;
     currentFeedLines_.clear();
     std::vector<PlaybackRun::Feed> feeds;
     for (const PlannedFeed& feed : plan.feeds) {
         std::vector<std::size_t> lines;
-        const auto add = [&](const std::string& output) {
+        for (const std::string& output : FeedOutputs(plan, feed)) {
             lines.push_back(
                 static_cast<std::size_t>(std::ranges::find(outputs, output) - outputs.begin()));
-        };
-        if (feed.lines.empty()) add(plan.output);
-        for (const std::string& output : feed.lines) add(output);
+        }
         currentFeedLines_.push_back(lines);  // the feed's status slot exists even without a thread
         feeds.push_back({feed.startKey, std::move(lines)});
     }
@@ -228,7 +225,9 @@ std::optional<std::chrono::microseconds> PlaybackSession::Position() const {
     // that loops shows its position coming round with them; one that plays once ends at the end.
     const auto length = std::chrono::duration_cast<std::chrono::microseconds>(timeline->length);
     if (position <= length) return position;
-    if (once_ || length <= std::chrono::microseconds::zero()) return length;
+    if (runs_.Current()->Settings().once || length <= std::chrono::microseconds::zero()) {
+        return length;
+    }
     return position % length;
 }
 

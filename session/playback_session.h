@@ -148,7 +148,11 @@ class PlaybackSession {
     void Pause() { playbackClock_.Pause(clock_.Now()); }
     void Resume() { playbackClock_.Resume(clock_.Now()); }
     bool Paused() const { return playbackClock_.Paused(); }
-    std::optional<std::int64_t> StartAt() const { return startAtMs_; }
+    // The current run's start time; none while nothing plays.
+    std::optional<std::int64_t> StartAt() const {
+        const PlaybackRun* run = runs_.Current();
+        return run == nullptr ? std::nullopt : run->Settings().startAtMs;
+    }
 
     // Seeking. Positions count recorded time from the current run's earliest first record
     // (engine/playback_clock.h). A run can be sought while it plays paced by the recorded times
@@ -187,7 +191,7 @@ class PlaybackSession {
     bool ClearForStart();
     // Opens the plan's lines and makes a run on them the current one; null (reported) when one
     // cannot be opened.
-    PlaybackRun* OpenRun(const std::vector<std::string>& outputs);
+    PlaybackRun* OpenRun(const std::vector<std::string>& outputs, const RunSettings& settings);
     // Opens one line; none (reported) when it cannot be.
     std::optional<PlaybackLine> OpenLine(const std::string& output, bool alone);
     // Tells how a run's output ended, once its workers have.
@@ -205,9 +209,6 @@ class PlaybackSession {
     std::atomic<std::int32_t> pollInterval_{0};
     PlaybackClock playbackClock_;
     PosixThreadScheduling scheduling_;
-    std::optional<std::int64_t> startAtMs_;
-    bool once_ = false;
-    nmea::NmeaOptions nmea_;  // of the current run's plan
     bool exited_ = false;
     bool outputFailed_ = false;
     // The current run's port and target, and whether its overload was told.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/playback_clock.h"
+#include "engine/start_point.h"
 #include "session/sentence_list.h"
 
 namespace sondrel {
@@ -62,7 +63,7 @@ std::optional<std::int64_t> ParseTimeOfDay(std::string_view text) {
 }
 
 std::string FormatTimeOfDay(std::int64_t milliseconds) {
-    const std::int64_t seconds = milliseconds / 1000;
+    const std::int64_t seconds = (milliseconds % kDayMs + kDayMs) % kDayMs / 1000;
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
                   static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
@@ -120,7 +121,7 @@ SwitchesRead ReadPlaybackSwitches(const std::vector<std::string>& arguments) {
     return read;
 }
 
-std::vector<std::string> FormatPlaybackSwitches(const PlaybackSwitches& switches) {
+std::vector<std::string> FormatPlaybackSwitches(const RunSettings& switches) {
     std::vector<std::string> words;
     if (switches.speed != 1.0)
         words.push_back(std::string(kSpeedSwitch) + FormatSpeed(switches.speed));

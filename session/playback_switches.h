@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/nmea/nmea_options.h"
+#include "engine/run_settings.h"
 
 namespace sondrel {
 
@@ -30,6 +30,9 @@ std::string FormatSpeed(double speed);
 // A recorded time of day "HH:MM:SS" (two digits each, 00-23, 00-59, 00-59) as milliseconds since
 // midnight. Nothing for anything else.
 std::optional<std::int64_t> ParseTimeOfDay(std::string_view text);
+// The time of day `milliseconds` since a midnight falls at, as "HH:MM:SS": a moment before it or
+// a day or more after it is of the day before or after (the recorded clock of a run that began
+// before midnight runs on past it).
 std::string FormatTimeOfDay(std::int64_t milliseconds);
 
 // The sentences that refuse a value, naming it: for a switch, and for the same entry typed into
@@ -37,14 +40,10 @@ std::string FormatTimeOfDay(std::int64_t milliseconds);
 std::string InvalidSpeedText(std::string_view value);
 std::string InvalidStartTimeText(std::string_view value);
 
-struct PlaybackSwitches {
-    double speed = 1.0;
-    std::optional<std::int64_t> startAtMs;
-    nmea::NmeaOptions nmea;  // --retime, --only, --drop
-};
-
 struct SwitchesRead {
-    PlaybackSwitches switches;
+    // What the switches set: the speed, the start time and the NMEA options (--retime, --only,
+    // --drop); the other settings as by default.
+    RunSettings switches;
     std::string error;  // empty, or a sentence naming the switch and its value
 };
 
@@ -53,7 +52,8 @@ struct SwitchesRead {
 // together are refused (kOnlyAndDropText). Other arguments are left alone.
 SwitchesRead ReadPlaybackSwitches(const std::vector<std::string>& arguments);
 
-// The switches that differ from the defaults, as arguments to write before a launch argument.
-std::vector<std::string> FormatPlaybackSwitches(const PlaybackSwitches& switches);
+// The switches for the settings that differ from the defaults, as arguments to write before a
+// launch argument (the poll interval is the launch argument's own; playing once is no switch).
+std::vector<std::string> FormatPlaybackSwitches(const RunSettings& settings);
 
 }  // namespace sondrel

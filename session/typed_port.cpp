@@ -9,9 +9,7 @@ namespace sondrel {
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
+using text::Quoted;
 
 constexpr std::string_view kForms =
     "type COMn (COM1, COM2, ...), a device path such as /dev/ttyUSB0, or an address such as "

@@ -1,5 +1,7 @@
 #include "engine/outputs/output_address.h"
 
+#include "platform/text.h"
+
 namespace sondrel {
 
 namespace {
@@ -16,9 +18,7 @@ constexpr Scheme kSchemes[] = {
     {"tcp-listen", OutputAddress::Kind::kTcpListen, HostPart::kMayBeEmpty},
 };
 
-std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
+using text::Quoted;
 
 }  // namespace
 

@@ -21,12 +21,12 @@ TEST(PlayOptionsTest, ReadsBothFormsAndEveryOption) {
     ASSERT_EQ(launch.error, "");
     EXPECT_EQ(launch.options.launchArgument, "COM3@,5,GYRO_T0115.raw,");
     EXPECT_TRUE(launch.options.files.empty());
-    EXPECT_EQ(launch.options.speed, 2.5);
-    EXPECT_EQ(launch.options.startAtMs, (10 * 3600 + 15 * 60) * 1000);
-    EXPECT_TRUE(launch.options.once);
+    EXPECT_EQ(launch.options.settings.speed, 2.5);
+    EXPECT_EQ(launch.options.settings.startAtMs, (10 * 3600 + 15 * 60) * 1000);
+    EXPECT_TRUE(launch.options.settings.once);
     EXPECT_TRUE(launch.options.quiet);
     EXPECT_FALSE(launch.options.to);
-    EXPECT_FALSE(launch.options.pollSeconds);
+    EXPECT_FALSE(launch.options.pollGiven);
 
     // "-" is a value of --to; "--" lets a file begin with "-"; "./" lets a name hold "@".
     const OptionsRead paths = ReadPlayOptions(
@@ -35,8 +35,9 @@ TEST(PlayOptionsTest, ReadsBothFormsAndEveryOption) {
     EXPECT_FALSE(paths.options.launchArgument);
     EXPECT_EQ(paths.options.files, (Args{"a/GPS_1.raw", "./x@y.raw", "-b.raw"}));
     EXPECT_EQ(paths.options.to, "-");
-    EXPECT_EQ(paths.options.pollSeconds, 0);
-    EXPECT_EQ(paths.options.speed, PlaybackClock::kMaxSpeed);
+    EXPECT_TRUE(paths.options.pollGiven);
+    EXPECT_EQ(paths.options.settings.pollSeconds, 0);
+    EXPECT_EQ(paths.options.settings.speed, PlaybackClock::kMaxSpeed);
 
     const OptionsRead address = ReadPlayOptions({"--to=udp://127.0.0.1:10110", "/d/GPS_1.raw"});
     ASSERT_EQ(address.error, "");
@@ -44,21 +45,21 @@ TEST(PlayOptionsTest, ReadsBothFormsAndEveryOption) {
     EXPECT_EQ(address.options.files, (Args{"/d/GPS_1.raw"}));
 
     // The NMEA options: none by default; a filter's names upper-case.
-    EXPECT_EQ(address.options.nmea, nmea::NmeaOptions{});
+    EXPECT_EQ(address.options.settings.nmea, nmea::NmeaOptions{});
     const OptionsRead nmeaRead = ReadPlayOptions({"--retime", "--drop", "gsv,AIVDM", "a.raw"});
     ASSERT_EQ(nmeaRead.error, "");
-    EXPECT_TRUE(nmeaRead.options.nmea.retime);
-    EXPECT_EQ(nmeaRead.options.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kDrop);
-    EXPECT_EQ(nmeaRead.options.nmea.filter.Names(), (Args{"GSV", "AIVDM"}));
+    EXPECT_TRUE(nmeaRead.options.settings.nmea.retime);
+    EXPECT_EQ(nmeaRead.options.settings.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kDrop);
+    EXPECT_EQ(nmeaRead.options.settings.nmea.filter.Names(), (Args{"GSV", "AIVDM"}));
     const OptionsRead only = ReadPlayOptions({"--only=GGA", "--only=rmc", "a.raw"});
     ASSERT_EQ(only.error, "");
-    EXPECT_EQ(only.options.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kOnly);
-    EXPECT_EQ(only.options.nmea.filter.Names(), (Args{"RMC"}));
+    EXPECT_EQ(only.options.settings.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kOnly);
+    EXPECT_EQ(only.options.settings.nmea.filter.Names(), (Args{"RMC"}));
 
     // A later value of an option wins.
     const OptionsRead later = ReadPlayOptions({"--speed=2", "--to=-", "--speed", "4", "a.raw"});
     ASSERT_EQ(later.error, "");
-    EXPECT_EQ(later.options.speed, 4.0);
+    EXPECT_EQ(later.options.settings.speed, 4.0);
 }
 
 TEST(PlayOptionsTest, HelpAndVersionAreAnsweredWhateverElseStandsThere) {
@@ -173,20 +174,20 @@ TEST_F(RigFileTest, OptionsComeFromTheFileAndTheCommandLineOverridesThem) {
     EXPECT_EQ(alone.options.routes,
               (std::vector<LineRoute>{{"GPS", "/dev/ttyUSB0"}, {"GYRO", "udp://127.0.0.1:10110"}}));
     EXPECT_EQ(alone.options.to, "/dev/ttyS0");
-    EXPECT_EQ(alone.options.speed, 2.0);
-    EXPECT_TRUE(alone.options.once);
+    EXPECT_EQ(alone.options.settings.speed, 2.0);
+    EXPECT_TRUE(alone.options.settings.once);
     EXPECT_EQ(alone.options.files, (Args{"/data/my recordings/GPS_1.raw", "/data/GYRO_1.raw"}));
 
     // Each option given on the command line replaces the file's; a route only its category's.
     const OptionsRead over = ReadPlayOptions(
         {"--speed", "4", "--to", "gps=-", "--rig=" + rig, "-q", "COM1@,0,GPS_T1.raw,"});
     ASSERT_EQ(over.error, "");
-    EXPECT_EQ(over.options.speed, 4.0);
+    EXPECT_EQ(over.options.settings.speed, 4.0);
     EXPECT_EQ(over.options.routes,
               (std::vector<LineRoute>{{"GYRO", "udp://127.0.0.1:10110"}, {"gps", "-"}}));
     EXPECT_EQ(over.options.to, "/dev/ttyS0");
     EXPECT_TRUE(over.options.quiet);
-    EXPECT_TRUE(over.options.once);
+    EXPECT_TRUE(over.options.settings.once);
     EXPECT_TRUE(over.options.files.empty());
     EXPECT_EQ(over.options.launchArgument, "COM1@,0,GPS_T1.raw,");
 }
@@ -195,15 +196,15 @@ TEST_F(RigFileTest, TheNmeaOptionsComeFromTheFileToo) {
     const std::string rig = Rig("--retime\n--only=GGA,RMC\n/data/GPS_1.raw\n");
     const OptionsRead alone = ReadPlayOptions({"--rig", rig});
     ASSERT_EQ(alone.error, "");
-    EXPECT_TRUE(alone.options.nmea.retime);
-    EXPECT_EQ(alone.options.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kOnly);
-    EXPECT_EQ(alone.options.nmea.filter.Names(), (Args{"GGA", "RMC"}));
+    EXPECT_TRUE(alone.options.settings.nmea.retime);
+    EXPECT_EQ(alone.options.settings.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kOnly);
+    EXPECT_EQ(alone.options.settings.nmea.filter.Names(), (Args{"GGA", "RMC"}));
     // A --drop on the command line replaces the file's --only (one filter a run).
     const OptionsRead over = ReadPlayOptions({"--rig", rig, "--drop=GSV"});
     ASSERT_EQ(over.error, "");
-    EXPECT_EQ(over.options.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kDrop);
-    EXPECT_EQ(over.options.nmea.filter.Names(), (Args{"GSV"}));
-    EXPECT_TRUE(over.options.nmea.retime);
+    EXPECT_EQ(over.options.settings.nmea.filter.Filters(), nmea::SentenceFilter::Mode::kDrop);
+    EXPECT_EQ(over.options.settings.nmea.filter.Names(), (Args{"GSV"}));
+    EXPECT_TRUE(over.options.settings.nmea.retime);
 }
 
 TEST_F(RigFileTest, ABadLineIsRefusedNamingTheFileAndLine) {

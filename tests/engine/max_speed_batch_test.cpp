@@ -74,7 +74,7 @@ TEST(MaxSpeedBatch, RecordsDueAtOnceLeaveJoinedInWritesOfAtMost64KiB) {
         const test::WriteLog& writes = *log;
         PlaybackContext context{files,   dir.Root() + "SondrelData/", poll, events, lock, clock,
                                 playback};
-        context.once = true;
+        context.settings.once = true;
         PlaybackRun run(std::move(log), context);
         run.StartWorkers({{0}, {1}});
         run.Join();

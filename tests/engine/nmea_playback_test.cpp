@@ -132,8 +132,8 @@ TEST(NmeaPlayback, AtMaxSpeedEachRecordIsTreatedBeforeItIsJoined) {
     const test::WriteLog& writes = *log;
     PlaybackContext context{files,   dir.Root() + "SondrelData/", poll, events, lock, clock,
                             playback};
-    context.once = true;
-    context.nmea = Options(true, nmea::SentenceFilter::Mode::kOnly, "GGA");
+    context.settings.once = true;
+    context.settings.nmea = Options(true, nmea::SentenceFilter::Mode::kOnly, "GGA");
     PlaybackRun run(std::move(log), context);
     const auto before = std::chrono::system_clock::now();
     run.StartWorkers({{0}});

@@ -155,7 +155,7 @@ TEST_F(PlaybackRunTest, ARecordDueBeforeASeekIsNotSentAfterIt) {
     std::optional<WriteLock::Hold> held = lock_.TakeUnlessStopped(StopSignal());
     ASSERT_TRUE(held);
     PlaybackContext context = Context();
-    context.once = true;
+    context.settings.once = true;
     PlaybackRun run(std::move(port), context);
     run.StartWorker(0);
     // The first record is due at once, and its worker waits for the lock the test holds.

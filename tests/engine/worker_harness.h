@@ -44,8 +44,9 @@ class WorkerHarness {
         ASSERT_NE(port, nullptr);
         run_ = std::make_unique<PlaybackRun>(
             std::move(port),
-            PlaybackContext{files_, dir_.Root() + "SondrelData/", poll_, events_, lock_, clock_,
-                            playbackClock_, startAtMs_, once_, scheduling_, nmea_});
+            PlaybackContext{
+                files_, dir_.Root() + "SondrelData/", poll_, events_, lock_, clock_, playbackClock_,
+                RunSettings{.startAtMs = startAtMs_, .once = once_, .nmea = nmea_}, scheduling_});
         run_->StartWorker(startKey);
     }
     // Waits until the clock's budget is spent or the worker has ended by itself, then stops the

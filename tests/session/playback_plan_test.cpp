@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include "session/playback_switches.h"
+#include "session/sentence_list.h"
 #include "tests/support/temp_dir.h"
 
 namespace sondrel {
@@ -43,13 +45,13 @@ class LaunchPlanTest : public ::testing::Test {
 
 TEST_F(LaunchPlanTest, SelectsByPrefixAndPlaysEachCategorysFileOfTheFirstTimeStamp) {
     PlayRequest request;
-    request.speed = 10;
-    request.once = true;
+    request.settings.speed = 10;
+    request.settings.once = true;
     const PlanRead read = Plan("COM3@,5,gyro_T1.raw,DEP_T2.raw,", request);
     ASSERT_TRUE(read.plan) << ::testing::PrintToString(read.refusals);
     const PlaybackPlan& plan = *read.plan;
     EXPECT_EQ(plan.output, "COM3");
-    EXPECT_EQ(plan.pollSeconds, 5);
+    EXPECT_EQ(plan.settings.pollSeconds, 5);
     // The first file's time stamp, for every category, in list order.
     EXPECT_EQ(Categories(plan), (Names{"GYRO", "DEPTH"}));
     EXPECT_EQ(FeedFiles(plan), (Names{"GYRO_T1.raw", "DEPTH_T1.raw"}));
@@ -57,8 +59,8 @@ TEST_F(LaunchPlanTest, SelectsByPrefixAndPlaysEachCategorysFileOfTheFirstTimeSta
     ASSERT_TRUE(plan.files);
     EXPECT_EQ(plan.files->size(), catalogue_.files.size());
     EXPECT_FALSE(plan.directory);  // the data directory
-    EXPECT_EQ(plan.speed, 10);
-    EXPECT_TRUE(plan.once);
+    EXPECT_EQ(plan.settings.speed, 10);
+    EXPECT_TRUE(plan.settings.once);
 }
 
 TEST_F(LaunchPlanTest, SearchesFromTheSecondItemSoAPrefixFindsALaterItemFirst) {
@@ -150,15 +152,16 @@ TEST_F(LaunchPlanTest, RoutesGiveFeedsTheirOwnLinesAndANamedCategoryMustBePlayed
 TEST_F(LaunchPlanTest, ANegativePollIntervalKeepsTheRecordedPace) {
     const PlanRead read = Plan("COM1@,-5,GYRO_T1.raw,");
     ASSERT_TRUE(read.plan);
-    EXPECT_EQ(read.plan->pollSeconds, 0);
+    EXPECT_EQ(read.plan->settings.pollSeconds, 0);
     EXPECT_EQ(read.plan->notices,
               (Names{"COM1@,-5,GYRO_T1.raw,: poll interval -5 is no interval, the records keep "
                      "their recorded pace"}));
     PlayRequest request;
-    request.pollSeconds = 2;
+    request.settings.pollSeconds = 2;
+    request.pollGiven = true;
     const PlanRead given = Plan("COM1@,-5,GYRO_T1.raw,", request);
     ASSERT_TRUE(given.plan);
-    EXPECT_EQ(given.plan->pollSeconds, 2);
+    EXPECT_EQ(given.plan->settings.pollSeconds, 2);
     EXPECT_TRUE(given.plan->notices.empty());
 }
 
@@ -245,7 +248,7 @@ TEST(SelectionPlanTest, RefusesWithTheBoxOfTheFirstRuleBroken) {
         const PlanRead read = PlanSelection(c.selection, files, 0, 1.0);
         if (*c.refusal == '\0') {
             ASSERT_TRUE(read.plan);
-            EXPECT_EQ(read.plan->startAtMs, std::optional<std::int64_t>(43205000));
+            EXPECT_EQ(read.plan->settings.startAtMs, std::optional<std::int64_t>(43205000));
         } else {
             EXPECT_FALSE(read.plan);
             EXPECT_EQ(read.refusals, (Names{c.refusal}));
@@ -265,9 +268,9 @@ TEST(SelectionPlanTest, TakesThePollEntryOrTheIntervalInForceAndAsksAboutNone) {
             Selection("COM2", {"GPS", "GYRO", "DEPTH"}, "T1", c.entry);
         const PlanRead read = PlanSelection(selection, files, 7, 2.5);
         ASSERT_TRUE(read.plan);
-        EXPECT_EQ(read.plan->pollSeconds, c.seconds);
+        EXPECT_EQ(read.plan->settings.pollSeconds, c.seconds);
         EXPECT_EQ(read.plan->asksPollInterval, c.asks);
-        EXPECT_EQ(read.plan->speed, 2.5);
+        EXPECT_EQ(read.plan->settings.speed, 2.5);
         EXPECT_EQ(read.plan->output, "COM2");
         // Letter case does not matter to the look-up; a category without a file is passed over.
         ASSERT_EQ(read.plan->feeds.size(), 2u);
@@ -348,15 +351,66 @@ TEST(SelectionPlanTest, TakesRetimeAndTheSentenceListOrRefusesTheList) {
             continue;
         }
         ASSERT_TRUE(read.plan);
-        EXPECT_EQ(read.plan->nmea.retime, c.retime);
-        EXPECT_EQ(read.plan->nmea.filter.Filters(), c.filters);
-        EXPECT_EQ(read.plan->nmea.filter.Names(), c.names);
+        EXPECT_EQ(read.plan->settings.nmea.retime, c.retime);
+        EXPECT_EQ(read.plan->settings.nmea.filter.Filters(), c.filters);
+        EXPECT_EQ(read.plan->settings.nmea.filter.Names(), c.names);
     }
     // A bad start time is named before a bad list.
     PlaybackSelection both = Selection("COM1", {"GPS"}, "T1", std::nullopt, "9h");
     both.sentenceEntry = "-";
     EXPECT_EQ(PlanSelection(both, files, 0, 1.0).refusals,
               (Names{"Invalid start time \"9h\": give a time of day as HH:MM:SS."}));
+}
+
+// Save's line is the plan's: the selection as Start checks it, then a port of the list, then the
+// entries as Start reads them; every category selected is written, with a file or not.
+TEST(SavePlanTest, RefusesWithTheBoxOfTheFirstRuleBrokenOrGivesTheLine) {
+    const auto typed = [](std::string port, std::string startAt = "", std::string list = "") {
+        PlaybackSelection selection =
+            Selection(std::move(port), {"GPS"}, "T1", std::nullopt, std::move(startAt));
+        selection.portSelected = false;
+        selection.sentenceEntry = std::move(list);
+        return selection;
+    };
+    const std::string listRefusal = ReadSentenceList(nmea::SentenceFilter::Mode::kOnly, "-").error;
+    ASSERT_NE(listRefusal, "");
+    const struct {
+        PlaybackSelection selection;
+        const char* refusal;
+    } cases[] = {
+        {Selection("COM1", {}, "T1", std::nullopt, "9h"),
+         "You must select at least one RAW file for simulation.\r\nClick OK to continue."},
+        {typed("", "9h"), "You must select a serial port from the list.\r\nClick OK to continue."},
+        {typed("/dev/ttyUSB0", "9h"),
+         "'/dev/ttyUSB0' cannot be saved: a batch file keeps a port of the list (COM1 to COM60)."
+         "\r\nPick one, and lead it to the line with its SONDREL_COMn setting in ZYL40.CFG."},
+        {typed("COM3", "9h", "-"), "Invalid start time \"9h\": give a time of day as HH:MM:SS."},
+        {typed("COM3", "", "-"), listRefusal.c_str()},
+        {Selection("COM1", {"GPS"}, "T,1"),
+         "Cannot save GPS_T,1.raw: a batch line separates its file names with \",\", so a name "
+         "holding one cannot be saved.\r\nRename the file to save this selection."},
+    };
+    for (const auto& c : cases) {
+        const SaveRead read = PlanSave(c.selection, 1.0);
+        EXPECT_FALSE(read.launch) << c.refusal;
+        EXPECT_EQ(read.refusal, c.refusal);
+    }
+
+    PlaybackSelection selection = typed(" COM3 ", "08:01:00", "gsv");
+    selection.categories = {"GPS", "NOFILE"};
+    selection.pollEntry = -4;
+    selection.retime = true;
+    selection.sentenceMode = nmea::SentenceFilter::Mode::kDrop;
+    const SaveRead read = PlanSave(selection, 2.5);
+    ASSERT_TRUE(read.launch) << read.refusal;
+    EXPECT_EQ(read.launch->port, "COM3");
+    EXPECT_EQ(read.launch->categories, (Names{"GPS", "NOFILE"}));
+    EXPECT_EQ(read.launch->timeStamp, "T1");
+    EXPECT_EQ(read.launch->pollInterval, 0);  // a negative entry is saved as none
+    EXPECT_EQ(FormatPlaybackSwitches(read.switches),
+              (Names{"--speed=2.5", "--start-at=08:01:00", "--retime", "--drop=GSV"}));
+    // What the replay reads back from those switches is what was saved.
+    EXPECT_EQ(ReadPlaybackSwitches(FormatPlaybackSwitches(read.switches)).switches, read.switches);
 }
 
 TEST(PathPlanTest, EachPathIsAFeedOfItsOwnAndAPathThatCannotPlayIsRefused) {
@@ -366,7 +420,8 @@ TEST(PathPlanTest, EachPathIsAFeedOfItsOwnAndAPathThatCannotPlayIsRefused) {
     dir.Write("EMPTY_1.raw", "");
     const std::string first = dir.Root() + "a/GPS_1.raw", second = dir.Root() + "a/GPS_2.raw";
     PlayRequest request;
-    request.pollSeconds = 3;
+    request.settings.pollSeconds = 3;
+    request.pollGiven = true;
     const PlanRead read = PlanPaths({first, second}, request);
     ASSERT_TRUE(read.plan);
     ASSERT_EQ(read.plan->feeds.size(), 2u);
@@ -377,7 +432,7 @@ TEST(PathPlanTest, EachPathIsAFeedOfItsOwnAndAPathThatCannotPlayIsRefused) {
     EXPECT_FALSE(read.plan->files->contains(read.plan->feeds[0].startKey + 1));
     EXPECT_EQ(read.plan->directory, std::optional<std::string>(""));
     EXPECT_EQ(read.plan->output, "-");
-    EXPECT_EQ(read.plan->pollSeconds, 3);
+    EXPECT_EQ(read.plan->settings.pollSeconds, 3);
 
     // A path's category is its file name's, wherever the file lies.
     request.routes = {{"GPS", "-"}};

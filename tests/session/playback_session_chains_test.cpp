@@ -64,7 +64,7 @@ class PlaybackSessionChainsTest : public ::testing::Test {
         plan.directory = "";
         for (const std::int32_t key : keys) plan.feeds.push_back({"GPS", key, {}});
         plan.output = output;
-        plan.once = true;
+        plan.settings.once = true;
         return plan;
     }
 

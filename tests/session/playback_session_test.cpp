@@ -318,7 +318,7 @@ TEST_F(PlaybackSessionTest, ExitEmptiesTheFileIndexOnlyAfterEveryWorkerHasEnded)
         plan.feeds.push_back({category, *key, {}});
     }
     plan.output = "udp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    plan.speed = PlaybackClock::kMaxSpeed;
+    plan.settings.speed = PlaybackClock::kMaxSpeed;
     ASSERT_EQ(session.Start(plan), StartResult::kStarted);
     // Every feed is well into its chain, past its first file.
     ASSERT_TRUE(test::WaitUntil([&] { return events.Sent().size() > 500; }));

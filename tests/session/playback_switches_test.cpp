@@ -102,6 +102,10 @@ TEST(PlaybackSwitches, TimesOfDay) {
     };
     for (const auto& c : cases) EXPECT_EQ(ParseTimeOfDay(c.text), c.ms) << c.text;
     EXPECT_EQ(FormatTimeOfDay(4530000), "01:15:30");
+    // A recorded clock that runs past midnight, or stands before it, reads as the time of day.
+    EXPECT_EQ(FormatTimeOfDay(86400000 + 5000), "00:00:05");
+    EXPECT_EQ(FormatTimeOfDay(-1000), "23:59:59");
+    EXPECT_EQ(FormatTimeOfDay(86399999), "23:59:59");
 }
 
 TEST(PlaybackSwitches, ReadAndWrittenBeforeTheLaunchArgument) {
