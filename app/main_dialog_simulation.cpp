@@ -39,7 +39,8 @@ PlaybackSelection MainDialog::CurrentSelection() const {
 void MainDialog::StartSimulation() {
     if (exiting_ || !session_) return;
     // The session turns what the controls hold into a plan, or refuses it with the box to show.
-    const PlanRead read = session_->Plan(CurrentSelection());
+    const PlaybackSelection selection = CurrentSelection();
+    const PlanRead read = session_->Plan(selection);
     if (!read.plan) {
         // A sentence list that cannot be read refuses Start like a line that cannot be opened:
         // the dialog stays idle and the status line keeps why.

@@ -18,9 +18,13 @@ FeedStatus Feed(const std::string& file) {
 TEST(PlayProgressTest, OneRowPerLineAndFeedGroupedByLine) {
     SessionStatus status;
     status.feeds = {Feed("GPS_1.raw"), Feed("GYRO_1.raw"), Feed("DEPTH_1.raw")};
-    const std::string gps = FormatFeedProgress(status.feeds[0]);
-    const std::string gyro = FormatFeedProgress(status.feeds[1]);
-    const std::string depth = FormatFeedProgress(status.feeds[2]);
+    status.feeds[1].records = 1;
+    status.feeds[2].state = FeedState::kEnded;
+    status.feeds[2].endReason = "played once";
+    // Each feed's row as the operator reads it (the row's own parts are the next tests').
+    const std::string gps = "GPS_1.raw  no record yet  0 records  [starting]";
+    const std::string gyro = "GYRO_1.raw  no record yet  1 record  [starting]";
+    const std::string depth = "DEPTH_1.raw  no record yet  0 records  [ended: played once]";
 
     status.lines = {"COM1 (/dev/ttyS0)"};
     status.feedLines = {{0}, {0}, {0}};

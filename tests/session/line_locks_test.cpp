@@ -49,16 +49,21 @@ TEST(LineLocksTest, ALineHeldElsewhereWaitsWhileAnotherLineIsFree) {
     ASSERT_TRUE(other.Valid());
     ASSERT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
     StopSignal stop;
-    std::atomic<bool> taken{false};
-    std::jthread writer([&] {
-        const auto hold = held.TakeUnlessStopped(stop);
-        taken = hold.has_value();
-    });
+    // Two writers of the held line. One of them queues at this program's gate only once the
+    // other is past it, where nothing but the other copy's file lock keeps it: from then on one
+    // writer is known to be waiting on the file lock, however late the threads started.
+    std::atomic<int> taken{0};
+    const auto write = [&] {
+        if (held.TakeUnlessStopped(stop)) taken.fetch_add(1);
+    };
+    std::jthread first(write);
+    std::jthread second(write);
+    ASSERT_TRUE(test::WaitUntil([&] { return held.Waiters() == 1; }));
     // The other line is free meanwhile; the held one is not, as long as the other copy holds it.
     EXPECT_TRUE(free.TakeUnlessStopped(stop));
-    EXPECT_FALSE(taken.load());
+    EXPECT_EQ(taken.load(), 0);
     ASSERT_EQ(::flock(other.Get(), LOCK_UN), 0);
-    EXPECT_TRUE(test::WaitUntil([&] { return taken.load(); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return taken.load() == 2; }));
 }
 
 }  // namespace
