@@ -29,8 +29,7 @@ class TcpClientSource final : public Source {
     NetAddress address_;
     std::string where_;
     std::chrono::milliseconds connectTimeout_;
-    // Resolved at the first open and kept, so a reconnect never waits on a name server.
-    UniqueFd socket_;
+    UniqueFd socket_;  // the connection of the last Open that succeeded
     std::string buffer_;
 };
 
