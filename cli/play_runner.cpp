@@ -228,7 +228,9 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
         ProgressDisplay display(kStandardErrorDescriptor, ProgressDisplay::Mode::kNone);
         display.Write(messages.Take());
         std::vector<std::string> faults;
-        for (const std::string& refusal : read.refusals) faults.push_back(Line(refusal));
+        for (const std::string& refusal : read.refusals) {
+            faults.push_back(Line(WithRigLine(options, refusal)));
+        }
         display.Write(faults);
         return read.requestRefused ? 2 : 1;
     }

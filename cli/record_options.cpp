@@ -75,11 +75,6 @@ void AddRecordOptions(CommandLine& line) {
     line.AddFlag("--utc");
 }
 
-// "--baud" of "--baud=4800" or "--baud".
-std::string OptionName(const std::string& word) {
-    return word.substr(0, word.find('='));
-}
-
 // The rig file's line of each option the file gives (those the command line gives are not here).
 using Origins = std::map<std::string, int, std::less<>>;
 
@@ -93,16 +88,18 @@ std::string RigWords(const std::string& path, const CommandLine& given,
                      std::vector<std::string>& words, Origins& origins) {
     const play::RigRead rig = play::ReadRigFile(path);
     if (!rig.error.empty()) return rig.error;
+    // Each line checked against the options' table; the words are parsed once, by the caller.
+    CommandLine table;
+    AddRecordOptions(table);
     for (const play::RigLine& rigLine : rig.lines) {
         const std::string where = Where(path, rigLine.number);
-        CommandLine line;
-        AddRecordOptions(line);
-        const CommandLine::Read parsed = line.Parse(rigLine.words);
-        if (parsed.request != CommandLine::Request::kRun) {
-            return where + rigLine.words.front() + ": not in a rig file";
+        const std::string& head = rigLine.words.front();
+        const CommandLine::Read checked = table.CheckLine(rigLine.words);
+        if (checked.request != CommandLine::Request::kRun) {
+            return where + head.substr(0, head.find('=')) + ": not in a rig file";
         }
-        if (!parsed.error.empty()) return where + parsed.error;
-        const std::string name = OptionName(rigLine.words.front());
+        if (!checked.error.empty()) return where + checked.error;
+        const std::string name = table.OptionOf(head);
         if (name == kRig) return where + "--rig: a rig file names no other rig file";
         if (const auto earlier = origins.find(name); earlier != origins.end()) {
             return where + name + ": given twice (line " + std::to_string(earlier->second) +

@@ -215,7 +215,7 @@ TEST_F(RecordRigFileTest, AFaultInTheFileNamesTheFileAndLine) {
         {"--from udp://:0\n--category G\n", "1: --from: 'udp://:0': port 0 is outside 1-65535"},
         {"--category a/b\n--from /dev/a\n",
          "1: --category: 'a/b' holds '/' (a category is a plain name, not a path)"},
-        {"--utc yes\n", "1: yes: unexpected argument"},
+        {"--utc yes\n", "1: --utc: takes no value"},
         {"/dev/ttyUSB0\n", "1: /dev/ttyUSB0: unexpected argument"},
         {"--baud\n", "1: --baud: a value is missing"},
         {"--rig other.record\n", "1: --rig: a rig file names no other rig file"},

@@ -3,6 +3,7 @@
 // with its standard descriptors closed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -305,6 +306,11 @@ TEST_F(SondrelRecord, ErrorsAreOneLineNamingTheFaultWithTheirExitStatus) {
     };
     const std::string data = Data().string();
     const std::string nowhere = (dir_.Path() / "nowhere").string();
+    const std::string fifo = (dir_.Path() / "fifo.rig").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zoned =
+        dir_.Write("zoned.rig", "\xEF\xBB\xBF--category G\r\n--from udp://[host%eth0]:10110\r\n")
+            .string();
     const Case cases[] = {
         {{"--category", "GYRO"}, {}, 2, "--from: not given (the source to record)"},
         {{"--from", "/dev/x", "--category", "GYRO_1", "--dir", data},
@@ -330,6 +336,17 @@ TEST_F(SondrelRecord, ErrorsAreOneLineNamingTheFaultWithTheirExitStatus) {
          {},
          1,
          "cannot open " + nowhere + ": No such file or directory"},
+        // A rig file the recorder cannot use is refused as the player refuses one.
+        {{"--rig", fifo},
+         {},
+         2,
+         fifo + ": is a FIFO, not a regular file (a rig file is read whole)"},
+        {{"--rig", "/dev/zero"}, {}, 2, "/dev/zero: is a device, not a regular file"},
+        {{"--rig", zoned},
+         {},
+         2,
+         zoned + ":2: --from: 'udp://[host%eth0]:10110': a zone ('%' and an interface) follows "
+                 "only an IPv6 address, not 'host' in '[host%eth0]:10110'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
