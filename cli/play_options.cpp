@@ -383,7 +383,8 @@ that goes away (such as head) ends playback quietly.
 
 Exit status: 0 when playback ended as asked (--once, a signal, q, the reader gone); 1 when a
 file or the output failed, with one line "sondrel-play: <file or port>: <cause>" for each fault;
-2 for a command line or rig file that cannot be used (a line for a category not played too).
+2 for a command line or rig file that cannot be used (an address that does not parse and a
+line for a category not played too; a rig file must be a regular file of at most 1 MiB).
 
 Examples:
   sondrel-play --speed=10 --once --to udp://127.0.0.1:10110 GYRO_T0115.raw DEPTH_T0115.raw
