@@ -319,8 +319,9 @@ output or standard output, without a display.
 What to play:
   LAUNCH-ARGUMENT    a selection exactly as Sondrel takes it, e.g. COM3@,5,GYRO_T0115.raw,
                      DEPTH_T0115.raw, -- the feeds are chosen from the recordings in
-                     $ZYLSHIP/SondrelData/ by Sondrel's rules, with ZYL40.CFG read from beside
-                     the executable, else from /; a saved batch line runs as written
+                     $ZYLSHIP/SondrelData/ by Sondrel's rules, with ZYL40.CFG read from
+                     /etc/sondrel/, else from beside the executable, else from /; a saved
+                     batch line runs as written
   FILE.raw...        RAW files: each file is one feed, played and looped on its own (a file
                      whose name holds "@" is given as ./NAME)
 

@@ -314,6 +314,17 @@ TEST_F(SondrelPlayTest, ARigFilePlaysAndTheCommandLineOverridesIt) {
     EXPECT_EQ(bad.out, "");
 }
 
+// A service's unit sets ZYLSHIP and the package ships no ZYL40.CFG: a launch argument then plays
+// without a word about the missing file.
+TEST_F(SondrelPlayTest, WithTheDataRootSetAMissingSiteConfigurationIsNoNews) {
+    dir_.Write("ship/SondrelData/GPS_T1.raw", RawRecord(0, "$GPS,1"));
+    const Finished run = Run({"--once", "--quiet", "--to", "-", "COM1@,0,GPS_T1.raw,"},
+                             "ZYLSHIP=\"$PWD/ship/\" " + kToFile);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.out, "$GPS,1\n");
+}
+
 // A rig file that cannot be used is refused at once with status 2, naming the file and, for a
 // line at fault, the line, so that a service's RestartPreventExitStatus=2 holds it: a FIFO and a
 // device are never waited on or read, a file over 1 MiB is not read, an address is checked
