@@ -379,8 +379,9 @@ its own (it is sent as recorded; later ones are only counted). Each write (one r
 speed up to 64 KiB of one feed's whole records) is made under its line's lock, shared with
 every copy of Sondrel on the machine; with one line, under the machine-wide lock as well.
 
-SIGINT or SIGTERM ends playback at once, never within a record. A reader of standard output
-that goes away (such as head) ends playback quietly.
+SIGINT, SIGTERM or SIGHUP ends playback at once, never within a record (a service re-reads
+its rig file when restarted, not on SIGHUP). A reader of standard output that goes away (such
+as head) ends playback quietly.
 
 Exit status: 0 when playback ended as asked (--once, a signal, q, the reader gone); 1 when a
 file or the output failed, with one line "sondrel-play: <file or port>: <cause>" for each fault;

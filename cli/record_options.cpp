@@ -224,11 +224,12 @@ recording starts, so a second recorder of the same category and day is refused a
 Every record is written whole with one write and the file is synced at least once a second.
 Lines are stamped as they are read, by a thread that never waits for the disk; should the disk
 fall 16 MiB of lines behind, reading pauses until it catches up, and standard error says so.
-SIGINT or SIGTERM ends the recording: what has arrived is written (a line cut short gets a line
-end of its own), and the exit status is 0. A lost source (a device hang-up, a closed
-connection) is reported on standard error and opened again about once a second.
+SIGINT, SIGTERM or SIGHUP ends the recording: what has arrived is written (a line cut short
+gets a line end of its own), and the exit status is 0. A lost source (a device hang-up, a
+closed connection) is reported on standard error and opened again about once a second; so is
+a tcp:// source that is not there at the start (reported once, then "back").
 
-Exit status: 0 when ended by a signal, 1 on a runtime error (the source cannot be opened, a
+Exit status: 0 when ended by a signal, 1 on a runtime error (a device or port cannot be opened, a
 record cannot be written: the file then still ends with a whole record), 2 on an option error
 (one in a rig file names the file and line).
 )";

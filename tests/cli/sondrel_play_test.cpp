@@ -393,15 +393,15 @@ TEST_F(SondrelPlayTest, RecordsKeepTheirRecordedGapsOnAPseudoTerminal) {
     EXPECT_GE(last - started, std::chrono::milliseconds(moments.back()));
 }
 
-// SIGTERM or SIGINT in a flood: playback ends at once with status 0, and standard output holds
-// whole records only.
+// SIGTERM, SIGINT or SIGHUP in a flood: playback ends at once with status 0, and standard
+// output holds whole records only.
 TEST_F(SondrelPlayTest, ASignalMidFloodEndsBetweenRecordsWithStatusZero) {
     std::string records;
     for (int i = 0; i < 2000; ++i) {
         records += RawRecord(i, "$FLOOD," + std::to_string(i) + "," + std::string(60, 'x'));
     }
     dir_.Write("FLOOD_1.raw", records);
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const auto child = Start({"--speed=max", "--quiet", "FLOOD_1.raw"});
         ASSERT_TRUE(WaitUntil(
             [&] {
