@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -155,23 +156,26 @@ struct RigOrigins {
 // with the command line's, by the caller.
 std::string RigWords(const std::string& path, const std::set<std::string>& given,
                      std::vector<std::string>& words, RigOrigins& origins) {
-    const RigRead rig = ReadRigFile(path);
+    RigRead rig = ReadRigFile(path);
     if (!rig.error.empty()) return rig.error;
     cli::CommandLine table;
     AddPlayOptions(table);
+    words.reserve(rig.lines.size());
     PlayOptions scratch;
     RouteSet routes;
     std::set<std::string> filters;  // --only, --drop: which the file has given so far
-    for (const RigLine& rigLine : rig.lines) {
-        const std::string where = path + ":" + std::to_string(rigLine.number) + ": ";
+    for (RigLine& rigLine : rig.lines) {
+        const auto where = [&path, &rigLine] {
+            return path + ":" + std::to_string(rigLine.number) + ": ";
+        };
         const std::string& head = rigLine.words.front();
         const cli::CommandLine::Read checked = table.CheckLine(rigLine.words);
         if (checked.request != cli::CommandLine::Request::kRun) {
-            return where + head.substr(0, head.find('=')) + ": not in a rig file";
+            return where() + head.substr(0, head.find('=')) + ": not in a rig file";
         }
-        if (!checked.error.empty()) return where + checked.error;
+        if (!checked.error.empty()) return where() + checked.error;
         const std::string option = table.OptionOf(head);
-        if (option == kRig) return where + "--rig: a rig file names no other rig file";
+        if (option == kRig) return where() + "--rig: a rig file names no other rig file";
         std::string key;
         std::string value;
         if (option.empty()) {
@@ -183,19 +187,22 @@ std::string RigWords(const std::string& path, const std::set<std::string>& given
         }
         if (!option.empty() && (rigLine.words.size() > 1 || !value.empty())) {
             if (std::string fault = TakeValue(option, value, scratch, routes); !fault.empty()) {
-                return where + fault;
+                return where() + fault;
             }
             key = ValueKey(option, value);
             if (option == "--only" || option == "--drop") filters.insert(option);
-            if (filters.size() > 1) return where + std::string(kOnlyAndDropText);
+            if (filters.size() > 1) return where() + std::string(kOnlyAndDropText);
         }
         if (!key.empty() && given.contains(key)) continue;
         if (const auto category = RouteCategory(value); option == "--to" && category) {
             const LineRoute route{std::string(*category), value.substr(category->size() + 1)};
-            origins.routes.emplace(RouteText(route), where);
+            // The first line that gives a route is the one named.
+            if (std::string text = RouteText(route); !origins.routes.contains(text)) {
+                origins.routes.emplace(std::move(text), where());
+            }
         }
-        if (option.empty()) origins.operands.push_back(where);
-        words.insert(words.end(), rigLine.words.begin(), rigLine.words.end());
+        if (option.empty()) origins.operands.push_back(where());
+        std::ranges::move(rigLine.words, std::back_inserter(words));
     }
     return {};
 }

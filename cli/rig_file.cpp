@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/failure.h"
@@ -51,6 +52,7 @@ std::vector<std::string> RigLineWords(std::string_view line) {
 RigRead ReadRigText(std::string_view text, const std::string& path) {
     RigRead read;
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    read.lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
     int number = 0;
     while (!text.empty()) {
         ++number;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "cli/play_options.h"
@@ -50,16 +51,19 @@ int main() {
         }
         const std::string path = dir.Write("bench.rig", c.text).string();
         double best = 1e9;
+        double bestCpu = 1e9;  // the CPU time the process took, less the machine's load
         std::string error;
         for (int run = 0; run < 5; ++run) {
             const auto start = Clock::now();
+            const std::clock_t cpuStart = std::clock();
             const play::OptionsRead read = play::ReadPlayOptions({"--rig", path});
             const std::chrono::duration<double> took = Clock::now() - start;
             best = std::min(best, took.count());
+            bestCpu = std::min(bestCpu, double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
             error = read.error;
         }
-        std::printf("%-50s %8zu bytes  %7.3f s%s%s\n", c.name, c.text.size(), best,
-                    error.empty() ? "" : "  refused: ", error.c_str());
+        std::printf("%-50s %8zu bytes  %7.3f s (CPU %.3f s)%s%s\n", c.name, c.text.size(), best,
+                    bestCpu, error.empty() ? "" : "  refused: ", error.c_str());
         if (!error.empty() || best >= 1.0) ++failures;
     }
     return failures == 0 ? 0 : 1;
