@@ -39,6 +39,7 @@ void CommandLine::AddFlag(const std::string& names) {
 
 void CommandLine::AddOperands() {
     app_->add_option(kOperands, operandValues_);
+    operands_ = true;
 }
 
 CLI::Option* CommandLine::Find(const std::string& name) const {
@@ -89,6 +90,38 @@ std::string CommandLine::Fault(const std::vector<std::string>& arguments) const 
         }
         if (repeats == Repeats::kRefused && values.size() > 1) return name + ": given twice";
     }
+    return {};
+}
+
+std::string CommandLine::OptionOf(const std::string& word) const {
+    const std::string name = NameOf(word);
+    if (!name.starts_with('-') || name == "-" || name == "--") return {};
+    const CLI::Option* option = Find(name);
+    if (option == nullptr) return {};
+    return option->get_name(false, false);
+}
+
+CommandLine::Read CommandLine::CheckLine(const std::vector<std::string>& words) const {
+    if (words.empty()) return {};
+    const std::string& head = words.front();
+    if (!head.starts_with('-') || head == "-") {
+        if (!operands_) return {Request::kRun, head + ": unexpected argument"};
+        return {};
+    }
+    const std::string name = NameOf(head);
+    const bool inlineValue = name.size() < head.size();
+    const bool value = inlineValue || words.size() > 1;
+    if (name == "--help" || name == "-h") return {Request::kHelp, {}};
+    if (name == "--version") return {Request::kVersion, {}};
+    const std::string option = OptionOf(head);
+    if (option.empty()) return {Request::kRun, name + ": no such option (see --help)"};
+    if (!valued_.contains(option)) {
+        if (value) return {Request::kRun, name + ": takes no value"};
+        return {};
+    }
+    const bool empty =
+        inlineValue ? name.size() + 1 == head.size() : (words.size() < 2 || words[1].empty());
+    if (empty) return {Request::kRun, name + ": a value is missing"};
     return {};
 }
 

@@ -43,6 +43,14 @@ class CommandLine {
 
     Read Parse(const std::vector<std::string>& arguments);
 
+    // The fault of one line of a rig file (cli/rig_file.h: one option with its value, or one
+    // operand), found from the options' table without a parse, so that a file of many lines is
+    // checked line by line and then parsed once. kHelp or kVersion when the line asks for them.
+    Read CheckLine(const std::vector<std::string>& words) const;
+    // The first name of the option `word` ("--quiet" for "-q", "--to" for "--to=x"), or empty
+    // when no option has that name.
+    std::string OptionOf(const std::string& word) const;
+
     // After Parse: a valued option's values in order, its last (the one that counts), whether a
     // flag was given, the operands.
     std::vector<std::string> Values(const std::string& name) const;
@@ -61,6 +69,7 @@ class CommandLine {
     std::map<std::string, Repeats, std::less<>> valued_;  // by first name
     std::vector<std::string> flags_;
     CLI::Option* version_ = nullptr;
+    bool operands_ = false;
     std::vector<std::string> operandValues_;
 };
 

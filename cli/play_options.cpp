@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 #include <string_view>
 
 #include "cli/command_line.h"
 #include "cli/rig_file.h"
+#include "engine/outputs/output_address.h"
 #include "platform/text.h"
+#include "session/launch_argument.h"
+#include "session/message_texts.h"
 #include "session/playback_switches.h"
 #include "session/sentence_list.h"
+#include "session/site_settings.h"
 
 namespace sondrel::play {
 namespace {
@@ -39,31 +45,52 @@ std::optional<std::string_view> RouteCategory(std::string_view value) {
     return category;
 }
 
+// The routes taken so far, so that one given again is kept once (a rig may repeat a line many
+// thousand times; each is looked up, not searched for).
+using RouteSet = std::set<std::pair<std::string, std::string>>;
+
+// Why `value` names no line --to can lead to, or nothing: "-" (standard output), a port
+// (COMn), a device path or a network address (engine/outputs/output_address.h).
+std::string LineFault(std::string_view value) {
+    if (value == kStandardOutputAddress || PortNumber(value)) return {};
+    auto address = ParseOutputAddress(value);
+    if (address) return {};
+    return address.Fault().reason;
+}
+
 // Takes one option's value into `options`; an error sentence when the value is refused.
-std::string TakeValue(std::string_view name, std::string_view value, PlayOptions& options) {
-    const std::string quoted = "'" + std::string(value) + "'";
+std::string TakeValue(std::string_view name, std::string_view value, PlayOptions& options,
+                      RouteSet& routes) {
+    const auto quoted = [&value] { return "'" + std::string(value) + "'"; };
     if (name == "--to") {
         if (const auto category = RouteCategory(value)) {
             const std::string address(value.substr(category->size() + 1));
-            if (address.empty()) return "--to: " + quoted + " names no address after \"=\"";
-            const LineRoute route{std::string(*category), address};
-            if (std::ranges::find(options.routes, route) == options.routes.end()) {
-                options.routes.push_back(route);
+            if (address.empty()) return "--to: " + quoted() + " names no address after \"=\"";
+            if (const std::string fault = LineFault(address); !fault.empty()) {
+                return "--to: " + quoted() + ": " + fault;
+            }
+            LineRoute route{std::string(*category), address};
+            if (routes.emplace(route.category, route.output).second) {
+                options.routes.push_back(std::move(route));
             }
         } else {
+            if (const std::string fault = LineFault(value); !fault.empty()) {
+                return "--to: " + quoted() + ": " + fault;
+            }
             options.to = std::string(value);
         }
     } else if (name == "--speed") {
         const auto speed = ParseSpeed(value);
-        if (!speed) return "--speed: " + quoted + " is no speed (a number from 0.1 to 100, or max)";
+        if (!speed)
+            return "--speed: " + quoted() + " is no speed (a number from 0.1 to 100, or max)";
         options.settings.speed = *speed;
     } else if (name == "--start-at") {
         const auto start = ParseTimeOfDay(value);
-        if (!start) return "--start-at: " + quoted + " is no time of day (HH:MM:SS)";
+        if (!start) return "--start-at: " + quoted() + " is no time of day (HH:MM:SS)";
         options.settings.startAtMs = start;
     } else if (name == "--poll") {
         const auto seconds = ParseSeconds(value);
-        if (!seconds) return "--poll: " + quoted + " is no number of whole seconds";
+        if (!seconds) return "--poll: " + quoted() + " is no number of whole seconds";
         options.settings.pollSeconds = *seconds;
         options.pollGiven = true;
     } else if (name == "--only" || name == "--drop") {
@@ -92,62 +119,120 @@ void AddPlayOptions(cli::CommandLine& line) {
     line.AddOperands();
 }
 
-// What a parsed line sets, each a key that a later line's same key replaces: "--speed", "--to"
-// (the plain line), "--to gps" (a category's routes), "operands". Flags only ever add.
+// What one value of a valued option sets, a key that a later line's same key replaces:
+// "--speed", "--to" (the plain line), "--to gps" (a category's routes); --drop and --only are
+// one sentence filter, so either replaces the other.
+std::string ValueKey(std::string_view name, std::string_view value) {
+    if (name == "--drop") return "--only";
+    if (name == "--to") {
+        if (const auto category = RouteCategory(value)) return "--to " + text::Lower(*category);
+    }
+    return std::string(name);
+}
+
+// What a parsed line sets, each a key as ValueKey and "operands". Flags only ever add.
 std::set<std::string> GivenKeys(const cli::CommandLine& line) {
     std::set<std::string> keys;
     for (const char* name : kValued) {
-        for (const std::string& value : line.Values(name)) {
-            const auto category = RouteCategory(value);
-            // One sentence filter: --drop replaces --only and the other way round.
-            const std::string key = std::string_view(name) == "--drop" ? "--only" : name;
-            keys.insert(category && key == "--to" ? key + " " + text::Lower(*category) : key);
-        }
+        for (const std::string& value : line.Values(name)) keys.insert(ValueKey(name, value));
     }
     if (!line.Operands().empty()) keys.insert(kOperandsKey);
     return keys;
 }
 
+// "--to GPS=/dev/ttyUSB0", as a refusal of the route begins.
+std::string RouteText(const LineRoute& route) {
+    return "--to " + route.category + "=" + route.output;
+}
+
+// Where in the rig file the words it gives stand ("FILE:LINE: "), for faults found later.
+struct RigOrigins {
+    std::map<std::string, std::string> routes;  // by RouteText
+    std::vector<std::string> operands;          // in order
+};
+
 // The rig file's words, less those the command line (`given`) replaces; or why the file cannot
-// be used, naming it and the line at fault.
+// be used, naming it and the line at fault. The lines are checked one by one against the
+// options' table and their values read as the command line's are; the words are parsed once,
+// with the command line's, by the caller.
 std::string RigWords(const std::string& path, const std::set<std::string>& given,
-                     std::vector<std::string>& words) {
-    const RigRead rig = ReadRigFile(path);
+                     std::vector<std::string>& words, RigOrigins& origins) {
+    RigRead rig = ReadRigFile(path);
     if (!rig.error.empty()) return rig.error;
+    cli::CommandLine table;
+    AddPlayOptions(table);
+    words.reserve(rig.lines.size());
+    PlayOptions scratch;
+    RouteSet routes;
     std::set<std::string> filters;  // --only, --drop: which the file has given so far
-    for (const RigLine& rigLine : rig.lines) {
-        const std::string where = path + ":" + std::to_string(rigLine.number) + ": ";
-        cli::CommandLine line;
-        AddPlayOptions(line);
-        const cli::CommandLine::Read parsed = line.Parse(rigLine.words);
-        if (parsed.request != cli::CommandLine::Request::kRun) {
-            return where + rigLine.words.front() + ": not in a rig file";
-        }
-        if (!parsed.error.empty()) return where + parsed.error;
-        if (line.Given(kRig)) return where + "--rig: a rig file names no other rig file";
-        // "--once yes" would otherwise play a file named "yes".
+    for (RigLine& rigLine : rig.lines) {
+        const auto where = [&path, &rigLine] {
+            return path + ":" + std::to_string(rigLine.number) + ": ";
+        };
         const std::string& head = rigLine.words.front();
-        if (head.starts_with('-') && !line.Operands().empty()) {
-            return where + head + ": takes no value";
+        const cli::CommandLine::Read checked = table.CheckLine(rigLine.words);
+        if (checked.request != cli::CommandLine::Request::kRun) {
+            return where() + head.substr(0, head.find('=')) + ": not in a rig file";
         }
-        std::string fault;
-        PlayOptions scratch;
-        for (const char* name : kValued) {
-            for (const std::string& value : line.Values(name)) {
-                if (fault.empty()) fault = TakeValue(name, value, scratch);
+        if (!checked.error.empty()) return where() + checked.error;
+        const std::string option = table.OptionOf(head);
+        if (option == kRig) return where() + "--rig: a rig file names no other rig file";
+        std::string key;
+        std::string value;
+        if (option.empty()) {
+            key = kOperandsKey;
+        } else if (const std::size_t equals = head.find('='); equals != std::string::npos) {
+            value = head.substr(equals + 1);
+        } else if (rigLine.words.size() > 1) {
+            value = rigLine.words[1];
+        }
+        if (!option.empty() && (rigLine.words.size() > 1 || !value.empty())) {
+            if (std::string fault = TakeValue(option, value, scratch, routes); !fault.empty()) {
+                return where() + fault;
+            }
+            key = ValueKey(option, value);
+            if (option == "--only" || option == "--drop") filters.insert(option);
+            if (filters.size() > 1) return where() + std::string(kOnlyAndDropText);
+        }
+        if (!key.empty() && given.contains(key)) continue;
+        if (const auto category = RouteCategory(value); option == "--to" && category) {
+            const LineRoute route{std::string(*category), value.substr(category->size() + 1)};
+            // The first line that gives a route is the one named.
+            if (std::string text = RouteText(route); !origins.routes.contains(text)) {
+                origins.routes.emplace(std::move(text), where());
             }
         }
-        if (!fault.empty()) return where + fault;
-        for (const char* filter : {"--only", "--drop"}) {
-            if (line.Given(filter)) filters.insert(filter);
+        if (option.empty()) origins.operands.push_back(where());
+        std::ranges::move(rigLine.words, std::back_inserter(words));
+    }
+    return {};
+}
+
+// The operands' fault, if any, as the reader of what to play sees it, with the operand at fault.
+struct OperandFault {
+    std::size_t index = 0;
+    std::string text;  // empty: none
+};
+
+OperandFault FindOperandFault(const std::vector<std::string>& positional) {
+    if (positional.empty()) {
+        return {0, "nothing to play: give a launch argument or RAW files (see --help)"};
+    }
+    if (IsLaunchArgument(positional.front())) {
+        if (positional.size() > 1) {
+            return {1, positional[1] + ": a launch argument plays alone, without other files"};
         }
-        if (filters.size() > 1) return where + std::string(kOnlyAndDropText);
-        const std::set<std::string> keys = GivenKeys(line);
-        if (std::ranges::any_of(keys,
-                                [&](const std::string& key) { return given.contains(key); })) {
-            continue;
+        if (!batch::ParseLaunchArgument(positional.front())) {
+            return {0, positional.front() + ": " + kNoSerialPortSettingText};
         }
-        words.insert(words.end(), rigLine.words.begin(), rigLine.words.end());
+        return {};
+    }
+    for (std::size_t i = 0; i < positional.size(); ++i) {
+        const std::string& file = positional[i];
+        if (IsLaunchArgument(file)) {
+            return {i, file + ": a launch argument plays alone, without other files"};
+        }
+        if (file == "-") return {i, "-: records are read from files, not from standard input"};
     }
     return {};
 }
@@ -169,8 +254,9 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
     }
     // A rig file's lines stand before the command line's, less what the command line replaces.
     std::vector<std::string> words;
+    RigOrigins origins;
     if (const auto rig = first.Value(kRig)) {
-        read.error = RigWords(*rig, GivenKeys(first), words);
+        read.error = RigWords(*rig, GivenKeys(first), words, origins);
         if (!read.error.empty()) return read;
     }
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -182,9 +268,10 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
         read.error = parsed.error;
         return read;
     }
+    RouteSet routes;
     for (const char* name : kValued) {
         for (const std::string& value : line.Values(name)) {
-            read.error = TakeValue(name, value, options);
+            read.error = TakeValue(name, value, options, routes);
             if (!read.error.empty()) return read;
         }
     }
@@ -195,32 +282,34 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
     options.settings.once = line.Given("--once");
     options.settings.nmea.retime = line.Given("--retime");
     options.quiet = line.Given("--quiet");
+    for (const LineRoute& route : options.routes) {
+        if (const auto origin = origins.routes.find(RouteText(route));
+            origin != origins.routes.end()) {
+            options.rigLines.emplace(RouteText(route), origin->second);
+        }
+    }
 
     std::vector<std::string> positional = line.Operands();
-    if (positional.empty()) {
-        read.error = "nothing to play: give a launch argument or RAW files (see --help)";
-    } else if (positional.front() == "-") {
-        read.error = "-: records are read from files, not from standard input";
-    } else if (IsLaunchArgument(positional.front())) {
-        if (positional.size() > 1) {
-            read.error = positional[1] + ": a launch argument plays alone, without other files";
-        } else {
-            options.launchArgument = positional.front();
-        }
+    if (const OperandFault fault = FindOperandFault(positional); !fault.text.empty()) {
+        // Operands all come from the command line or all from the rig file; a fault in the
+        // file's names the line of the operand at fault.
+        const bool fromRig = first.Operands().empty() && fault.index < origins.operands.size();
+        read.error = (fromRig ? origins.operands[fault.index] : std::string()) + fault.text;
+        return read;
+    }
+    if (IsLaunchArgument(positional.front())) {
+        options.launchArgument = positional.front();
     } else {
-        for (const std::string& file : positional) {
-            if (IsLaunchArgument(file)) {
-                read.error = file + ": a launch argument plays alone, without other files";
-                return read;
-            }
-            if (file == "-") {
-                read.error = "-: records are read from files, not from standard input";
-                return read;
-            }
-        }
         options.files = std::move(positional);
     }
     return read;
+}
+
+std::string WithRigLine(const PlayOptions& options, const std::string& refusal) {
+    for (const auto& [text, where] : options.rigLines) {
+        if (refusal.starts_with(text + ":")) return where + refusal;
+    }
+    return refusal;
 }
 
 std::vector<std::string> PlayOptionNames() {
@@ -238,8 +327,9 @@ output or standard output, without a display.
 What to play:
   LAUNCH-ARGUMENT    a selection exactly as Sondrel takes it, e.g. COM3@,5,GYRO_T0115.raw,
                      DEPTH_T0115.raw, -- the feeds are chosen from the recordings in
-                     $ZYLSHIP/SondrelData/ by Sondrel's rules, with ZYL40.CFG read from beside
-                     the executable, else from /; a saved batch line runs as written
+                     $ZYLSHIP/SondrelData/ by Sondrel's rules, with ZYL40.CFG read from
+                     /etc/sondrel/, else from beside the executable, else from /; a saved
+                     batch line runs as written
   FILE.raw...        RAW files: each file is one feed, played and looped on its own (a file
                      whose name holds "@" is given as ./NAME)
 
@@ -297,12 +387,14 @@ its own (it is sent as recorded; later ones are only counted). Each write (one r
 speed up to 64 KiB of one feed's whole records) is made under its line's lock, shared with
 every copy of Sondrel on the machine; with one line, under the machine-wide lock as well.
 
-SIGINT or SIGTERM ends playback at once, never within a record. A reader of standard output
-that goes away (such as head) ends playback quietly.
+SIGINT, SIGTERM or SIGHUP ends playback at once, never within a record (a service re-reads
+its rig file when restarted, not on SIGHUP). A reader of standard output that goes away (such
+as head) ends playback quietly.
 
 Exit status: 0 when playback ended as asked (--once, a signal, q, the reader gone); 1 when a
 file or the output failed, with one line "sondrel-play: <file or port>: <cause>" for each fault;
-2 for a command line or rig file that cannot be used (a line for a category not played too).
+2 for a command line or rig file that cannot be used (an address that does not parse and a
+line for a category not played too; a rig file must be a regular file of at most 1 MiB).
 
 Examples:
   sondrel-play --speed=10 --once --to udp://127.0.0.1:10110 GYRO_T0115.raw DEPTH_T0115.raw

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ struct PlayOptions : PlayRequest {
     bool quiet = false;
     bool help = false;
     bool version = false;
+    // The rig file's line ("FILE:LINE: ") of each route it gave, by "--to CATEGORY=ADDRESS", so
+    // that a route the plan refuses (a category not played) names its line.
+    std::map<std::string, std::string> rigLines;
 };
 
 struct OptionsRead {
@@ -51,6 +55,9 @@ struct OptionsRead {
 // Reads the program's arguments (without the program name). With --help or --version nothing
 // else is required.
 OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments);
+
+// `refusal` led by the rig file's line when it refuses what that line gave.
+std::string WithRigLine(const PlayOptions& options, const std::string& refusal);
 
 // Every spelling of every option the command line knows.
 std::vector<std::string> PlayOptionNames();

@@ -73,7 +73,8 @@ bool SiteConfigurationPresent(const SiteConfigurationPlaces& places) {
         if (directory.empty() || directory.back() != '/') directory += '/';
         return ::access((directory + kSiteConfigurationFileName).c_str(), F_OK) == 0;
     };
-    return (places.executableDirectory && present(*places.executableDirectory)) ||
+    return (places.systemDirectory && present(*places.systemDirectory)) ||
+           (places.executableDirectory && present(*places.executableDirectory)) ||
            present(places.rootDirectory);
 }
 
@@ -218,9 +219,14 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
     MessageQueue messages(wakeup);
     const InstalledBoxes boxes(std::make_shared<LineBoxes>(messages));
 
+    // A missing ZYL40.CFG is worth a word only to a launch argument without its data root: a
+    // service's unit sets ZYLSHIP, and the path form needs no site configuration at all.
     const SiteConfigurationPlaces places = DefaultSiteConfigurationPlaces();
     if (options.launchArgument || SiteConfigurationPresent(places)) {
-        LoadSiteConfiguration(places);
+        const bool hasDataRoot = env::Get("ZYLSHIP") || env::Get("ZYLShip");
+        LoadSiteConfiguration(places, options.launchArgument && !hasDataRoot
+                                          ? MissingSiteConfiguration::kWarn
+                                          : MissingSiteConfiguration::kQuiet);
     }
     const SiteSettings settings = ReadSiteSettings(env::Get, ::getuid(), env::Names());
     PlanRead read = MakePlayPlan(options, settings);
@@ -228,7 +234,9 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
         ProgressDisplay display(kStandardErrorDescriptor, ProgressDisplay::Mode::kNone);
         display.Write(messages.Take());
         std::vector<std::string> faults;
-        for (const std::string& refusal : read.refusals) faults.push_back(Line(refusal));
+        for (const std::string& refusal : read.refusals) {
+            faults.push_back(Line(WithRigLine(options, refusal)));
+        }
         display.Write(faults);
         return read.requestRefused ? 2 : 1;
     }

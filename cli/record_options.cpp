@@ -74,11 +74,6 @@ void AddRecordOptions(CommandLine& line) {
     line.AddFlag("--utc");
 }
 
-// "--baud" of "--baud=4800" or "--baud".
-std::string OptionName(const std::string& word) {
-    return word.substr(0, word.find('='));
-}
-
 // The rig file's line of each option the file gives (those the command line gives are not here).
 using Origins = std::map<std::string, int, std::less<>>;
 
@@ -92,16 +87,18 @@ std::string RigWords(const std::string& path, const CommandLine& given,
                      std::vector<std::string>& words, Origins& origins) {
     const play::RigRead rig = play::ReadRigFile(path);
     if (!rig.error.empty()) return rig.error;
+    // Each line checked against the options' table; the words are parsed once, by the caller.
+    CommandLine table;
+    AddRecordOptions(table);
     for (const play::RigLine& rigLine : rig.lines) {
         const std::string where = Where(path, rigLine.number);
-        CommandLine line;
-        AddRecordOptions(line);
-        const CommandLine::Read parsed = line.Parse(rigLine.words);
-        if (parsed.request != CommandLine::Request::kRun) {
-            return where + rigLine.words.front() + ": not in a rig file";
+        const std::string& head = rigLine.words.front();
+        const CommandLine::Read checked = table.CheckLine(rigLine.words);
+        if (checked.request != CommandLine::Request::kRun) {
+            return where + head.substr(0, head.find('=')) + ": not in a rig file";
         }
-        if (!parsed.error.empty()) return where + parsed.error;
-        const std::string name = OptionName(rigLine.words.front());
+        if (!checked.error.empty()) return where + checked.error;
+        const std::string name = table.OptionOf(head);
         if (name == kRig) return where + "--rig: a rig file names no other rig file";
         if (const auto earlier = origins.find(name); earlier != origins.end()) {
             return where + name + ": given twice (line " + std::to_string(earlier->second) +
@@ -226,11 +223,12 @@ recording starts, so a second recorder of the same category and day is refused a
 Every record is written whole with one write and the file is synced at least once a second.
 Lines are stamped as they are read, by a thread that never waits for the disk; should the disk
 fall 16 MiB of lines behind, reading pauses until it catches up, and standard error says so.
-SIGINT or SIGTERM ends the recording: what has arrived is written (a line cut short gets a line
-end of its own), and the exit status is 0. A lost source (a device hang-up, a closed
-connection) is reported on standard error and opened again about once a second.
+SIGINT, SIGTERM or SIGHUP ends the recording: what has arrived is written (a line cut short
+gets a line end of its own), and the exit status is 0. A lost source (a device hang-up, a
+closed connection) is reported on standard error and opened again about once a second; so is
+a tcp:// source that is not there at the start (reported once, then "back").
 
-Exit status: 0 when ended by a signal, 1 on a runtime error (the source cannot be opened, a
+Exit status: 0 when ended by a signal, 1 on a runtime error (a device or port cannot be opened, a
 record cannot be written: the file then still ends with a whole record), 2 on an option error
 (one in a rig file names the file and line).
 )";

@@ -12,7 +12,16 @@ namespace sondrel {
 Outcome<ExitRequestSignals> ExitRequestSignals::Open(std::initializer_list<int> which) {
     sigset_t wanted;
     sigemptyset(&wanted);
-    for (const int signal : which) sigaddset(&wanted, signal);
+    for (const int signal : which) {
+        // A blocked signal is kept pending even where its action is to ignore it, so the
+        // hang-up that nohup asked to ignore would end the program after all.
+        struct sigaction action {};
+        if (signal == SIGHUP && ::sigaction(SIGHUP, nullptr, &action) == 0 &&
+            action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaddset(&wanted, signal);
+    }
     sigset_t before;
     if (const int error = ::pthread_sigmask(SIG_BLOCK, &wanted, &before); error != 0) {
         return SystemFailure(error, "cannot block signals");

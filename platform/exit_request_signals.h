@@ -1,5 +1,7 @@
-// SIGINT and SIGTERM, the requests to end a program, read from a descriptor instead of run as
-// handlers.
+// SIGINT, SIGTERM and SIGHUP, the requests to end a program, read from a descriptor instead of
+// run as handlers. A hang-up ends a program as SIGTERM does, cleanly and with status 0 (a
+// service re-reads its rig file when restarted, not on SIGHUP); a program started with SIGHUP
+// ignored (nohup) keeps ignoring it.
 //
 // Open blocks the signals in the calling thread and returns a signalfd on which they arrive.
 // Made first thing in main(), before any thread exists (the toolkit's included), every thread
@@ -29,7 +31,7 @@ namespace sondrel {
 
 class ExitRequestSignals {
   public:
-    static Outcome<ExitRequestSignals> Open() { return Open({SIGINT, SIGTERM}); }
+    static Outcome<ExitRequestSignals> Open() { return Open({SIGINT, SIGTERM, SIGHUP}); }
     // The same for other signals (the tests use SIGUSR1 and SIGUSR2).
     static Outcome<ExitRequestSignals> Open(std::initializer_list<int> which);
 

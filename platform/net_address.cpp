@@ -73,6 +73,19 @@ Outcome<NetAddress> ParseNetAddress(std::string_view text, HostPart hostPart) {
                                " holds a character no address has");
             }
         }
+        if (const auto percent = host.find('%'); percent != std::string_view::npos) {
+            // A zone names the interface of a link-local IPv6 address; after anything else it
+            // would be written back as "host%zone:port", which no reader takes.
+            const std::string address(host.substr(0, percent));
+            in6_addr unused{};
+            if (::inet_pton(AF_INET6, address.c_str(), &unused) != 1) {
+                return Refused("a zone ('%' and an interface) follows only an IPv6 address, not " +
+                               Quoted(address) + " in " + Quoted(text));
+            }
+            if (percent + 1 == host.size()) {
+                return Refused("the zone after '%' is empty in " + Quoted(text));
+            }
+        }
         if (rest.empty()) return Refused("missing port in " + Quoted(text));
         if (rest.front() != ':') return Refused("expected ':' after ']' in " + Quoted(text));
     } else {

@@ -3,8 +3,8 @@
 // Forms: "HOST:PORT", "[IPV6]:PORT"; where listening, the host may be left out (":PORT" or
 // "[]:PORT") to mean every local address. An IPv6 literal must be in brackets (its own colons
 // would otherwise be taken for the port's). The port is decimal digits only, 1-65535. A host is
-// letters, digits, '.', '-' and '_' (and, in brackets, ':' and a '%' zone); anything else is
-// refused before a resolver sees it.
+// letters, digits, '.', '-' and '_' (and, in brackets, ':' and a '%' zone, the zone only after
+// an IPv6 address: "[fe80::1%eth0]:10110"); anything else is refused before a resolver sees it.
 //
 // Parsing does no I/O. Resolution calls getaddrinfo, so a host name may take as long as the
 // system's resolver takes: resolve on a thread that may wait.

@@ -42,15 +42,19 @@ Recording::Recording(Source& source, RawFileWriter& writer, const WallClock& clo
       settings_(settings) {}
 
 std::optional<Failure> Recording::Run(int stopDescriptor) {
+    up_ = true;
     if (auto failure = source_.Open(stopDescriptor)) {
         if (Readable(stopDescriptor)) return std::nullopt;
-        return failure;
+        if (!source_.AwaitedAtStart()) return failure;
+        // Waited for as a lost source is: said once, then "back" when it comes.
+        report_(source_.Where() + " is not there: " + failure->reason + "; waiting for it");
+        up_ = false;
+        reopenAt_ = Clock::now() + settings_.reopenInterval;
     }
     if (auto failure = writer_.Open(stamper_.At(clock_.Now()))) {
         source_.Close();
         return failure;
     }
-    up_ = true;
     // The writing thread first, so it is made with this thread's own scheduling, not the
     // real-time priority reading may take.
     writing_.emplace(writer_,

@@ -11,7 +11,10 @@
 //     line in progress (if it has any bytes) is written as a record of its own, every record
 //     handed to the writing thread is written, the file is synced, and Run returns no failure;
 //   - a record cannot be written or synced (a full disk, a write error), or the source cannot
-//     be opened at the start: Run returns that failure. Records written before stay whole.
+//     be opened at the start: Run returns that failure. Records written before stay whole. A
+//     source that may come up later (Source::AwaitedAtStart, a TCP server) is not a failure
+//     when it is not there at the start: that is reported once ("<where> is not there:
+//     <cause>; waiting for it") and it is opened again as a lost source is.
 //
 // A source lost while recording is reported once ("<where> lost: <cause>"), its line in
 // progress recorded, and it is opened again about once a second until that works, which is

@@ -49,6 +49,11 @@ class Source {
     // not known). The recording reads that much more when it is asked to stop, so what had
     // arrived by then is recorded even while a flood goes on arriving.
     virtual std::size_t Waiting() const = 0;
+
+    // True for a source that may come up after the recorder (a TCP server on another machine
+    // that boots later): not there at the start, it is waited for as a lost one is. A device
+    // path or a local port that cannot be opened is a fault of the command line instead.
+    virtual bool AwaitedAtStart() const { return false; }
 };
 
 }  // namespace sondrel::recorder

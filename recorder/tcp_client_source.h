@@ -24,6 +24,7 @@ class TcpClientSource final : public Source {
     int Descriptor() const override { return socket_.Get(); }
     ReadResult Read() override;
     std::size_t Waiting() const override;
+    bool AwaitedAtStart() const override { return true; }
 
   private:
     NetAddress address_;

@@ -68,28 +68,26 @@ std::optional<SiteAssignment> ParseSiteConfigurationLine(std::string_view line) 
 }
 
 SiteConfigurationPlaces DefaultSiteConfigurationPlaces() {
-    return SiteConfigurationPlaces{ExecutableDirectory(), "/"};
+    return SiteConfigurationPlaces{ExecutableDirectory(), "/", kSystemConfigurationDirectory};
 }
 
 int LoadSiteConfiguration() {
     return LoadSiteConfiguration(DefaultSiteConfigurationPlaces());
 }
 
-int LoadSiteConfiguration(const SiteConfigurationPlaces& places) {
+int LoadSiteConfiguration(const SiteConfigurationPlaces& places, MissingSiteConfiguration missing) {
     detail::TextModeFile file;
-    std::string path;
-    if (places.executableDirectory) {
-        path = PathInDirectory(*places.executableDirectory);
-        if (!file.Open(path)) path.clear();
+    for (const std::optional<std::string>& directory :
+         {places.systemDirectory, places.executableDirectory,
+          std::optional<std::string>(places.rootDirectory)}) {
+        if (!directory) continue;
+        const std::string path = PathInDirectory(*directory);
+        if (file.Open(path)) return ReadSiteConfiguration(file, path);
     }
-    if (path.empty()) {
-        path = PathInDirectory(places.rootDirectory);
-        if (!file.Open(path)) {
-            WarningBox("ZYL Error", "Unable to load ZYL Configuration.  ZYL40.CFG not found!");
-            return 0;
-        }
+    if (missing == MissingSiteConfiguration::kWarn) {
+        WarningBox("ZYL Error", "Unable to load ZYL Configuration.  ZYL40.CFG not found!");
     }
-    return ReadSiteConfiguration(file, path);
+    return 0;
 }
 
 }  // namespace sondrel

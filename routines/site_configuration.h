@@ -2,8 +2,9 @@
 // environment once at start-up, from where the rest of the program reads its site settings
 // (ZYLSHIP, ZYLExe, SONDREL_COMn, ...).
 //
-// The file is looked for beside the running executable, else at the root of the file system;
-// only the first one found is read. Names are stored in upper case. Values keep their case:
+// The file is looked for in /etc/sondrel/ (where a Debian package's administrator keeps it),
+// then beside the running executable, then at the root of the file system; only the first one
+// found is read. Names are stored in upper case. Values keep their case:
 // file names here are case-sensitive, and an upper-cased data root would silently point at a
 // directory that does not exist.
 #pragma once
@@ -33,19 +34,28 @@ struct SiteAssignment {
 // "=", the value everything after it; a line with an empty name or an empty value makes none.
 std::optional<SiteAssignment> ParseSiteConfigurationLine(std::string_view line);
 
-// The two places looked in, in order.
+// The places looked in, in the order: systemDirectory, executableDirectory, rootDirectory.
 struct SiteConfigurationPlaces {
     std::optional<std::string> executableDirectory;  // none: not known, so not looked in
     std::string rootDirectory = "/";
+    std::optional<std::string> systemDirectory = std::nullopt;  // none: not looked in
 };
 
-// The running executable's directory, then "/".
+inline constexpr char kSystemConfigurationDirectory[] = "/etc/sondrel/";
+
+// /etc/sondrel/, the running executable's directory, then "/".
 SiteConfigurationPlaces DefaultSiteConfigurationPlaces();
 
+// What a missing file is worth: the dialog's classic warning box, or nothing, for a program
+// that has its settings already (a service whose unit sets ZYLSHIP).
+enum class MissingSiteConfiguration { kWarn, kQuiet };
+
 // Loads ZYL40.CFG from the default places. Returns 1 when a file was found and read to its end
-// (or to a line that is too long, silently), 0 when no file was found (warning box) or the
+// (or to a line that is too long, silently), 0 when no file was found (warning box unless
+// kQuiet) or the
 // environment refused an assignment (error box; the lines before it stay applied).
 int LoadSiteConfiguration();
-int LoadSiteConfiguration(const SiteConfigurationPlaces& places);
+int LoadSiteConfiguration(const SiteConfigurationPlaces& places,
+                          MissingSiteConfiguration missing = MissingSiteConfiguration::kWarn);
 
 }  // namespace sondrel

@@ -3,9 +3,11 @@
 #include "cli/play_options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
+#include "cli/rig_file.h"
 #include "engine/playback_clock.h"
 #include "tests/cli/help_options.h"
 #include "tests/support/temp_dir.h"
@@ -140,7 +142,6 @@ TEST(PlayOptionsTest, ToTakesRoutesOfCategoriesBesideThePlainLine) {
          {{"GPS", "-"}, {"GPS", "COM1"}}},
         // An "=" in an address or path is no route.
         {{"--to", "/dev/serial/by-id/a=b", "a.raw"}, "/dev/serial/by-id/a=b", {}},
-        {{"--to", "tcp://host:1?x=y", "a.raw"}, "tcp://host:1?x=y", {}},
     };
     for (const auto& c : cases) {
         const OptionsRead read = ReadPlayOptions(c.arguments);
@@ -149,6 +150,9 @@ TEST(PlayOptionsTest, ToTakesRoutesOfCategoriesBesideThePlainLine) {
         EXPECT_EQ(read.options.routes, c.routes) << c.arguments[1];
     }
     EXPECT_TRUE(ReadPlayOptions({"--to", "GPS=", "a.raw"}).error.starts_with("--to: 'GPS='"));
+    // Nor is an "=" in a network address: the whole value is refused as the address it is.
+    EXPECT_EQ(ReadPlayOptions({"--to", "tcp://host:1?x=y", "a.raw"}).error,
+              "--to: 'tcp://host:1?x=y': port '1?x=y' is not a decimal number");
 }
 
 class RigFileTest : public ::testing::Test {
@@ -231,6 +235,121 @@ TEST_F(RigFileTest, ABadLineIsRefusedNamingTheFileAndLine) {
     EXPECT_EQ(ReadPlayOptions({"--rig", missing}).error, missing + ": No such file or directory");
     EXPECT_TRUE(ReadPlayOptions({"--rig", Rig(""), "--rig", Rig("")})
                     .error.starts_with("--rig: given twice"));
+}
+
+// A rig file is read as a service reads its configuration: nothing but a regular file of at
+// most 1 MiB is read at all (a FIFO is refused, never waited on; a device is never opened).
+TEST_F(RigFileTest, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+    const std::string fifo = dir_.Root() + "fifo.rig";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir_.Write("big.rig", std::string(kRigFileMaxBytes + 1, '#')).string();
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {fifo, fifo + ": is a FIFO, not a regular file (a rig file is read whole)"},
+        {"/dev/zero", "/dev/zero: is a device, not a regular file"},
+        {"/dev/null", "/dev/null: is a device, not a regular file"},
+        {dir_.Root(), dir_.Root() + ": is a directory, not a rig file"},
+        {big, big + ": is 1048577 bytes, more than a rig file may hold (1048576 bytes)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadPlayOptions({"--rig", c.path, "a.raw"}).error, c.error) << c.path;
+    }
+    // Exactly the limit is read.
+    const std::string full =
+        dir_.Write("full.rig", std::string(kRigFileMaxBytes - 6, '#') + "\na.raw").string();
+    const OptionsRead read = ReadPlayOptions({"--rig", full});
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.options.files, Args{"a.raw"});
+}
+
+// What editors write: a byte order mark, CR LF line ends, blanks in values of either form.
+TEST_F(RigFileTest, ByteOrderMarkLineEndsAndBlanksInValues) {
+    const std::string rig =
+        Rig("\xEF\xBB\xBF--quiet\r\n"
+            "--to=/srv/ship data/gps.out\r\n"
+            "--to=GYRO=/srv/ship data/gyro.out  \r\n"
+            "--only=GGA, RMC\r\n"
+            "--speed = 2\r\n"
+            "/data/GPS 1.raw\r\n");
+    const OptionsRead read = ReadPlayOptions({"--rig", rig});
+    ASSERT_EQ(read.error, "");
+    EXPECT_TRUE(read.options.quiet);
+    EXPECT_EQ(read.options.to, "/srv/ship data/gps.out");
+    EXPECT_EQ(read.options.routes, (std::vector<LineRoute>{{"GYRO", "/srv/ship data/gyro.out"}}));
+    EXPECT_EQ(read.options.nmea.filter.Names(), (Args{"GGA", "RMC"}));
+    EXPECT_EQ(read.options.speed, 2.0);
+    EXPECT_EQ(read.options.files, Args{"/data/GPS 1.raw"});
+}
+
+// Each value a line gives is read as the command line's would be, so an address that does not
+// parse, a launch argument that does not and a route repeated many times are found in the file.
+TEST_F(RigFileTest, ValuesAndAddressesAreCheckedNamingTheLine) {
+    const struct {
+        std::string text;
+        std::string error;  // after "<file>:"
+    } cases[] = {
+        {"--once\n--to DEPTH=http://x:1\n",
+         "2: --to: 'DEPTH=http://x:1': unknown scheme 'http' in 'http://x:1' (udp, tcp or "
+         "tcp-listen)"},
+        {"--to udp://nohost\n", "1: --to: 'udp://nohost': missing port in 'nohost'"},
+        {"--to=tcp://127.0.0.1:0\n", "1: --to: 'tcp://127.0.0.1:0': port 0 is outside 1-65535"},
+        {"--to udp://[host%eth0]:10110\n",
+         "1: --to: 'udp://[host%eth0]:10110': a zone ('%' and an interface) follows only an IPv6 "
+         "address, not 'host' in '[host%eth0]:10110'"},
+        {"--to GPS=ttyUSB0\n",
+         "1: --to: 'GPS=ttyUSB0': 'ttyUSB0' is neither a device path (starting with '/') nor an "
+         "address such as udp://HOST:PORT, tcp://HOST:PORT or tcp-listen://[HOST]:PORT"},
+        {"--quiet\n\n@,0,GPS_T1.raw,\n",
+         "3: @,0,GPS_T1.raw,: Cannot find the serial port setting.  Please check the batch file "
+         "format."},
+        {"a.raw\n-\n", "2: -: records are read from files, not from standard input"},
+        {"a.raw\nCOM1@,0,GPS_T1.raw,\n",
+         "2: COM1@,0,GPS_T1.raw,: a launch argument plays alone, without other files"},
+        {"--start-at=25:00:00\n", "1: --start-at: '25:00:00' is no time of day (HH:MM:SS)"},
+        {"--poll -1\n", "1: --poll: '-1' is no number of whole seconds"},
+        {"--once=yes\n", "1: --once: takes no value"},
+        {"--speed=\n", "1: --speed: a value is missing"},
+        {"--version\n", "1: --version: not in a rig file"},
+        {"-q x\n", "1: -q: takes no value"},
+        {std::string("--to /dev/a\nGPS_1.raw\n--t\0o x\n", 30), "3: holds a zero byte (not text)"},
+    };
+    for (const auto& c : cases) {
+        const std::string rig = Rig(c.text);
+        const OptionsRead read = ReadPlayOptions({"--rig", rig});
+        EXPECT_EQ(read.error, rig + ":" + c.error) << c.text;
+    }
+    // On the command line, the same faults are the command line's.
+    EXPECT_EQ(ReadPlayOptions({"--to", "udp://nohost", "a.raw"}).error,
+              "--to: 'udp://nohost': missing port in 'nohost'");
+    EXPECT_EQ(ReadPlayOptions({"@x"}).error,
+              "@x: Cannot find the serial port setting.  Please check the batch file format.");
+    // Every form of line that --to takes is taken.
+    const std::string good =
+        Rig("--to -\n--to COM3\n--to /dev/ttyUSB0\n--to GPS=udp://[fe80::1%eth0]:10110\n"
+            "--to GYRO=tcp-listen://:2000\nGPS_1.raw\n");
+    EXPECT_EQ(ReadPlayOptions({"--rig", good}).error, "");
+}
+
+// A route given many times is kept once, in the order first given; one the plan refuses (a
+// category not played) is named with the file's line.
+TEST_F(RigFileTest, RoutesAreKeptOnceAndNamedByTheirLine) {
+    std::string text = "GPS_1.raw\n";
+    for (int i = 0; i < 1000; ++i) text += "--to GPS=udp://127.0.0.1:10110\n--to HDT=-\n";
+    const std::string rig = Rig(text);
+    const OptionsRead read = ReadPlayOptions({"--rig", rig});
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.options.routes,
+              (std::vector<LineRoute>{{"GPS", "udp://127.0.0.1:10110"}, {"HDT", "-"}}));
+    EXPECT_EQ(WithRigLine(read.options, "--to HDT=-: HDT is none of the feeds played (GPS)"),
+              rig + ":3: --to HDT=-: HDT is none of the feeds played (GPS)");
+    EXPECT_EQ(WithRigLine(read.options, "GPS_1.raw: No such file"), "GPS_1.raw: No such file");
+    // The command line's route is its own.
+    const OptionsRead over = ReadPlayOptions({"--rig", rig, "--to", "HDT=udp://127.0.0.1:1"});
+    ASSERT_EQ(over.error, "");
+    EXPECT_EQ(WithRigLine(over.options, "--to HDT=udp://127.0.0.1:1: HDT is none"),
+              "--to HDT=udp://127.0.0.1:1: HDT is none");
 }
 
 TEST(PlayOptionsTest, HelpListsExactlyWhatTheParserKnows) {

@@ -204,6 +204,24 @@ TEST_F(RecordRigFileTest, OptionsComeFromTheFileAndTheCommandLineReplacesThem) {
     EXPECT_EQ(over.Value().directory, "/tmp");
 }
 
+// The same reader as the player's: a byte order mark, CR LF, a value holding blanks in the "="
+// form; only a regular file of at most 1 MiB.
+TEST_F(RecordRigFileTest, ReadAsThePlayersRigFileIs) {
+    const std::string rig =
+        Rig("\xEF\xBB\xBF--from=udp://[fe80::1%eth0]:10110\r\n--category = GYRO\r\n"
+            "--dir=/srv/ship data\r\n");
+    const auto read = ParseRecordOptions({"--rig", rig});
+    ASSERT_TRUE(read.Ok()) << read.Fault().reason;
+    EXPECT_EQ(read.Value().source.Text(), "udp://[fe80::1%eth0]:10110");
+    EXPECT_EQ(read.Value().category, "GYRO");
+    EXPECT_EQ(read.Value().directory, "/srv/ship data");
+    const std::string big = Rig(std::string((std::size_t{1} << 20) + 1, '#'));
+    EXPECT_EQ(ParseRecordOptions({"--rig", big}).Fault().reason,
+              big + ": is 1048577 bytes, more than a rig file may hold (1048576 bytes)");
+    EXPECT_EQ(ParseRecordOptions({"--rig", dir_.Root()}).Fault().reason,
+              dir_.Root() + ": is a directory, not a rig file");
+}
+
 TEST_F(RecordRigFileTest, AFaultInTheFileNamesTheFileAndLine) {
     const struct {
         std::string text;
@@ -215,7 +233,7 @@ TEST_F(RecordRigFileTest, AFaultInTheFileNamesTheFileAndLine) {
         {"--from udp://:0\n--category G\n", "1: --from: 'udp://:0': port 0 is outside 1-65535"},
         {"--category a/b\n--from /dev/a\n",
          "1: --category: 'a/b' holds '/' (a category is a plain name, not a path)"},
-        {"--utc yes\n", "1: yes: unexpected argument"},
+        {"--utc yes\n", "1: --utc: takes no value"},
         {"/dev/ttyUSB0\n", "1: /dev/ttyUSB0: unexpected argument"},
         {"--baud\n", "1: --baud: a value is missing"},
         {"--rig other.record\n", "1: --rig: a rig file names no other rig file"},

@@ -248,12 +248,12 @@ TEST_F(SondrelPlayTest, RefusalsNameWhatIsAtFault) {
         {{"NONE_1.raw"}, false, 1, "sondrel-play: NONE_1.raw: No such file or directory"},
         {{"EMPTY_1.raw"}, false, 1, "sondrel-play: EMPTY_1.raw: empty file"},
         {{"--to", missing, "GPS_1.raw"}, false, 1, "sondrel-play: " + missing + ": "},
-        {{"--to", "http://x:1", "GPS_1.raw"}, false, 1, "sondrel-play: http://x:1: "},
+        {{"--to", "http://x:1", "GPS_1.raw"}, false, 2, "sondrel-play: --to: 'http://x:1': "},
         {{"COM1@,0,GPS_T1.raw,"}, false, 1, "sondrel-play: ZYL Error: "},
         {{"COM1@,0,RADAR_T1.raw,"}, true, 1, "sondrel-play: RADAR_T1.raw: no category"},
         {{"COM1@,0,GPS_T7.raw,"}, true, 1, "sondrel-play: GPS_T7.raw: no time stamp"},
         {{"COM61@,0,GPS_T1.raw,"}, true, 1, "sondrel-play: COM61: no such port"},
-        {{"@,0,GPS_T1.raw,"}, true, 1, "sondrel-play: @,0,GPS_T1.raw,: Cannot find the serial"},
+        {{"@,0,GPS_T1.raw,"}, true, 2, "sondrel-play: @,0,GPS_T1.raw,: Cannot find the serial"},
         {{"--to", "HDT=-", "GPS_1.raw"},
          false,
          2,
@@ -314,6 +314,61 @@ TEST_F(SondrelPlayTest, ARigFilePlaysAndTheCommandLineOverridesIt) {
     EXPECT_EQ(bad.out, "");
 }
 
+// A service's unit sets ZYLSHIP and the package ships no ZYL40.CFG: a launch argument then plays
+// without a word about the missing file.
+TEST_F(SondrelPlayTest, WithTheDataRootSetAMissingSiteConfigurationIsNoNews) {
+    dir_.Write("ship/SondrelData/GPS_T1.raw", RawRecord(0, "$GPS,1"));
+    const Finished run = Run({"--once", "--quiet", "--to", "-", "COM1@,0,GPS_T1.raw,"},
+                             "ZYLSHIP=\"$PWD/ship/\" " + kToFile);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.out, "$GPS,1\n");
+}
+
+// A rig file that cannot be used is refused at once with status 2, naming the file and, for a
+// line at fault, the line, so that a service's RestartPreventExitStatus=2 holds it: a FIFO and a
+// device are never waited on or read, a file over 1 MiB is not read, an address is checked
+// before anything opens. One written by an editor (a byte order mark, CR LF) plays, and so does
+// one just under the limit.
+TEST_F(SondrelPlayTest, ARigFileThatCannotBeUsedIsRefusedAtOnce) {
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1"));
+    ASSERT_EQ(::mkfifo((dir_.Root() + "fifo.rig").c_str(), 0600), 0);
+    dir_.Write("big.rig", std::string(10'000'000, '#'));
+    dir_.Write("address.rig", "--once\n--to DEPTH=http://x:1\nGPS_1.raw\n");
+    dir_.Write("nohost.rig", "--once\n--to=udp://nohost\nGPS_1.raw\n");
+    dir_.Write("unplayed.rig", "--once\nGPS_1.raw\n--to HDT=-\n");
+    const struct {
+        std::string rig;
+        std::string line;
+    } cases[] = {
+        {"fifo.rig", "sondrel-play: fifo.rig: is a FIFO, not a regular file"},
+        {"/dev/zero", "sondrel-play: /dev/zero: is a device, not a regular file"},
+        {"big.rig", "sondrel-play: big.rig: is 10000000 bytes, more than a rig file may hold"},
+        {".", "sondrel-play: .: is a directory, not a rig file"},
+        {"address.rig", "sondrel-play: address.rig:2: --to: 'DEPTH=http://x:1': unknown scheme"},
+        {"nohost.rig", "sondrel-play: nohost.rig:2: --to: 'udp://nohost': missing port"},
+        {"unplayed.rig",
+         "sondrel-play: unplayed.rig:3: --to HDT=-: HDT is none of the feeds played (GPS)"},
+    };
+    for (const auto& c : cases) {
+        const Finished run = Run({"--rig", c.rig});
+        EXPECT_EQ(run.status, 2) << c.rig << ": " << run.errors;
+        EXPECT_TRUE(run.errors.starts_with(c.line)) << c.rig << ": " << run.errors;
+        EXPECT_EQ(run.out, "") << c.rig;
+    }
+
+    dir_.Write("editor.rig", "\xEF\xBB\xBF--once\r\n--quiet\r\n--to -\r\nGPS_1.raw\r\n");
+    std::string nearLimit;
+    while (nearLimit.size() < (1u << 20) - 200) nearLimit += "# " + std::string(77, 'c') + "\n";
+    dir_.Write("near.rig", nearLimit + "--once\n--quiet\n--to -\nGPS_1.raw\n");
+    for (const char* rig : {"editor.rig", "near.rig"}) {
+        const Finished run = Run({"--rig", rig});
+        EXPECT_EQ(run.status, 0) << rig << ": " << run.errors;
+        EXPECT_EQ(run.errors, "") << rig;
+        EXPECT_EQ(run.out, "$GPS,1\n") << rig;
+    }
+}
+
 // Paced by the recorded times on a pseudo-terminal: every record arrives whole and in order, and
 // the last one no sooner than its recorded distance from the first after the player started, so
 // the recording is never played early. How close to its moment each record leaves is the
@@ -338,15 +393,15 @@ TEST_F(SondrelPlayTest, RecordsKeepTheirRecordedGapsOnAPseudoTerminal) {
     EXPECT_GE(last - started, std::chrono::milliseconds(moments.back()));
 }
 
-// SIGTERM or SIGINT in a flood: playback ends at once with status 0, and standard output holds
-// whole records only.
+// SIGTERM, SIGINT or SIGHUP in a flood: playback ends at once with status 0, and standard
+// output holds whole records only.
 TEST_F(SondrelPlayTest, ASignalMidFloodEndsBetweenRecordsWithStatusZero) {
     std::string records;
     for (int i = 0; i < 2000; ++i) {
         records += RawRecord(i, "$FLOOD," + std::to_string(i) + "," + std::string(60, 'x'));
     }
     dir_.Write("FLOOD_1.raw", records);
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const auto child = Start({"--speed=max", "--quiet", "FLOOD_1.raw"});
         ASSERT_TRUE(WaitUntil(
             [&] {

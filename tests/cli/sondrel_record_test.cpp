@@ -3,6 +3,7 @@
 // with its standard descriptors closed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -200,6 +201,18 @@ TEST_F(SondrelRecord, EveryDatagramEndsARecord) {
     }
 }
 
+// A hang-up ends the recording as SIGTERM does: what arrived is written, status 0 (not the
+// signal's 129, which a service would count as a failure).
+TEST_F(SondrelRecord, AHangUpEndsTheRecordingAsSigtermDoes) {
+    const std::uint16_t port = FreeUdpPort();
+    auto recorder = StartRecording("udp://127.0.0.1:" + std::to_string(port));
+    SendDatagram(port, "$GPGGA,1*00\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Records(RecordedBytes(Data())).size() == 1; }));
+    recorder->Signal(SIGHUP);
+    EXPECT_EQ(recorder->WaitForExit(seconds(10)), 0) << recorder->Errors();
+    EXPECT_EQ(Records(RecordedBytes(Data())).size(), 1u);
+}
+
 TEST_F(SondrelRecord, ASecondRecorderOfTheCategoryIsRefusedAtItsStart) {
     const std::uint16_t port = FreeUdpPort();
     auto first = StartRecording("udp://127.0.0.1:" + std::to_string(port));
@@ -305,6 +318,11 @@ TEST_F(SondrelRecord, ErrorsAreOneLineNamingTheFaultWithTheirExitStatus) {
     };
     const std::string data = Data().string();
     const std::string nowhere = (dir_.Path() / "nowhere").string();
+    const std::string fifo = (dir_.Path() / "fifo.rig").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zoned =
+        dir_.Write("zoned.rig", "\xEF\xBB\xBF--category G\r\n--from udp://[host%eth0]:10110\r\n")
+            .string();
     const Case cases[] = {
         {{"--category", "GYRO"}, {}, 2, "--from: not given (the source to record)"},
         {{"--from", "/dev/x", "--category", "GYRO_1", "--dir", data},
@@ -330,6 +348,17 @@ TEST_F(SondrelRecord, ErrorsAreOneLineNamingTheFaultWithTheirExitStatus) {
          {},
          1,
          "cannot open " + nowhere + ": No such file or directory"},
+        // A rig file the recorder cannot use is refused as the player refuses one.
+        {{"--rig", fifo},
+         {},
+         2,
+         fifo + ": is a FIFO, not a regular file (a rig file is read whole)"},
+        {{"--rig", "/dev/zero"}, {}, 2, "/dev/zero: is a device, not a regular file"},
+        {{"--rig", zoned},
+         {},
+         2,
+         zoned + ":2: --from: 'udp://[host%eth0]:10110': a zone ('%' and an interface) follows "
+                 "only an IPv6 address, not 'host' in '[host%eth0]:10110'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -384,6 +413,45 @@ TEST_F(SondrelRecord, WithEveryStandardDescriptorClosedNothingReachesTheInstrume
     EXPECT_EQ(Records(RecordedBytes(Data()))[0].line, sent);
     // The recorder has ended, so this reads to the end of its connection.
     EXPECT_EQ(ReceiveExactly(instrument.Get(), 4096), "");
+}
+
+// A TCP server that is not up when the recorder starts (a machine that boots later) is waited
+// for, as a lost one is, instead of ending the recorder with status 1: said once, then "back".
+TEST_F(SondrelRecord, ATcpSourceNotThereAtTheStartIsWaitedFor) {
+    std::uint16_t port = 0;
+    {
+        const UniqueFd probe = ListeningTcp(kLoopbacks[0], 0);
+        port = LocalPort(probe.Get());
+    }
+    const std::string from = "tcp://127.0.0.1:" + std::to_string(port);
+    auto recorder =
+        Start({"--from", from, "--category", "GYRO", "--dir", Data().string(), "--utc"});
+    ASSERT_TRUE(WaitUntil([&] {
+        return recorder->Errors().find("recording ") != std::string::npos;
+    })) << recorder->Errors();
+    EXPECT_NE(recorder->Errors().find("sondrel-record: " + from + " is not there: "),
+              std::string::npos)
+        << recorder->Errors();
+    EXPECT_FALSE(recorder->WaitForExit(milliseconds(0)).has_value());
+
+    const UniqueFd server = ListeningTcp(kLoopbacks[0], port);
+    const UniqueFd instrument = AcceptWithin(server.Get());
+    ASSERT_TRUE(instrument.Valid());
+    const std::string sent = "$HEHDT,1*00\r\n";
+    ASSERT_EQ(::send(instrument.Get(), sent.data(), sent.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(sent.size()));
+    ASSERT_TRUE(WaitUntil([&] { return Records(RecordedBytes(Data())).size() == 1; }));
+    recorder->Signal(SIGTERM);
+    EXPECT_EQ(recorder->WaitForExit(seconds(10)), 0);
+    const std::string errors = recorder->Errors();
+    EXPECT_NE(errors.find("sondrel-record: " + from + " back\n"), std::string::npos) << errors;
+    // Said once, however long it took.
+    std::size_t said = 0;
+    for (std::size_t at = errors.find("is not there"); at != std::string::npos;
+         at = errors.find("is not there", at + 1)) {
+        ++said;
+    }
+    EXPECT_EQ(said, 1u) << errors;
 }
 
 }  // namespace

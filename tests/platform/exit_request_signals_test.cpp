@@ -54,11 +54,26 @@ TEST_F(ExitRequestSignalsTest, TheBlockOutlivesTheObject) {
     EXPECT_EQ(::sigtimedwait(&usr1, nullptr, &now), SIGUSR1);
 }
 
-TEST_F(ExitRequestSignalsTest, TheDefaultSignalsAreInterruptAndTerminate) {
+TEST_F(ExitRequestSignalsTest, TheDefaultSignalsAreInterruptTerminateAndHangUp) {
     ASSERT_TRUE(ExitRequestSignals::Open().Ok());
     EXPECT_TRUE(Blocked(SIGINT));
     EXPECT_TRUE(Blocked(SIGTERM));
+    EXPECT_TRUE(Blocked(SIGHUP));
     EXPECT_FALSE(Blocked(SIGUSR1));
+}
+
+// Under nohup a hang-up stays ignored: blocked, it would be kept pending and end the program.
+TEST_F(ExitRequestSignalsTest, AnIgnoredHangUpStaysIgnored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
+    auto signals = ExitRequestSignals::Open();
+    ASSERT_TRUE(signals.Ok());
+    EXPECT_FALSE(Blocked(SIGHUP));
+    ASSERT_EQ(::raise(SIGHUP), 0);
+    EXPECT_FALSE(signals.Value().Raised());
+    ASSERT_EQ(::sigaction(SIGHUP, &before, nullptr), 0);
 }
 
 }  // namespace

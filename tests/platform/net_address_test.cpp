@@ -68,6 +68,17 @@ TEST(ParseNetAddress, RefusalsNameTheFault) {
          "host '::1 ' in '[::1 ]:80' holds a character no address has"},
         {":", HostPart::kMayBeEmpty, "missing port in ':'"},
         {":65536", HostPart::kMayBeEmpty, "port 65536 is outside 1-65535"},
+        // A zone only after an IPv6 address, since the address is written back without brackets
+        // otherwise.
+        {"[host%eth0]:10110", HostPart::kRequired,
+         "a zone ('%' and an interface) follows only an IPv6 address, not 'host' in "
+         "'[host%eth0]:10110'"},
+        {"[127.0.0.1%eth0]:1", HostPart::kRequired,
+         "a zone ('%' and an interface) follows only an IPv6 address, not '127.0.0.1' in "
+         "'[127.0.0.1%eth0]:1'"},
+        {"[%eth0]:1", HostPart::kMayBeEmpty,
+         "a zone ('%' and an interface) follows only an IPv6 address, not '' in '[%eth0]:1'"},
+        {"[fe80::1%]:1", HostPart::kRequired, "the zone after '%' is empty in '[fe80::1%]:1'"},
     };
     for (const auto& c : cases) {
         auto parsed = ParseNetAddress(c.text, c.hostPart);

@@ -178,6 +178,27 @@ TEST_F(SiteConfiguration, FileBesideTheExecutableComesFirstThenTheRoot) {
     }
 }
 
+// /etc/sondrel/ comes before the executable's directory; a program that has its settings
+// already may ask for no word about a missing file.
+TEST_F(SiteConfiguration, TheSystemDirectoryComesFirstAndAMissingFileMayBeQuiet) {
+    test::TempDir systemDir;
+    systemDir.Write("ZYL40.CFG", "ZYLT_A=system\n");
+    exeDir_.Write("ZYL40.CFG", "ZYLT_A=exe\nZYLT_B=exe\n");
+    SiteConfigurationPlaces places{exeDir_.Path().string(), rootDir_.Root(), systemDir.Root()};
+    EXPECT_EQ(LoadSiteConfiguration(places), 1);
+    EXPECT_EQ(TestVariables(), (Variables{{"ZYLT_A", "system"}}));
+    EXPECT_TRUE(boxes_->Shown().empty());
+
+    test::RemoveTestVariables();
+    const test::TempDir empty;
+    places = {empty.Root(), empty.Root(), empty.Root()};
+    EXPECT_EQ(LoadSiteConfiguration(places, MissingSiteConfiguration::kQuiet), 0);
+    EXPECT_TRUE(boxes_->Shown().empty());
+    EXPECT_EQ(LoadSiteConfiguration(places), 0);
+    EXPECT_EQ(boxes_->Shown(), std::vector{kNotFound});
+    EXPECT_EQ(DefaultSiteConfigurationPlaces().systemDirectory, "/etc/sondrel/");
+}
+
 TEST_F(SiteConfiguration, DirectoryNamedLikeTheFileIsNotAFile) {
     std::filesystem::create_directory(exeDir_.Path() / "ZYL40.CFG");
     rootDir_.Write("ZYL40.CFG", "ZYLT_B=root\n");
