@@ -278,8 +278,8 @@ TEST_F(RigFileTest, ByteOrderMarkLineEndsAndBlanksInValues) {
     EXPECT_TRUE(read.options.quiet);
     EXPECT_EQ(read.options.to, "/srv/ship data/gps.out");
     EXPECT_EQ(read.options.routes, (std::vector<LineRoute>{{"GYRO", "/srv/ship data/gyro.out"}}));
-    EXPECT_EQ(read.options.nmea.filter.Names(), (Args{"GGA", "RMC"}));
-    EXPECT_EQ(read.options.speed, 2.0);
+    EXPECT_EQ(read.options.settings.nmea.filter.Names(), (Args{"GGA", "RMC"}));
+    EXPECT_EQ(read.options.settings.speed, 2.0);
     EXPECT_EQ(read.options.files, Args{"/data/GPS 1.raw"});
 }
 
