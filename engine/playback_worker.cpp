@@ -127,7 +127,7 @@ class FeedPlayback {
     void Play(const FeedChain& chain) {
         ChainStart start =
             FirstPassStart(context_.files, chain, context_.dataDirectory, context_.startAtMs);
-        if (context_.startAtMs && !start.foundMs) {
+        if (context_.startAtMs && !start.foundMs && !start.fileProblem) {
             context_.events.StartTimeNotReached(chain.category, *context_.startAtMs);
         }
         PlaybackClock::Arrival arrival = StartArrival(chain, start);
@@ -192,11 +192,12 @@ class FeedPlayback {
     // Plays the chain from `start` on, pass after pass.
     Step PlayFrom(const FeedChain& chain, const ChainStart& start) {
         std::size_t link = start.link;
-        std::uint64_t skip = start.skipped;  // on the first pass only
+        // On the first pass only: the record found begins it, where the search found it.
+        const ChainStart* from = start.foundMs ? &start : nullptr;
         while (!stop_.Raised()) {
-            const Step step = PlayFile(FileNameAt(context_.files, chain.keys[link]), skip);
+            const Step step = PlayFile(FileNameAt(context_.files, chain.keys[link]), from);
             if (step != Step::kGoOn) return step;
-            skip = 0;
+            from = nullptr;
             if (++link == chain.keys.size()) {
                 link = 0;
                 if (!EndPass()) return Step::kEnded;
@@ -206,8 +207,8 @@ class FeedPlayback {
         return Step::kEnded;
     }
 
-    // Plays the records of one file, past the first `skip` of them.
-    Step PlayFile(const std::string& fileName, std::uint64_t skip) {
+    // Plays the records of one file: from its start, or from the record `from` found in it.
+    Step PlayFile(const std::string& fileName, const ChainStart* from) {
         status_.Opening(fileName);
         fileName_ = fileName;
         const RawFileOpen opened =
@@ -220,13 +221,14 @@ class FeedPlayback {
             return Step::kEnded;
         }
         status_.Opened(reader_.Size());
+        // The records before the one found are neither read, paced, sent nor shown.
+        if (from != nullptr && !reader_.SeekTo(from->offset, from->time)) {
+            reader_.Close();
+            return Step::kGoOn;
+        }
 
         bool firstOfFile = true;
         while (auto record = reader_.Next()) {
-            if (skip > 0) {  // before the start time: neither paced, sent nor shown
-                --skip;
-                continue;
-            }
             const Step step = PlayRecord(*record, firstOfFile);
             if (step != Step::kGoOn) {
                 batch_.Clear();
