@@ -252,10 +252,6 @@ class FeedPlayback {
         // record filtered out still waits for its moment: the feed's schedule stays as it was,
         // and a feed that sends nothing never spins through its files.
         nmea::TreatedRecord treated = Treat(record, moment.due);
-        if (treated.passes) {
-            load_.Wanted(treated.retimed ? treated.retimed->size() : record.payload.size(),
-                         moment.due);
-        }
         status_.Waiting(moment.due);
         if (moment.position) {
             if (const auto ended = WaitForRecorded(moment)) return *ended;
@@ -266,6 +262,12 @@ class FeedPlayback {
             return Step::kEnded;
         }
 
+        // Wanted at its due moment, counted once that has come: a count under a moment still
+        // ahead would fall in a second the line load does not read yet.
+        if (treated.passes) {
+            load_.Wanted(treated.retimed ? treated.retimed->size() : record.payload.size(),
+                         std::min(moment.due, context_.clock.Now()));
+        }
         if (lines_.empty()) {
             End("no output");
             return Step::kEnded;
@@ -352,7 +354,7 @@ class FeedPlayback {
     // apart), under one hold of the locks; status, load and events count every record in it.
     Step SendBatch() {
         if (batch_.ends.empty()) return Step::kGoOn;
-        load_.Wanted(batch_.bytes.size(), batch_.due);
+        load_.Wanted(batch_.bytes.size(), std::min(batch_.due, context_.clock.Now()));
         const Delivered delivered = Deliver({batch_.bytes, &batch_.ends}, batch_.ends.size(),
                                             batch_.last, batch_.position, batch_.due, false);
         if (delivered.step != Step::kGoOn) return delivered.step;
