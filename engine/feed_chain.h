@@ -29,9 +29,10 @@ FeedChain ChainFrom(const RawFileIndex& files, std::int32_t startKey);
 std::string FileNameAt(const RawFileIndex& files, std::int32_t key);
 
 struct ChainStart {
-    std::size_t link = 0;      // the place in the chain's keys of the file to begin with
-    std::uint64_t offset = 0;  // where in that file the record begun with starts
-    RecordTime time;           // that record's date and time (the fields it does not carry)
+    std::size_t link = 0;        // the place in the chain's keys of the file to begin with
+    std::uint64_t offset = 0;    // where in that file the record begun with starts
+    RecordTime time;             // that record's date and time (the fields it does not carry)
+    std::uint64_t fileSize = 0;  // of that file
     // The recorded moment (RecordedMs) of the record begun with, when it was found at the time
     // asked for; none: the chain begins at its start, or at a file it cannot play.
     std::optional<std::int64_t> foundMs;

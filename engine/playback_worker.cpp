@@ -130,6 +130,7 @@ class FeedPlayback {
         if (context_.startAtMs && !start.foundMs && !start.fileProblem) {
             context_.events.StartTimeNotReached(chain.category, *context_.startAtMs);
         }
+        ShowPlace(chain, start);
         PlaybackClock::Arrival arrival = StartArrival(chain, start);
         std::uint64_t gathering = seat_.JoinedAt();
         for (;;) {
@@ -142,12 +143,21 @@ class FeedPlayback {
             start = sought.recordedMs ? SoughtStart(context_.files, chain, context_.dataDirectory,
                                                     *sought.recordedMs)
                                       : ChainStart{};
+            ShowPlace(chain, start);
             arrival = PlaybackClock::Arrival{};
             arrival.foundMs = start.foundMs;
         }
     }
 
   private:
+    // Where a found record puts the feed shows before the feed gathers with the others (which
+    // a pause may hold): a seek while paused moves the progress at once.
+    void ShowPlace(const FeedChain& chain, const ChainStart& start) {
+        if (!start.foundMs) return;
+        status_.Placed(FileNameAt(context_.files, chain.keys[start.link]), start.fileSize,
+                       start.offset);
+    }
+
     // What the feed brings to the start's gathering: its first record, the recorded time the
     // start time stands for on that record's day, and its chain's span.
     PlaybackClock::Arrival StartArrival(const FeedChain& chain, const ChainStart& start) const {
@@ -222,9 +232,12 @@ class FeedPlayback {
         }
         status_.Opened(reader_.Size());
         // The records before the one found are neither read, paced, sent nor shown.
-        if (from != nullptr && !reader_.SeekTo(from->offset, from->time)) {
-            reader_.Close();
-            return Step::kGoOn;
+        if (from != nullptr) {
+            if (!reader_.SeekTo(from->offset, from->time)) {
+                reader_.Close();
+                return Step::kGoOn;
+            }
+            status_.Placed(fileName, reader_.Size(), from->offset);
         }
 
         bool firstOfFile = true;

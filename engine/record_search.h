@@ -53,6 +53,9 @@ class RawFileSearch {
     // found to go backwards).
     bool SearchedInOrder() const { return searchedInOrder_; }
 
+    // The open file's size in bytes.
+    std::uint64_t Size() const { return size_; }
+
   private:
     struct Probe {
         FoundRecord record;

@@ -17,8 +17,10 @@ std::optional<StartPoint> FindFirst(const RawFileIndex& files,
         RawFileSearch search;
         const RawFileOpen opened =
             search.Open(name == files.end() ? std::string() : dataDirectory + name->second);
-        if (opened != RawFileOpen::kOpened) return StartPoint{key, 0, {}, opened};
-        if (const auto found = find(search)) return StartPoint{key, found->offset, found->time, {}};
+        if (opened != RawFileOpen::kOpened) return StartPoint{key, 0, {}, 0, opened};
+        if (const auto found = find(search)) {
+            return StartPoint{key, found->offset, found->time, search.Size(), {}};
+        }
     }
     return std::nullopt;
 }

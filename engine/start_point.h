@@ -29,9 +29,10 @@ std::int64_t TimeOfDayMs(const RecordTime& time);
 std::int64_t RecordedMs(const RecordTime& time);
 
 struct StartPoint {
-    std::int32_t key = 0;      // the file to begin with
-    std::uint64_t offset = 0;  // where in that file the record begun with starts
-    RecordTime time;           // the recorded time of the record begun with
+    std::int32_t key = 0;        // the file to begin with
+    std::uint64_t offset = 0;    // where in that file the record begun with starts
+    RecordTime time;             // the recorded time of the record begun with
+    std::uint64_t fileSize = 0;  // of that file
     // The search stopped at this file: it is empty or cannot be opened (no record found).
     std::optional<RawFileOpen> problem;
 };
