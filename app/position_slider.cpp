@@ -47,8 +47,17 @@ std::string SpanText(microseconds span) {
 }
 
 std::string PositionText(const PlaybackClock::Timeline& timeline, microseconds position) {
-    return RecordedTimeOfDayText(timeline.originMs, position) + "  (" + SpanText(position) +
-           " of " + SpanText(Length(timeline)) + ")";
+    // The seconds the recorded clock has ticked from the origin to `at`.
+    const auto ticked = [&](microseconds at) {
+        const auto floorSeconds = [](std::int64_t ms) {
+            return std::chrono::floor<seconds>(std::chrono::milliseconds(ms));
+        };
+        const std::int64_t atMs =
+            timeline.originMs + std::chrono::floor<std::chrono::milliseconds>(at).count();
+        return microseconds(floorSeconds(atMs) - floorSeconds(timeline.originMs));
+    };
+    return RecordedTimeOfDayText(timeline.originMs, position) + "  (" + SpanText(ticked(position)) +
+           " of " + SpanText(ticked(Length(timeline))) + ")";
 }
 
 PositionSlider::PositionSlider(QSlider& slider, QLabel& label, Run run, QObject* owner)

@@ -32,7 +32,9 @@ namespace sondrel {
 std::string RecordedTimeOfDayText(std::int64_t originMs, std::chrono::microseconds position);
 // "H:MM:SS" for a span; hours go past 24.
 std::string SpanText(std::chrono::microseconds span);
-// What the label says with the slider at `position`: "10:02:03  (0:02:03 of 1:00:00)".
+// What the label says with the slider at `position`: "10:02:03  (0:02:03 of 1:00:00)". The
+// spans count the recorded clock's whole seconds from the origin's second, so that the time of
+// day and the span always tell the same second, whatever the origin's milliseconds.
 std::string PositionText(const PlaybackClock::Timeline& timeline,
                          std::chrono::microseconds position);
 

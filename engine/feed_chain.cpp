@@ -27,9 +27,11 @@ namespace {
 
 ChainStart StartAt(const FeedChain& chain, const std::optional<StartPoint>& point) {
     if (!point) return {};
-    const auto link = std::find(chain.keys.begin(), chain.keys.end(), point->key);
-    return {static_cast<std::size_t>(link - chain.keys.begin()), point->skipped,
-            RecordedMs(point->time)};
+    const auto link = static_cast<std::size_t>(
+        std::find(chain.keys.begin(), chain.keys.end(), point->key) - chain.keys.begin());
+    if (point->problem) return ChainStart{link, 0, {}, 0, std::nullopt, true};
+    return ChainStart{link, point->offset, point->time, point->fileSize, RecordedMs(point->time),
+                      false};
 }
 
 }  // namespace

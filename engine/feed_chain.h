@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/raw_file_index.h"
+#include "engine/raw_record_reader.h"
 
 namespace sondrel {
 
@@ -28,11 +29,16 @@ FeedChain ChainFrom(const RawFileIndex& files, std::int32_t startKey);
 std::string FileNameAt(const RawFileIndex& files, std::int32_t key);
 
 struct ChainStart {
-    std::size_t link = 0;       // the place in the chain's keys of the file to begin with
-    std::uint64_t skipped = 0;  // records of that file to pass over first
+    std::size_t link = 0;        // the place in the chain's keys of the file to begin with
+    std::uint64_t offset = 0;    // where in that file the record begun with starts
+    RecordTime time;             // that record's date and time (the fields it does not carry)
+    std::uint64_t fileSize = 0;  // of that file
     // The recorded moment (RecordedMs) of the record begun with, when it was found at the time
-    // asked for; none: the chain begins at its start.
+    // asked for; none: the chain begins at its start, or at a file it cannot play.
     std::optional<std::int64_t> foundMs;
+    // The search met a file that is empty or cannot be opened before it found a record: the
+    // chain begins at that file, which tells its own problem when it is played.
+    bool fileProblem = false;
 };
 
 // Where the first pass of `chain` begins: at the first record at or after `startAtMs` (a time

@@ -21,6 +21,15 @@ void FeedStatusWriter::Opened(std::uint64_t size) {
     slot_.Update([&](FeedStatus& s) { s.size = size; });
 }
 
+void FeedStatusWriter::Placed(const std::string& fileName, std::uint64_t size,
+                              std::uint64_t position) {
+    slot_.Update([&](FeedStatus& s) {
+        s.file = fileName;
+        s.size = size;
+        s.position = position;
+    });
+}
+
 void FeedStatusWriter::Waiting(Clock::time_point due) {
     slot_.Update([&](FeedStatus& s) {
         s.state = FeedState::kWaiting;

@@ -21,6 +21,9 @@ class FeedStatusWriter {
     // A file is being opened: nothing of it read yet.
     void Opening(const std::string& fileName);
     void Opened(std::uint64_t size);
+    // The feed was placed at byte `position` of `fileName` (of `size` bytes), before it plays on
+    // from there: its progress shows it at once, while paused too.
+    void Placed(const std::string& fileName, std::uint64_t size, std::uint64_t position);
     // Waiting for the next record's moment.
     void Waiting(Clock::time_point due);
     void Paused();

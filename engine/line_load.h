@@ -1,7 +1,8 @@
-// How much a run asks of its line: the bytes sent, and the bytes the recordings wanted sent
-// (counted at each record's due moment, whether it left then or later), over the last ten
-// seconds. When the recordings want more than the line carries, the feeds fall behind; this is
-// how that is told instead of happening silently.
+// How much a run asks of its line: the bytes sent (counted when they began to leave), and the
+// bytes the recordings wanted sent (counted at each record's due moment once it has come,
+// whether the record left then or later), over the last ten seconds. When the recordings want more
+// than the line carries, the feeds fall behind; this is how that is told instead of happening
+// silently.
 #pragma once
 
 #include <array>
@@ -35,11 +36,15 @@ class LineLoad {
         std::uint64_t sent = 0;
         std::uint64_t wanted = 0;
     };
-    Bucket& BucketFor(Clock::time_point when);  // with lock_ held
+    // The bucket of the second `when` falls in; none when that second is older than the one
+    // the bucket holds now (out of every window that can still be read). With lock_ held.
+    Bucket* BucketFor(Clock::time_point when);
 
     const Clock::time_point start_;
     mutable std::mutex lock_;
-    std::array<Bucket, kWindowSeconds + 1> buckets_{};
+    // The window's seconds, the second under way, and one more, so that a count a little ahead
+    // of a reader's clock never takes the slot of a second the reader still counts.
+    std::array<Bucket, kWindowSeconds + 2> buckets_{};
 };
 
 }  // namespace sondrel

@@ -127,9 +127,10 @@ class FeedPlayback {
     void Play(const FeedChain& chain) {
         ChainStart start = FirstPassStart(context_.files, chain, context_.dataDirectory,
                                           context_.settings.startAtMs);
-        if (context_.settings.startAtMs && !start.foundMs) {
+        if (context_.settings.startAtMs && !start.foundMs && !start.fileProblem) {
             context_.events.StartTimeNotReached(chain.category, *context_.settings.startAtMs);
         }
+        ShowPlace(chain, start);
         PlaybackClock::Arrival arrival = StartArrival(chain, start);
         std::uint64_t gathering = seat_.JoinedAt();
         for (;;) {
@@ -142,12 +143,21 @@ class FeedPlayback {
             start = sought.recordedMs ? SoughtStart(context_.files, chain, context_.dataDirectory,
                                                     *sought.recordedMs)
                                       : ChainStart{};
+            ShowPlace(chain, start);
             arrival = PlaybackClock::Arrival{};
             arrival.foundMs = start.foundMs;
         }
     }
 
   private:
+    // Where a found record puts the feed shows before the feed gathers with the others (which
+    // a pause may hold): a seek while paused moves the progress at once.
+    void ShowPlace(const FeedChain& chain, const ChainStart& start) {
+        if (!start.foundMs) return;
+        status_.Placed(FileNameAt(context_.files, chain.keys[start.link]), start.fileSize,
+                       start.offset);
+    }
+
     // What the feed brings to the start's gathering: its first record, the recorded time the
     // start time stands for on that record's day, and its chain's span.
     PlaybackClock::Arrival StartArrival(const FeedChain& chain, const ChainStart& start) const {
@@ -192,11 +202,12 @@ class FeedPlayback {
     // Plays the chain from `start` on, pass after pass.
     Step PlayFrom(const FeedChain& chain, const ChainStart& start) {
         std::size_t link = start.link;
-        std::uint64_t skip = start.skipped;  // on the first pass only
+        // On the first pass only: the record found begins it, where the search found it.
+        const ChainStart* from = start.foundMs ? &start : nullptr;
         while (!stop_.Raised()) {
-            const Step step = PlayFile(FileNameAt(context_.files, chain.keys[link]), skip);
+            const Step step = PlayFile(FileNameAt(context_.files, chain.keys[link]), from);
             if (step != Step::kGoOn) return step;
-            skip = 0;
+            from = nullptr;
             if (++link == chain.keys.size()) {
                 link = 0;
                 if (!EndPass()) return Step::kEnded;
@@ -206,8 +217,8 @@ class FeedPlayback {
         return Step::kEnded;
     }
 
-    // Plays the records of one file, past the first `skip` of them.
-    Step PlayFile(const std::string& fileName, std::uint64_t skip) {
+    // Plays the records of one file: from its start, or from the record `from` found in it.
+    Step PlayFile(const std::string& fileName, const ChainStart* from) {
         status_.Opening(fileName);
         fileName_ = fileName;
         const RawFileOpen opened =
@@ -220,13 +231,17 @@ class FeedPlayback {
             return Step::kEnded;
         }
         status_.Opened(reader_.Size());
+        // The records before the one found are neither read, paced, sent nor shown.
+        if (from != nullptr) {
+            if (!reader_.SeekTo(from->offset, from->time)) {
+                reader_.Close();
+                return Step::kGoOn;
+            }
+            status_.Placed(fileName, reader_.Size(), from->offset);
+        }
 
         bool firstOfFile = true;
         while (auto record = reader_.Next()) {
-            if (skip > 0) {  // before the start time: neither paced, sent nor shown
-                --skip;
-                continue;
-            }
             const Step step = PlayRecord(*record, firstOfFile);
             if (step != Step::kGoOn) {
                 batch_.Clear();
@@ -250,10 +265,6 @@ class FeedPlayback {
         // record filtered out still waits for its moment: the feed's schedule stays as it was,
         // and a feed that sends nothing never spins through its files.
         nmea::TreatedRecord treated = Treat(record, moment.due);
-        if (treated.passes) {
-            load_.Wanted(treated.retimed ? treated.retimed->size() : record.payload.size(),
-                         moment.due);
-        }
         status_.Waiting(moment.due);
         if (moment.position) {
             if (const auto ended = WaitForRecorded(moment)) return *ended;
@@ -264,6 +275,12 @@ class FeedPlayback {
             return Step::kEnded;
         }
 
+        // Wanted at its due moment, counted once that has come: a count under a moment still
+        // ahead would fall in a second the line load does not read yet.
+        if (treated.passes) {
+            load_.Wanted(treated.retimed ? treated.retimed->size() : record.payload.size(),
+                         std::min(moment.due, context_.clock.Now()));
+        }
         if (lines_.empty()) {
             End("no output");
             return Step::kEnded;
@@ -350,7 +367,7 @@ class FeedPlayback {
     // apart), under one hold of the locks; status, load and events count every record in it.
     Step SendBatch() {
         if (batch_.ends.empty()) return Step::kGoOn;
-        load_.Wanted(batch_.bytes.size(), batch_.due);
+        load_.Wanted(batch_.bytes.size(), std::min(batch_.due, context_.clock.Now()));
         const Delivered delivered = Deliver({batch_.bytes, &batch_.ends}, batch_.ends.size(),
                                             batch_.last, batch_.position, batch_.due, false);
         if (delivered.step != Step::kGoOn) return delivered.step;

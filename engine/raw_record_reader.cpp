@@ -35,13 +35,12 @@ std::int32_t DayOfYear(std::int32_t year, std::int32_t month, std::int32_t day) 
 RawRecordReader::RawRecordReader() = default;
 RawRecordReader::~RawRecordReader() = default;
 
-RawFileOpen RawRecordReader::Open(const std::string& path) {
-    file_.reset();
+RawFileOpen OpenRawFile(const std::string& path, UniqueFd& file, std::uint64_t& size) {
     if (path.empty()) return RawFileOpen::kCannotOpen;
 
     // Non-blocking, so that a FIFO under a RAW name cannot hold the worker in open() waiting for
     // a writer; Exit would wait for that worker for good.
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd opening(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat entry {};
     // The size test comes first: an existing empty file is "empty" even when it cannot be read.
     if (::stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_size == 0) {
@@ -50,16 +49,38 @@ RawFileOpen RawRecordReader::Open(const std::string& path) {
     // Only a regular file is a RAW file: a directory, a FIFO or a device (one that yields bytes
     // without end, such as /dev/zero) would keep a worker reading or waiting past Stop.
     struct stat opened {};
-    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (!opening.Valid() || ::fstat(opening.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         return RawFileOpen::kCannotOpen;
     }
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int flags = ::fcntl(opening.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(opening.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return RawFileOpen::kCannotOpen;
     }
-    size_ = static_cast<std::uint64_t>(opened.st_size);
-    file_ = std::make_unique<RawTextStream>(std::move(file));
+    size = static_cast<std::uint64_t>(opened.st_size);
+    file = std::move(opening);
     return RawFileOpen::kOpened;
+}
+
+bool ScanRecordTime(std::string_view text, RecordTime& time) {
+    ScanFields(text.substr(0, kRecordDateLength),
+               {{2, &time.month}, {2, &time.day}, {4, &time.year}}, "//");
+    const std::string_view clock =
+        text.size() > kRecordTimeColumn
+            ? text.substr(kRecordTimeColumn, kRecordTimeEnd - kRecordTimeColumn)
+            : "";
+    const int scanned = ScanFields(
+        clock, {{2, &time.hour}, {2, &time.minute}, {2, &time.second}, {3, &time.millisecond}},
+        "::.");
+    time.dayOfYear = DayOfYear(time.year, time.month, time.day);
+    return scanned == 4;
+}
+
+RawFileOpen RawRecordReader::Open(const std::string& path) {
+    file_.reset();
+    UniqueFd file;
+    const RawFileOpen opened = OpenRawFile(path, file, size_);
+    if (opened == RawFileOpen::kOpened) file_ = std::make_unique<RawTextStream>(std::move(file));
+    return opened;
 }
 
 std::optional<RawRecord> RawRecordReader::Next() {
@@ -67,20 +88,16 @@ std::optional<RawRecord> RawRecordReader::Next() {
     std::string line;
     if (!file_->ReadPiece(kPieceLength, line)) return std::nullopt;
 
-    const std::string_view text(line);
-    ScanFields(text.substr(0, kRecordDateLength),
-               {{2, &time_.month}, {2, &time_.day}, {4, &time_.year}}, "//");
-    const std::string_view time =
-        text.size() > kRecordTimeColumn
-            ? text.substr(kRecordTimeColumn, kRecordTimeEnd - kRecordTimeColumn)
-            : "";
-    ScanFields(time,
-               {{2, &time_.hour}, {2, &time_.minute}, {2, &time_.second}, {3, &time_.millisecond}},
-               "::.");
-    time_.dayOfYear = DayOfYear(time_.year, time_.month, time_.day);
+    ScanRecordTime(line, time_);
 
     line.erase(0, kRecordLineColumn);
     return RawRecord{time_, std::move(line)};
+}
+
+bool RawRecordReader::SeekTo(std::uint64_t offset, const RecordTime& carried) {
+    if (!file_) return false;
+    time_ = carried;
+    return file_->Seek(offset);
 }
 
 void RawRecordReader::Close() {

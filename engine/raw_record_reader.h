@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/raw_text_stream.h"
 
@@ -47,6 +48,15 @@ enum class RawFileOpen {
 // outside 0-12 (a malformed line) counts as month 0, the days before it as none.
 std::int32_t DayOfYear(std::int32_t year, std::int32_t month, std::int32_t day);
 
+// Opens the RAW file at `path` for reading (blocking reads) as the reader does: only a regular
+// file opens; an existing file of size 0 is kEmpty. `file` and `size` are set when kOpened.
+RawFileOpen OpenRawFile(const std::string& path, UniqueFd& file, std::uint64_t& size);
+
+// Scans a record's date and time from the start of its delivered text onto `time` (fields the
+// scans do not reach keep their values) and works out the day of the year. True when all four
+// fields of the time of day were read.
+bool ScanRecordTime(std::string_view text, RecordTime& time);
+
 class RawRecordReader {
   public:
     RawRecordReader();
@@ -59,6 +69,10 @@ class RawRecordReader {
     // The next record, or nothing at the end of the file.
     std::optional<RawRecord> Next();
     void Close();
+
+    // Goes on from byte `offset` of the open file (a line's first byte, as a search found it),
+    // the fields a record does not carry taken from `carried`. False on a read error.
+    bool SeekTo(std::uint64_t offset, const RecordTime& carried);
 
     // Where the reader stands in the open file: bytes taken and the file's size (0 and 0 when
     // no file is open).

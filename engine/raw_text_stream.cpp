@@ -39,6 +39,18 @@ int RawTextStream::PeekByte() {
     return static_cast<unsigned char>(buffer_[position_]);
 }
 
+bool RawTextStream::Seek(std::uint64_t offset) {
+    buffer_.clear();
+    position_ = 0;
+    if (ended_) return false;
+    if (::lseek(file_.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+        ended_ = true;
+        return false;
+    }
+    bytesRead_ = offset;
+    return true;
+}
+
 int RawTextStream::NextByte() {
     const int c = PeekByte();
     if (c >= 0) ++position_;

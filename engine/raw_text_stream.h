@@ -24,6 +24,10 @@ class RawTextStream {
     // False at the end of the file, after 0x1A, or on a read error (treated as the end).
     bool ReadPiece(std::size_t limit, std::string& piece);
 
+    // Goes on from byte `offset` of the file (not past a 0x1A already met). False on a seek
+    // error, which also ends the stream.
+    bool Seek(std::uint64_t offset);
+
     // How many bytes of the file have been taken so far (for showing progress).
     std::uint64_t Consumed() const { return bytesRead_ - (buffer_.size() - position_); }
 

@@ -2,44 +2,27 @@
 
 #include <chrono>
 
+#include "engine/record_search.h"
+
 namespace sondrel {
 namespace {
 
-// The first record of the chain for which `reached` holds.
+// The first record of the chain that `find` finds in a file, file by file.
+template <typename Find>
 std::optional<StartPoint> FindFirst(const RawFileIndex& files,
                                     const std::vector<std::int32_t>& chainKeys,
-                                    const std::string& dataDirectory,
-                                    const std::function<bool(const RecordTime&)>& reached) {
-    // One reader for the whole chain: a line too short to carry a time keeps the fields of the
-    // line before it, across files too, as it will when the records are played.
-    RawRecordReader reader;
+                                    const std::string& dataDirectory, const Find& find) {
     for (const std::int32_t key : chainKeys) {
         const auto name = files.find(key);
-        if (name == files.end()) return std::nullopt;
-        if (reader.Open(dataDirectory + name->second) != RawFileOpen::kOpened) return std::nullopt;
-        std::uint64_t index = 0;
-        while (auto record = reader.Next()) {
-            if (reached(record->time)) return StartPoint{key, index, record->time};
-            ++index;
+        RawFileSearch search;
+        const RawFileOpen opened =
+            search.Open(name == files.end() ? std::string() : dataDirectory + name->second);
+        if (opened != RawFileOpen::kOpened) return StartPoint{key, 0, {}, 0, opened};
+        if (const auto found = find(search)) {
+            return StartPoint{key, found->offset, found->time, search.Size(), {}};
         }
     }
     return std::nullopt;
-}
-
-// The first and last record of one file; nothing when it cannot be read or has none.
-std::optional<ChainSpan> FileSpan(const RawFileIndex& files, std::int32_t key,
-                                  const std::string& dataDirectory) {
-    const auto name = files.find(key);
-    if (name == files.end()) return std::nullopt;
-    RawRecordReader reader;
-    if (reader.Open(dataDirectory + name->second) != RawFileOpen::kOpened) return std::nullopt;
-    std::optional<ChainSpan> span;
-    while (auto record = reader.Next()) {
-        const std::int64_t ms = RecordedMs(record->time);
-        if (!span) span = ChainSpan{ms, ms};
-        span->lastMs = ms;
-    }
-    return span;
 }
 
 }  // namespace
@@ -63,7 +46,7 @@ std::optional<StartPoint> FindStartPoint(const RawFileIndex& files,
                                          const std::string& dataDirectory,
                                          std::int64_t timeOfDayMs) {
     return FindFirst(files, chainKeys, dataDirectory,
-                     [&](const RecordTime& time) { return TimeOfDayMs(time) >= timeOfDayMs; });
+                     [&](RawFileSearch& search) { return search.AtOrAfterTimeOfDay(timeOfDayMs); });
 }
 
 std::optional<StartPoint> FindRecordedPoint(const RawFileIndex& files,
@@ -71,18 +54,25 @@ std::optional<StartPoint> FindRecordedPoint(const RawFileIndex& files,
                                             const std::string& dataDirectory,
                                             std::int64_t recordedMs) {
     return FindFirst(files, chainKeys, dataDirectory,
-                     [&](const RecordTime& time) { return RecordedMs(time) >= recordedMs; });
+                     [&](RawFileSearch& search) { return search.AtOrAfter(recordedMs); });
 }
 
 std::optional<ChainSpan> ReadChainSpan(const RawFileIndex& files,
                                        const std::vector<std::int32_t>& chainKeys,
                                        const std::string& dataDirectory) {
     if (chainKeys.empty()) return std::nullopt;
-    const auto first = FileSpan(files, chainKeys.front(), dataDirectory);
-    const auto last =
-        chainKeys.size() == 1 ? first : FileSpan(files, chainKeys.back(), dataDirectory);
-    if (!first || !last) return std::nullopt;
-    return ChainSpan{first->firstMs, last->lastMs};
+    const auto search = [&](std::int32_t key, RawFileSearch& into) {
+        const auto name = files.find(key);
+        return name != files.end() &&
+               into.Open(dataDirectory + name->second) == RawFileOpen::kOpened;
+    };
+    RawFileSearch first;
+    RawFileSearch last;
+    if (!search(chainKeys.front(), first) || !search(chainKeys.back(), last)) return std::nullopt;
+    const auto firstRecord = first.First();
+    const auto lastRecord = last.Last();
+    if (!firstRecord || !lastRecord) return std::nullopt;
+    return ChainSpan{RecordedMs(firstRecord->time), RecordedMs(lastRecord->time)};
 }
 
 }  // namespace sondrel

@@ -3,7 +3,8 @@
 //
 // The feed skips the records recorded before that time: in its first file, and on through its
 // chain when the first file ends earlier. It begins at the first record at or after it. A chain
-// with no such record begins at its start.
+// with no such record begins at its start. Each file is searched by a few small reads
+// (engine/record_search.h), never read whole unless its times go backwards.
 #pragma once
 
 #include <cstdint>
@@ -28,14 +29,18 @@ std::int64_t TimeOfDayMs(const RecordTime& time);
 std::int64_t RecordedMs(const RecordTime& time);
 
 struct StartPoint {
-    std::int32_t key = 0;       // the file to begin with
-    std::uint64_t skipped = 0;  // records of that file to pass over first
-    RecordTime time;            // the recorded time of the record begun with
+    std::int32_t key = 0;        // the file to begin with
+    std::uint64_t offset = 0;    // where in that file the record begun with starts
+    RecordTime time;             // the recorded time of the record begun with
+    std::uint64_t fileSize = 0;  // of that file
+    // The search stopped at this file: it is empty or cannot be opened (no record found).
+    std::optional<RawFileOpen> problem;
 };
 
-// Reads the chain that begins at `startKey` (the files `chainKeys` lists, in order, each at
+// Searches the chain that begins at `startKey` (the files `chainKeys` lists, in order, each at
 // `dataDirectory` + its name) for the first record at or after `timeOfDayMs`; nothing when no
-// record is (or no file can be read).
+// record is. A file that is empty or cannot be opened ends the search there, and the point names
+// it (`problem`) instead of a record.
 std::optional<StartPoint> FindStartPoint(const RawFileIndex& files,
                                          const std::vector<std::int32_t>& chainKeys,
                                          const std::string& dataDirectory,
@@ -53,8 +58,8 @@ struct ChainSpan {
     std::int64_t lastMs = 0;
 };
 
-// Reads the first record of the chain's first file and the last of its last file; nothing
-// when either cannot be read or has no record.
+// Reads the first record of the chain's first file (from its start) and the last of its last
+// file (from its end); nothing when either cannot be read or has no record.
 std::optional<ChainSpan> ReadChainSpan(const RawFileIndex& files,
                                        const std::vector<std::int32_t>& chainKeys,
                                        const std::string& dataDirectory);

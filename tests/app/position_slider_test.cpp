@@ -49,6 +49,20 @@ TEST(PositionTextTest, TimeOfDayAndSpans) {
     }
     EXPECT_EQ(PositionText({kTen, std::chrono::minutes(10)}, 63s),
               "10:01:03  (0:01:03 of 0:10:00)");
+    // The label's time of day and span tell the same second, whatever the origin's milliseconds.
+    const struct {
+        std::int64_t originMs;
+        microseconds position;
+        const char* label;
+    } labels[] = {
+        {kTen + 500, 1'600'000us, "10:00:02  (0:00:02 of 0:10:00)"},
+        {kTen + 500, 400'000us, "10:00:00  (0:00:00 of 0:10:00)"},
+        {kTen + 999, 1000us, "10:00:01  (0:00:01 of 0:10:00)"},
+        {kTen + 14 * 3600'000LL - 300, 500'000us, "00:00:00  (0:00:01 of 0:10:00)"},
+    };
+    for (const auto& c : labels) {
+        EXPECT_EQ(PositionText({c.originMs, std::chrono::minutes(10)}, c.position), c.label);
+    }
 }
 
 // Notes whether a press of `key` passed the object it watches.

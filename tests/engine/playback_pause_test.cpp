@@ -75,5 +75,27 @@ TEST(PlaybackPause, StopEndsAPausedFeed) {
     EXPECT_TRUE(playback.PlayClock().Paused());  // the pause belongs to the session, not the run
 }
 
+// A seek while paused shows at once where the feed now stands in its file: its progress is the
+// found record's place, before anything leaves.
+TEST(PlaybackPause, ASeekWhilePausedShowsWhereTheFeedStands) {
+    test::WorkerHarness playback(10);
+    const std::string file = FourRecords();
+    playback.AddFile(0, "P_1.raw", file);
+    playback.Clock().OnSleep([&](std::size_t index, auto due) {
+        if (index == 1) playback.PlayClock().Pause(due);
+    });
+    playback.Start(0);
+    ASSERT_TRUE(playback.WaitForState(FeedState::kPaused));
+    // The record at 10:00:02.500 or after: p3, the file's fourth line.
+    ASSERT_TRUE(playback.PlayClock().Seek(2500ms, playback.Clock().Now()));
+    const std::uint64_t p3 = file.find(test::RawRecord(3000, "p3"));
+    EXPECT_TRUE(test::WaitUntil([&] { return playback.Status().position == p3; }))
+        << playback.Status().position;
+    EXPECT_EQ(playback.Status().size, file.size());
+    EXPECT_EQ(playback.Sent(), "");
+    EXPECT_EQ(playback.Events().Sent().size(), 1u);  // p0 only
+    playback.Stop();
+}
+
 }  // namespace
 }  // namespace sondrel
