@@ -72,7 +72,7 @@ std::string FormatFeedProgress(const FeedStatus& feed) {
 
 std::string FormatClockStatus(const SessionStatus& status) {
     std::string line;
-    if (status.speed != PlaybackClock::kMaxSpeed) {
+    {  // at max speed too: the clock stands where the slowest feed does
         line = "clock ";
         if (status.timeline && status.position) {
             constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;

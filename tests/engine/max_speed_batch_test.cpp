@@ -41,9 +41,10 @@ TEST(MaxSpeedBatch, RecordsDueAtOnceLeaveJoinedInWritesOfAtMost64KiB) {
         std::size_t writesAtMost;  // per feed
         std::size_t writesAtLeast;
     } cases[] = {
-        {"max: many records a write", PlaybackClock::kMaxSpeed, 3000, 60, 25, 4, 3},
+        // Recorded at one moment, so that neither feed holds the other back.
+        {"max: many records a write", PlaybackClock::kMaxSpeed, 3000, 60, 0, 4, 3},
         {"max: a record that does not fit begins the next write", PlaybackClock::kMaxSpeed, 1000,
-         200, 25, 4, 4},
+         200, 0, 4, 4},
         {"paced, even with no gaps: one record a write", 1.0, 50, 40, 0, 50, 50},
     };
     for (const auto& c : cases) {
