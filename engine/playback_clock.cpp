@@ -433,8 +433,10 @@ bool PlaybackClock::Seat::WaitWhileHeld(Recorded position, std::uint64_t gatheri
         if (stop.Raised() || clock.gathering_ != gathering) return true;
         if (clock.HeldLocked()) return false;
         if (clock.speed_ != kMaxSpeed || run_ != clock.run_) return true;
+        // Held back, the feed goes on only once every other feed has caught up with it, so that
+        // its next write can carry a whole lead's worth of records, not one at a time.
         const std::optional<Recorded> lead = clock.LeadLocked(index_);
-        return !lead || position <= *lead;
+        return !lead || position <= *lead - kMaxLead;
     });
     --clock.heldSeats_;
     return !stop.Raised();

@@ -157,7 +157,8 @@ class PlaybackClock : public SleepBreaker {
         // ahead of every other feed, none while it is further.
         std::optional<Clock::time_point> MomentOf(Recorded position, Clock::time_point now) const;
         // Returns once MomentOf has a moment for `position`, or a gathering newer than
-        // `gathering` has begun (true), or once `stop` is raised (false).
+        // `gathering` has begun (true), or once `stop` is raised (false). Held back at max
+        // speed, it waits until every other feed stands at `position` at least.
         bool WaitWhileHeld(Recorded position, std::uint64_t gathering, const StopSignal& stop);
         // At max speed, the furthest a record of this feed may stand now (none: no other feed
         // holds it back).

@@ -136,7 +136,7 @@ Figures Play(std::size_t feeds, long long records, bool steer) {
     for (std::size_t feed = 0; feed < feeds; ++feed) {
         std::string file;
         for (long long i = 0; i < records; ++i) {
-            char payload[48];
+            char payload[80];
             std::snprintf(payload, sizeof payload, "%c%012lld,$GPGGA,ABCDEFGHIJKLMNOPQRSTUVWXYZ",
                           static_cast<char>('A' + feed), i * kGapMs);
             file += test::RawRecord(i * kGapMs, payload);

@@ -606,18 +606,24 @@ TEST(PlaybackClock, AtMaxSpeedNoFeedRunsMoreThanTheLeadAhead) {
     EXPECT_EQ(seats[0].MomentOf(5s, start), start);
     EXPECT_EQ(clock.Position(start), 4s);
 
-    // A held feed goes on once the slowest one has moved up to it.
+    // A held feed goes on once the slowest one has caught up with it, so that its next write
+    // can carry a whole lead's worth of records.
     std::atomic<bool> released{false};
     StopSignal stop;
     std::jthread held([&] {
         EXPECT_TRUE(seats[0].WaitWhileHeld(6s, clock.Gathering(), stop));
         released = true;
     });
-    seats[1].Stand(4500ms);
-    EXPECT_FALSE(released.load());
     seats[1].Stand(5s);
-    EXPECT_TRUE(test::WaitUntil([&] { return released.load(); }));
+    EXPECT_FALSE(released.load());
+    seats[1].Stand(6s);
+    if (!test::WaitUntil([&] { return released.load(); })) {
+        ADD_FAILURE() << "still held";
+        stop.Raise();
+        clock.WakeAll();
+    }
     held.join();
+    seats[1].Stand(5s);
 
     // Leaving at max speed takes the clock back to the recorded pace where the slowest stood.
     ASSERT_TRUE(clock.SetSpeed(1.0, start + 1s));
