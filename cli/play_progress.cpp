@@ -73,7 +73,7 @@ std::string FormatFeedProgress(const FeedStatus& feed) {
 
 std::string FormatClockStatus(const SessionStatus& status) {
     std::string line;
-    if (status.speed != PlaybackClock::kMaxSpeed) {
+    {  // at max speed too: the clock stands where the slowest feed does
         line = "clock ";
         if (status.timeline && status.position) {
             line += FormatTimeOfDay(

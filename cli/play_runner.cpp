@@ -113,8 +113,7 @@ std::vector<std::string> StatusRows(const SessionStatus& status, bool keys) {
 void SeekBy(PlaybackSession& session, std::chrono::microseconds offset, MessageQueue& messages) {
     const auto position = session.Position();
     if (!position || !session.CanSeek()) {
-        messages.Post(Line(session.Speed() == PlaybackClock::kMaxSpeed ? "no seeking at max speed"
-                           : session.PollInterval() > 0
+        messages.Post(Line(session.PollInterval() > 0
                                ? "no seeking while a poll interval paces the records"
                                : "no seeking until every feed has its first record"));
         return;
@@ -156,11 +155,13 @@ bool Act(PlayerKey key, PlaybackSession& session, MessageQueue& messages) {
     return true;
 }
 
-// Shows progress and messages and takes keys until every feed has ended, an exit signal has come
-// or q was pressed.
+// Shows progress and messages and takes keys until every feed has ended, an exit signal has come,
+// q was pressed or, when `watchesStandardOutput`, the reader of standard output has gone: a hang-up
+// or an error there ends playback even while every feed waits for its next record, as a write's
+// EPIPE would.
 void PlayUntilEnd(PlaybackSession& session, const ExitRequestSignals& signals, WakeupEvent& wakeup,
                   const std::optional<TerminalKeys>& keys, MessageQueue& messages,
-                  ProgressDisplay& display) {
+                  ProgressDisplay& display, bool watchesStandardOutput) {
     const bool showing = display.Shows() != ProgressDisplay::Mode::kNone;
     // Live lines appear at once; plain ones only once there is something to tell.
     Clock::time_point nextShow =
@@ -177,13 +178,17 @@ void PlayUntilEnd(PlaybackSession& session, const ExitRequestSignals& signals, W
             display.Show(StatusRows(session.Status(), keyboard >= 0));
             nextShow = Clock::now() + display.Interval();
         }
-        std::array<pollfd, 3> waits{{{signals.Descriptor(), POLLIN, 0},
-                                     {wakeup.Descriptor(), POLLIN, 0},
-                                     {keyboard, POLLIN, 0}}};
+        // No events asked of standard output: poll tells its hang-up and error all the same.
+        std::array<pollfd, 4> waits{
+            {{signals.Descriptor(), POLLIN, 0},
+             {wakeup.Descriptor(), POLLIN, 0},
+             {keyboard, POLLIN, 0},
+             {watchesStandardOutput ? kStandardOutputDescriptor : -1, 0, 0}}};
         const int ready =
             ::poll(waits.data(), waits.size(), showing ? MillisecondsUntil(nextShow) : -1);
         if (ready <= 0) continue;
         if ((waits[0].revents & POLLIN) != 0 && signals.Take()) return;
+        if ((waits[3].revents & (POLLHUP | POLLERR)) != 0) return;
         if ((waits[1].revents & POLLIN) != 0) wakeup.Clear();
         if (waits[2].revents != 0) {
             const TerminalKeys::Read read = keys->ReadWaiting();
@@ -266,7 +271,8 @@ int RunPlayer(const PlayOptions& options, bool standardOutputClosed) {
         return 1;
     }
 
-    PlayUntilEnd(session, signals, wakeup, keys, messages, display);
+    const bool toStandardOutput = std::ranges::find(lines, kStandardOutputAddress) != lines.end();
+    PlayUntilEnd(session, signals, wakeup, keys, messages, display, toStandardOutput);
     const std::vector<std::string> rows = StatusRows(session.Status(), false);
     // Stops whatever still plays, between records, and waits for it; a failed write to standard
     // output is told now.

@@ -28,10 +28,13 @@ PausableWait::End PausableWait::UntilRecorded(PlaybackClock::Recorded position,
         const std::uint64_t seen = playbackClock.Changes();
         if (playbackClock.Gathering() != gathering) return End::kSought;
         const auto now = clock.Now();
-        const auto moment = playbackClock.MomentOf(position, now);
+        const auto moment =
+            seat ? seat->MomentOf(position, now) : playbackClock.MomentOf(position, now);
         if (!moment) {
             if (playbackClock.Paused()) status.Paused();
-            if (!playbackClock.WaitWhileHeld(gathering, stop)) return End::kStopped;
+            const bool goOn = seat ? seat->WaitWhileHeld(position, gathering, stop)
+                                   : playbackClock.WaitWhileHeld(gathering, stop);
+            if (!goOn) return End::kStopped;
             slept = false;  // the moment has moved: a sleep towards it comes first
             continue;
         }

@@ -22,6 +22,8 @@ struct PausableWait {
     PlaybackClock& playbackClock;
     const StopSignal& stop;
     FeedStatusWriter& status;
+    // The feed's seat at the clock: at max speed it keeps the feed in step with the others.
+    PlaybackClock::Seat* seat = nullptr;
 
     // Waits until `due`, the moment `schedule` gave when `playbackClock` had been paused for
     // `pausedBefore` in all; moves `due` and `schedule` by every pause that fell into the wait.

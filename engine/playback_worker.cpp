@@ -120,7 +120,7 @@ class FeedPlayback {
           seat_(seat),
           urgency_(context.scheduling),
           treatment_(context.settings.nmea),
-          wait_{context.clock, context.playbackClock, stop, status} {}
+          wait_{context.clock, context.playbackClock, stop, status, &seat} {}
 
     // Plays `chain` pass after pass until the worker ends: from where the start time puts it,
     // and after each seek from the moment sought.
@@ -196,6 +196,7 @@ class FeedPlayback {
         gathering_ = gathering;
         placed_ = seat_.Placed(arrival, context_.clock.Now());
         anySent_ = false;  // the first record after a gathering may leave late, as at the start
+        readyDue_ = true;
         return Step::kGoOn;
     }
 
@@ -266,6 +267,7 @@ class FeedPlayback {
         // and a feed that sends nothing never spins through its files.
         nmea::TreatedRecord treated = Treat(record, moment.due);
         status_.Waiting(moment.due);
+        ReadyOnce();
         if (moment.position) {
             if (const auto ended = WaitForRecorded(moment)) return *ended;
             // A poll interval that comes next counts from the moment this record was due.
@@ -331,8 +333,11 @@ class FeedPlayback {
         nmea::TreatedRecord treated = Treat(record, now);
         if (!treated.passes) {
             const RecordTime& t = record.time;  // its moment passes as any record's does
-            pacer_.WaitBefore(0, firstOfFile,
-                              RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond));
+            const std::chrono::milliseconds wait(pacer_.WaitBefore(
+                0, firstOfFile,
+                RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond)));
+            if (position_ && !placed_) *position_ += wait;
+            ReadyOnce();
             if (treated.badChecksum) CountBadChecksum(record.payload);
             return Filtered();
         }
@@ -341,16 +346,21 @@ class FeedPlayback {
             const Step step = SendBatch();
             if (step != Step::kGoOn) return step;
         }
-        if (batch_.ends.empty()) {
-            Moment moment = Pace(record, firstOfFile);
-            status_.Waiting(moment.due);
-            if (const auto ended = WaitForRecorded(moment)) return *ended;
-            batch_.due = moment.due;
-            RetimeIfHeld(record, treated, now);
-        } else {
-            const RecordTime& t = record.time;  // the pacer keeps the previous record's time
-            pacer_.WaitBefore(0, firstOfFile,
-                              RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond));
+        if (!batch_.ends.empty()) {
+            // The records of a batch keep their recorded gaps on the clock; one that would stand
+            // further ahead of the other feeds than max speed allows leaves in the next batch.
+            const RecordTime& t = record.time;
+            const std::chrono::milliseconds wait(pacer_.WaitBefore(
+                0, firstOfFile,
+                RecordTimeMs(t.dayOfYear, t.hour, t.minute, t.second, t.millisecond)));
+            if (position_) *position_ += wait;
+            if (position_ && batchLead_ && *position_ > *batchLead_) {
+                const Step step = SendBatch();
+                if (step != Step::kGoOn) return step;
+                if (const auto ended = OpenBatch(record, treated, now, false)) return *ended;
+            }
+        } else if (const auto ended = OpenBatch(record, treated, now, true)) {
+            return *ended;
         }
         if (treated.badChecksum) {
             if (batch_.badChecksums == 0) batch_.firstBadChecksum = batch_.ends.size();
@@ -361,6 +371,33 @@ class FeedPlayback {
         batch_.last = record.time;
         batch_.position = reader_.Position();
         return Step::kGoOn;
+    }
+
+    // The first record of a batch: paced (when `paces`; else its position is already laid on
+    // the clock), held while it stands too far ahead of the other feeds, then due.
+    std::optional<Step> OpenBatch(const RawRecord& record, nmea::TreatedRecord& treated,
+                                  Clock::time_point now, bool paces) {
+        Moment moment{};
+        if (paces || !position_) {
+            moment = Pace(record, paces);
+        } else {
+            seat_.Stand(*position_);
+            moment.position = position_;
+            moment.due = context_.clock.Now();
+        }
+        status_.Waiting(moment.due);
+        ReadyOnce();
+        if (const auto ended = WaitForRecorded(moment)) return ended;
+        batch_.due = moment.due;
+        batchLead_ = seat_.Lead();
+        RetimeIfHeld(record, treated, now);
+        return std::nullopt;
+    }
+
+    // The first record after a gathering is in hand and about to wait: the clock may start.
+    void ReadyOnce() {
+        if (!std::exchange(readyDue_, false)) return;
+        seat_.Ready();
     }
 
     // Sends the batch in one write (one datagram per record where the output keeps them
@@ -481,12 +518,10 @@ class FeedPlayback {
             placed_.reset();
         } else {
             // The first record after a gathering stands where the clock placed it, a record
-            // after poll pacing where the clock stands, and one at max speed is due where the
-            // clock stands.
+            // after poll pacing where the clock stands; every other keeps its recorded gap, at
+            // max speed too, where the clock follows the slowest feed.
             if (placed_) {
                 position_ = std::exchange(placed_, std::nullopt);
-            } else if (speed == PlaybackClock::kMaxSpeed) {
-                position_ = playback.Position(now);
             } else if (!position_) {
                 position_ = playback.Position(now) + wait;
             } else {
@@ -500,6 +535,7 @@ class FeedPlayback {
                 moment.due = now;
             }
             moment.position = position_;
+            seat_.Stand(*position_);
         }
         const bool keepsMoment =
             urgency_.ForRecord(moment.due, now, poll <= 0 && speed == PlaybackClock::kMaxSpeed);
@@ -520,6 +556,7 @@ class FeedPlayback {
     // The chain has come round: the worker ends when it plays once; a pass that played nothing
     // pauses before the next.
     bool EndPass() {
+        ReadyOnce();  // a pass without a record to send holds no other feed back
         if (context_.settings.once) return End("played once");
         if (!playedThisPass_ &&
             !context_.clock.SleepUntil(context_.clock.Now() + kIdlePassPause, stop_)) {
@@ -549,6 +586,9 @@ class FeedPlayback {
     // Where the clock placed the first record after the latest gathering, until it is paced.
     std::optional<PlaybackClock::Recorded> placed_;
     std::uint64_t gathering_ = 0;  // the latest gathering the feed went on from
+    bool readyDue_ = false;        // its first record since then has not been in hand yet
+    // At max speed: how far the batch being joined may reach (none: no other feed limits it).
+    std::optional<PlaybackClock::Recorded> batchLead_;
     RecordUrgency urgency_;
     nmea::RecordTreatment treatment_;
     std::string fileName_;          // the file playing now

@@ -203,8 +203,7 @@ void PlaybackSession::Exit() {
 }
 
 bool PlaybackSession::CanSeek() const {
-    return runs_.HasCurrent() && pollInterval_.load() <= 0 &&
-           playbackClock_.Speed() != PlaybackClock::kMaxSpeed && playbackClock_.GetTimeline();
+    return runs_.HasCurrent() && pollInterval_.load() <= 0 && playbackClock_.GetTimeline();
 }
 
 bool PlaybackSession::Seek(std::chrono::microseconds position) {

@@ -220,16 +220,22 @@ TEST_F(PlayKeysTerminalTest, SpacePausesArrowSeeksBracketDoublesTheSpeedAndQQuit
     EXPECT_NE(SettingsBefore().find(" icanon "), std::string::npos) << SettingsBefore();
 }
 
-// At max speed the clock stands still: a seek key is answered with why, and "[" comes back to the
-// recorded pace at the fastest speed, where seeking works again.
-TEST_F(PlayKeysTerminalTest, AtMaxSpeedSeekingIsOffAndSlowerGoesBackToTheFastestPace) {
+// At max speed the clock shows where the slowest feed stands and a seek key moves it, with no
+// refusal; "[" comes back to the recorded pace at the fastest speed, where seeking works as ever.
+TEST_F(PlayKeysTerminalTest, AtMaxSpeedTheClockShowsAndSlowerGoesBackToTheFastestPace) {
     Args arguments{"--speed", "max", "--to", udpAddress_};
     const Args files = WriteFeeds(6000);
     arguments.insert(arguments.end(), files.begin(), files.end());
     const auto pane = StartInPane(arguments);
     ASSERT_TRUE(WaitForScreen(*pane, "speed max  (")) << pane->Screen();
+    EXPECT_TRUE(WaitUntil([&] { return ShownClock(*pane).has_value(); }, kDeadline))
+        << pane->Screen();
     pane->SendKeys({"Right"});
-    EXPECT_TRUE(WaitForScreen(*pane, "sondrel-play: no seeking at max speed")) << pane->Screen();
+    pane->SendKeys({"["});
+    ASSERT_TRUE(WaitForScreen(*pane, "speed 100x  (")) << pane->Screen();
+    EXPECT_EQ(pane->Screen().find("no seeking"), std::string::npos) << pane->Screen();
+    pane->SendKeys({"]"});
+    ASSERT_TRUE(WaitForScreen(*pane, "speed max  (")) << pane->Screen();
     pane->SendKeys({"["});
     ASSERT_TRUE(WaitForScreen(*pane, "speed 100x  (")) << pane->Screen();
     // Seeking works again: paused, up moves the clock a minute on.

@@ -52,10 +52,10 @@ TEST(PlayProgressTest, TheClockLineShowsTheRecordedTimeOfDaySpeedAndPause) {
     status.paused = true;
     status.speed = 100;
     EXPECT_EQ(FormatClockStatus(status), "clock 00:00:00  speed 100x  paused");
-    // At max speed the clock stands still: only the speed.
+    // At max speed the clock shows where the slowest feed stands.
     status.paused = false;
     status.speed = PlaybackClock::kMaxSpeed;
-    EXPECT_EQ(FormatClockStatus(status), "speed max");
+    EXPECT_EQ(FormatClockStatus(status), "clock 00:00:00  speed max");
 }
 
 TEST(PlayProgressTest, BadChecksumsAndFilteredRecordsShowWhenThereAreAny) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -430,6 +431,27 @@ TEST_F(SondrelPlayTest, AReaderThatGoesAwayEndsPlaybackQuietly) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.out.size(), 70u);
     EXPECT_EQ(run.errors.find("sondrel-play:"), std::string::npos) << run.errors;
+}
+
+// The reader leaves while every feed waits minutes for its next record (one feed on standard
+// output, one on a line of its own): the player sees the hang-up without writing and ends
+// playback, quietly, with status 0, as when a write finds the reader gone.
+TEST_F(SondrelPlayTest, AReaderThatGoesAwayWhileEveryFeedWaitsEndsPlayback) {
+    constexpr long long kTenMinutes = 10LL * 60 * 1000;
+    dir_.Write("GPS_1.raw", RawRecord(0, "$GPS,1") + RawRecord(kTenMinutes, "$GPS,2"));
+    dir_.Write("DEPTH_1.raw", RawRecord(0, "$DEP,1") + RawRecord(kTenMinutes, "$DEP,2"));
+    const UniqueFd receiver = BoundUdp(AF_INET, "127.0.0.1");
+    const std::string depth = "DEPTH=udp://127.0.0.1:" + std::to_string(LocalPort(receiver.Get()));
+    const auto began = std::chrono::steady_clock::now();
+    const Finished run = Run({"--quiet", "--to", "-", "--to", depth, "GPS_1.raw", "DEPTH_1.raw"},
+                             R"("$0" "$@" | head -c 7 >"$PLAY_OUT"; exit "${PIPESTATUS[0]}")");
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.out, "$GPS,1\n");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(ReceiveDatagram(receiver.Get()), std::optional<std::string>("$DEP,1\n"));
+    // Far less than the capped wait of 300 s for either feed's next record.
+    EXPECT_LT(took, 30s);
 }
 
 TEST_F(SondrelPlayTest, AStandardOutputThatCannotTakeRecordsIsAnError) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -347,9 +350,9 @@ TEST(PlaybackClock, ASeekTakesEveryFeedToTheMomentSoughtInStep) {
     }
 }
 
-// No seek without a timeline to seek on (before the feeds have gathered) and none at max speed,
-// where the clock stands still.
-TEST(PlaybackClock, RefusesASeekBeforeTheStartGatheringAndAtMaxSpeed) {
+// No seek without a timeline to seek on (before the feeds have gathered); at max speed the clock
+// is sought as at any other.
+TEST(PlaybackClock, RefusesASeekBeforeTheStartGatheringOnly) {
     PlaybackClock clock;
     const Clock::time_point now{};
     clock.Restart(now);
@@ -364,8 +367,8 @@ TEST(PlaybackClock, RefusesASeekBeforeTheStartGatheringAndAtMaxSpeed) {
     EXPECT_TRUE(clock.Seek(1s, now));
     EXPECT_EQ(clock.Position(now), 1s);
     ASSERT_TRUE(clock.SetSpeed(PlaybackClock::kMaxSpeed, now));
-    EXPECT_FALSE(clock.Seek(2s, now));
-    EXPECT_EQ(clock.Position(now), 1s);
+    EXPECT_TRUE(clock.Seek(2s, now));
+    EXPECT_EQ(clock.Position(now), 2s);
 }
 
 // A pause counts from the moment it began, however long the start's gathering took: a feed paced
@@ -379,6 +382,7 @@ TEST(PlaybackClock, APauseThroughTheGatheringCountsWhole) {
     clock.Pause(start + 1s);
     pacing.AdvanceTo(start + 5s);
     ASSERT_EQ(seats.front().Arrive(seats.front().JoinedAt(), {}), PlaybackClock::Arrived::kCounted);
+    seats.front().Ready();
     EXPECT_EQ(clock.PausedTotal(start + 8s), 7s);
     clock.Resume(start + 9s);
     EXPECT_EQ(clock.PausedTotal(start + 20s), 8s);
@@ -403,10 +407,228 @@ TEST(PlaybackClock, AFeedWokenLateFromTheGatheringStandsWhereItLeftTheClock) {
     PlaybackClock::Arrival found;
     found.foundMs = 3000;  // a record 3 s into the timeline (its origin is 0 here)
     EXPECT_EQ(seats[1].Placed(found, start + 40ms), 3s);
+    for (auto& seat : seats) seat.Ready();
 
     auto late = clock.TakeSeats(1, pacing);  // no gathering is on: it joins the running clock
     EXPECT_EQ(late.front().Arrive(late.front().JoinedAt(), {}), PlaybackClock::Arrived::kLate);
     EXPECT_EQ(late.front().Placed({}, start + 40ms), 40ms);
+}
+
+}  // namespace
+}  // namespace sondrel
+
+namespace sondrel {
+namespace {
+
+constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
+constexpr std::int64_t kHour = 60LL * 60 * 1000;
+constexpr std::int64_t kMinute = 60LL * 1000;
+
+// The recorded moment (as RecordedMs counts it) of a date and time of day.
+std::int64_t Moment(int year, unsigned month, unsigned day, std::int64_t timeOfDayMs) {
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year(year), std::chrono::month(month),
+                              std::chrono::day(day)};
+    return sys_days(date).time_since_epoch().count() * kDay + timeOfDayMs;
+}
+
+// A record whose date does not scan counts from its day of the year.
+std::int64_t Undated(int dayOfYear, std::int64_t timeOfDayMs) {
+    return dayOfYear * kDay + timeOfDayMs;
+}
+
+// What a feed brings to the start's gathering with a start time: its found record, the start
+// time on that record's day (as the worker works it out) and its chain's span.
+PlaybackClock::Arrival StartArrival(std::int64_t startAtMs, std::int64_t foundMs,
+                                    std::int64_t chainFirstMs, std::int64_t chainLastMs) {
+    PlaybackClock::Arrival arrival;
+    arrival.foundMs = foundMs;
+    arrival.startTimeMs = foundMs - ((foundMs - startAtMs) % kDay + kDay) % kDay;
+    arrival.chainFirstMs = chainFirstMs;
+    arrival.chainLastMs = chainLastMs;
+    return arrival;
+}
+
+// Each feed is placed by its own found record, at its recorded distance from the start time on
+// that record's own day, and never further than one capped wait: a gap after the start time,
+// recordings of consecutive dates, a date that does not scan, midnight and the new year.
+TEST(PlaybackClock, AStartTimePlacesEachFeedWithinOneCappedWait) {
+    const std::int64_t jan5 = Moment(2003, 1, 5, 0);
+    const std::int64_t jan6 = Moment(2003, 1, 6, 0);
+    const struct {
+        const char* what;
+        std::int64_t startAt;  // time of day
+        std::vector<PlaybackClock::Arrival> feeds;
+        std::vector<std::chrono::milliseconds> placed;  // from where the clock starts
+        std::int64_t clockAtMs;                         // the recorded moment the clock starts at
+    } cases[] = {
+        {"a 20-minute gap after the start time: one capped wait",
+         8 * kHour + kMinute,
+         {StartArrival(8 * kHour + kMinute, jan5 + 8 * kHour + 20 * kMinute, jan5 + 7 * kHour,
+                       jan5 + 9 * kHour)},
+         {300s},
+         jan5 + 8 * kHour + kMinute},
+        {"two feeds of consecutive dates: each by its own day",
+         8 * kHour + 5 * kMinute,
+         {StartArrival(8 * kHour + 5 * kMinute, jan5 + 8 * kHour + 5 * kMinute + 500,
+                       jan5 + 8 * kHour, jan5 + 9 * kHour),
+          StartArrival(8 * kHour + 5 * kMinute, jan6 + 8 * kHour + 5 * kMinute + 2000,
+                       jan6 + 8 * kHour, jan6 + 9 * kHour)},
+         {500ms, 2s},
+         jan5 + 8 * kHour + 5 * kMinute},
+        {"a feed whose dates do not scan beside a well-dated one: neither far out",
+         8 * kHour,
+         {StartArrival(8 * kHour, Undated(5, 8 * kHour + 3000), Undated(5, 7 * kHour),
+                       Undated(5, 9 * kHour)),
+          StartArrival(8 * kHour, jan5 + 8 * kHour + 1000, jan5 + 7 * kHour, jan5 + 9 * kHour)},
+         {3s, 1s},
+         jan5 + 8 * kHour},
+        {"across midnight",
+         23 * kHour + 59 * kMinute,
+         {StartArrival(23 * kHour + 59 * kMinute, jan6 + 30 * 1000, jan5 + 23 * kHour,
+                       jan6 + kHour)},
+         {90s},
+         jan5 + 23 * kHour + 59 * kMinute},
+        {"across the new year, beyond the cap",
+         23 * kHour + 59 * kMinute,
+         {StartArrival(23 * kHour + 59 * kMinute, Moment(2004, 1, 1, 10 * kMinute),
+                       Moment(2003, 12, 31, 23 * kHour), Moment(2004, 1, 1, kHour)),
+          StartArrival(23 * kHour + 59 * kMinute, Moment(2003, 12, 31, 23 * kHour + 59 * kMinute),
+                       Moment(2003, 12, 31, 22 * kHour), Moment(2004, 1, 1, kHour))},
+         {300s, 0s},
+         Moment(2003, 12, 31, 23 * kHour + 59 * kMinute)},
+        {"a start time before every recording: the clock moves on to the first record",
+         6 * kHour,
+         {StartArrival(6 * kHour, jan5 + 7 * kHour, jan5 + 7 * kHour, jan5 + 9 * kHour),
+          StartArrival(6 * kHour, jan5 + 7 * kHour + 4000, jan5 + 7 * kHour + 4000,
+                       jan5 + 9 * kHour)},
+         {0s, 4s},
+         jan5 + 7 * kHour},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaybackClock clock;
+        test::FakeClock pacing(0);
+        const Clock::time_point start = pacing.Start();
+        clock.Restart(start);
+        auto seats = clock.TakeSeats(c.feeds.size(), pacing);
+        for (std::size_t i = 0; i < seats.size(); ++i) {
+            ASSERT_EQ(seats[i].Arrive(seats[i].JoinedAt(), c.feeds[i]),
+                      PlaybackClock::Arrived::kCounted);
+        }
+        const auto timeline = clock.GetTimeline();
+        ASSERT_TRUE(timeline);
+        const PlaybackClock::Recorded at = clock.Position(start);
+        EXPECT_EQ(
+            timeline->originMs + std::chrono::duration_cast<std::chrono::milliseconds>(at).count(),
+            c.clockAtMs);
+        // The timeline spans the dated recordings only: no 33 years of slider.
+        EXPECT_LE(timeline->length, std::chrono::hours(48));
+        for (std::size_t i = 0; i < seats.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(seats[i].Placed(c.feeds[i], start) - at, c.placed[i]);
+        }
+    }
+}
+
+// A seek places each feed's found record at its distance from the moment sought, capped alike:
+// a feed whose next record is a day later waits one capped wait, not a day.
+TEST(PlaybackClock, ASeekPlacesEachFeedWithinOneCappedWait) {
+    PlaybackClock clock;
+    test::FakeClock pacing(0);
+    const Clock::time_point start = pacing.Start();
+    clock.Restart(start);
+    auto seats = clock.TakeSeats(2, pacing);
+    PlaybackClock::Arrival first;
+    first.chainFirstMs = 1000LL * kDay;
+    first.chainLastMs = 1002LL * kDay;
+    for (auto& seat : seats)
+        ASSERT_EQ(seat.Arrive(seat.JoinedAt(), first), PlaybackClock::Arrived::kCounted);
+    for (auto& seat : seats) seat.Ready();
+    ASSERT_TRUE(clock.Seek(std::chrono::hours(10), start));
+    const auto sought = clock.LatestSeek();
+    ASSERT_TRUE(sought.recordedMs);
+    PlaybackClock::Arrival near;
+    near.foundMs = *sought.recordedMs + 2500;
+    PlaybackClock::Arrival nextDay;
+    nextDay.foundMs = *sought.recordedMs + kDay;
+    EXPECT_EQ(seats[0].Arrive(sought.gathering, near), PlaybackClock::Arrived::kCounted);
+    EXPECT_EQ(seats[1].Arrive(sought.gathering, nextDay), PlaybackClock::Arrived::kCounted);
+    EXPECT_EQ(seats[0].Placed(near, start) - std::chrono::hours(10), 2500ms);
+    EXPECT_EQ(seats[1].Placed(nextDay, start) - std::chrono::hours(10),
+              PlaybackClock::kPlacementCap);
+}
+
+// The clock starts when the last feed the gathering counted is ready to send its first record,
+// not when the last one arrived: the time a feed takes to open its file and read its record
+// does not come out of the first gap. A feed that ends before it is ready holds nothing up.
+TEST(PlaybackClock, TheClockStartsWhenEveryFeedIsReady) {
+    PlaybackClock clock;
+    test::FakeClock pacing(0);
+    const Clock::time_point start = pacing.Start();
+    clock.Restart(start);
+    auto seats = clock.TakeSeats(3, pacing);
+    for (auto& seat : seats)
+        ASSERT_EQ(seat.Arrive(seat.JoinedAt(), {}), PlaybackClock::Arrived::kCounted);
+    pacing.AdvanceTo(start + 30ms);
+    seats[0].Ready();
+    EXPECT_FALSE(clock.MomentOf(0s, start + 30ms));  // still held
+    seats.pop_back();                                // the third feed ends unready
+    pacing.AdvanceTo(start + 70ms);
+    EXPECT_FALSE(clock.MomentOf(0s, start + 70ms));
+    seats[1].Ready();
+    const auto first = clock.MomentOf(0s, start + 70ms);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, start + 70ms);
+    EXPECT_EQ(clock.MomentOf(25ms, start + 70ms), start + 95ms);  // the recorded gap, whole
+}
+
+// At max speed the clock stands where the slowest feed does, and a feed's record waits while it
+// stands more than kMaxLead ahead of every other feed's; the slowest feed never waits.
+TEST(PlaybackClock, AtMaxSpeedNoFeedRunsMoreThanTheLeadAhead) {
+    PlaybackClock clock;
+    test::FakeClock pacing(0);
+    const Clock::time_point start = pacing.Start();
+    clock.Restart(start);
+    ASSERT_TRUE(clock.SetSpeed(PlaybackClock::kMaxSpeed, start));
+    auto seats = clock.TakeSeats(2, pacing);
+    for (auto& seat : seats) {
+        ASSERT_EQ(seat.Arrive(seat.JoinedAt(), {}), PlaybackClock::Arrived::kCounted);
+    }
+    for (auto& seat : seats) seat.Ready();
+    seats[0].Stand(5s);
+    seats[1].Stand(3s);
+    EXPECT_EQ(clock.Position(start), 3s);
+    EXPECT_FALSE(seats[0].MomentOf(5s, start));  // 2 s ahead of the other
+    EXPECT_EQ(seats[1].MomentOf(3s, start), start);
+    EXPECT_EQ(seats[0].Lead(), 4s);
+    seats[1].Stand(4s);
+    EXPECT_EQ(seats[0].MomentOf(5s, start), start);
+    EXPECT_EQ(clock.Position(start), 4s);
+
+    // A held feed goes on once the slowest one has caught up with it, so that its next write
+    // can carry a whole lead's worth of records.
+    std::atomic<bool> released{false};
+    StopSignal stop;
+    std::jthread held([&] {
+        EXPECT_TRUE(seats[0].WaitWhileHeld(6s, clock.Gathering(), stop));
+        released = true;
+    });
+    seats[1].Stand(5s);
+    EXPECT_FALSE(released.load());
+    seats[1].Stand(6s);
+    if (!test::WaitUntil([&] { return released.load(); })) {
+        ADD_FAILURE() << "still held";
+        stop.Raise();
+        clock.WakeAll();
+    }
+    held.join();
+    seats[1].Stand(5s);
+
+    // Leaving at max speed takes the clock back to the recorded pace where the slowest stood.
+    ASSERT_TRUE(clock.SetSpeed(1.0, start + 1s));
+    EXPECT_EQ(clock.Position(start + 1s), 5s);
+    EXPECT_EQ(clock.Position(start + 2s), 6s);
 }
 
 }  // namespace

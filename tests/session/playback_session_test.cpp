@@ -266,7 +266,8 @@ TEST_F(PlaybackSessionTest, SeekMovesEveryFeedOnTheRunsTimeline) {
     EXPECT_FALSE(session.CanSeek());
     session.SetPollInterval(0);
     ASSERT_TRUE(session.SetSpeed(PlaybackClock::kMaxSpeed));
-    EXPECT_FALSE(session.Seek(0s));
+    EXPECT_TRUE(session.CanSeek());  // at max the clock follows the slowest feed
+    EXPECT_TRUE(session.Seek(0s));
     session.Stop();
     EXPECT_FALSE(session.CanSeek());
     EXPECT_FALSE(session.Timeline());

@@ -200,14 +200,11 @@ TEST_F(PlayerAdaptorTest, PlayerctlSeeksTheRunAndEverySeekIsAnnounced) {
     EXPECT_EQ(position(), 11'000'000);
     EXPECT_TRUE(WaitForOutput(*monitor, "member=Seeked\n   int64 11000000\n")) << monitor->Errors();
 
-    // At max speed there is nothing to seek.
+    // At max speed the clock follows the slowest feed and is sought as at any other speed.
     Controls(dialog_).speedCombo->setCurrentIndex(Controls(dialog_).speedCombo->findText("max"));
-    ASSERT_TRUE(WaitForOutput(*monitor,
-                              "string \"CanSeek\"\n         variant             boolean "
-                              "false"))
-        << monitor->Errors();
+    EXPECT_TRUE(dialog_->CanSeek());
     Playerctl({"-p", "sondrel", "position", "20"});
-    EXPECT_EQ(position(), 11'000'000);
+    EXPECT_TRUE(WaitForOutput(*monitor, "member=Seeked\n   int64 20000000\n")) << monitor->Errors();
 }
 
 }  // namespace
