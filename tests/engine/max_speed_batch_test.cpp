@@ -207,7 +207,7 @@ TEST(MaxSpeedBatch, FeedsStayInStepWhenOneLineIsSlow) {
     ASSERT_TRUE(playback.SetSpeed(PlaybackClock::kMaxSpeed, clock.Now()));
     PlaybackContext context{files,   dir.Root() + "SondrelData/", poll, events, lock, clock,
                             playback};
-    context.once = true;
+    context.settings.once = true;
     {
         PlaybackRun run(std::move(lines), context);
         run.StartWorkers({{0, {0}}, {1, {1}}});
