@@ -157,7 +157,7 @@ Figures Play(std::size_t feeds, long long records, bool steer) {
     playback.SetSpeed(PlaybackClock::kMaxSpeed, clock.Now());
     PlaybackContext context{files,   dir.Root() + "SondrelData/", poll, events, lock, clock,
                             playback};
-    context.once = true;
+    context.settings.once = true;
     PlaybackRun run(std::move(lines), context);
     const auto began = Clock::now();
     run.StartWorkers(plan);

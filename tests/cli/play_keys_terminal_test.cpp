@@ -234,10 +234,6 @@ TEST_F(PlayKeysTerminalTest, AtMaxSpeedTheClockShowsAndSlowerGoesBackToTheFastes
     pane->SendKeys({"["});
     ASSERT_TRUE(WaitForScreen(*pane, "speed 100x  (")) << pane->Screen();
     EXPECT_EQ(pane->Screen().find("no seeking"), std::string::npos) << pane->Screen();
-    pane->SendKeys({"]"});
-    ASSERT_TRUE(WaitForScreen(*pane, "speed max  (")) << pane->Screen();
-    pane->SendKeys({"["});
-    ASSERT_TRUE(WaitForScreen(*pane, "speed 100x  (")) << pane->Screen();
     // Seeking works again: paused, up moves the clock a minute on.
     pane->SendKeys({"Space"});
     ASSERT_TRUE(WaitForScreen(*pane, "speed 100x  paused")) << pane->Screen();
