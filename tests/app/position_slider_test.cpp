@@ -136,12 +136,15 @@ TEST_F(PositionSliderTest, FollowsTheRunAndIsOffWhileIdle) {
     EXPECT_FALSE(dialog_->SeekTo(10s));
 }
 
-TEST_F(PositionSliderTest, OffAtMaxSpeedAndWithAPollInterval) {
+TEST_F(PositionSliderTest, OnAtMaxSpeedOffWithAPollInterval) {
     StartAndWaitForSlider();
+    // At max the clock follows the slowest feed: the slider shows it and seeks there too.
     const int max = Controls(dialog_).speedCombo->findText("max");
     Controls(dialog_).speedCombo->setCurrentIndex(max);
-    EXPECT_FALSE(Slider().isEnabled());
-    EXPECT_EQ(Label(), "");
+    EXPECT_TRUE(Slider().isEnabled());
+    ASSERT_TRUE(dialog_->SeekTo(300s));
+    EXPECT_GE(Slider().value(), 300);
+    EXPECT_NE(Label(), "");
     Controls(dialog_).speedCombo->setCurrentIndex(
         Controls(dialog_).speedCombo->findText("1\u00D7"));
     EXPECT_TRUE(Slider().isEnabled());
@@ -245,18 +248,16 @@ TEST_F(PositionSliderTest, ADragShowsWhereItGoesAndTheReleaseSeeksOnce) {
     EXPECT_GE(Position(), std::chrono::seconds(held));
     EXPECT_LT(Position(), std::chrono::seconds(held + 5));
 
-    // Held when the run can no longer be sought (here: speed max): the slider lets go without a
-    // seek, and follows the run again once it can be sought.
+    // Held when the run can no longer be sought (here: stopped): the slider lets go without a
+    // seek, and follows the next run once it can be sought.
     QTest::mousePress(&Slider(), Qt::LeftButton, {}, drop);
     ASSERT_TRUE(Slider().isSliderDown());
-    Controls(dialog_).speedCombo->setCurrentIndex(Controls(dialog_).speedCombo->findText("max"));
+    Controls(dialog_).stopButton->click();
     EXPECT_FALSE(Slider().isEnabled());
     EXPECT_FALSE(Slider().isSliderDown());
     QTest::mouseRelease(&Slider(), Qt::LeftButton, {}, drop);
     EXPECT_EQ(sought.size(), 1);
-    Controls(dialog_).speedCombo->setCurrentIndex(
-        Controls(dialog_).speedCombo->findText("1\u00D7"));
-    ASSERT_TRUE(Slider().isEnabled());
+    StartAndWaitForSlider();
     ASSERT_TRUE(dialog_->SeekTo(30s));
     EXPECT_EQ(Slider().value(), 30);
 }
