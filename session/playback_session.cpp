@@ -60,7 +60,10 @@ PlaybackSession::~PlaybackSession() {
 Catalogue PlaybackSession::LoadCatalogue() {
     if (!settings_.dataRoot) return {};
     Catalogue catalogue = BuildCatalogue(DataDirectory(*settings_.dataRoot));
-    SetFiles(catalogue.files);
+    // The index moves into the session: a copy of 200,000 names cost more than the directory
+    // read itself.
+    SetFiles(std::move(catalogue.files));
+    catalogue.files.clear();
     return catalogue;
 }
 

@@ -104,8 +104,8 @@ class PlaybackSession {
 
     const SiteSettings& Settings() const { return settings_; }
 
-    // Reads the data directory once and keeps its file index; returns the lists to show. No
-    // data root: an empty catalogue.
+    // Reads the data directory once and keeps its file index (Files()); returns the lists to
+    // show, with no file index of its own. No data root: an empty catalogue.
     Catalogue LoadCatalogue();
     const RawFileIndex& Files() const { return files_; }
     // Plays from `files` instead, taken as they are (a driver with its own index). Only while
