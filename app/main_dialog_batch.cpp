@@ -47,6 +47,7 @@ std::vector<std::string> ItemTexts(const ListBox& list, const std::vector<int>& 
 
 void MainDialog::SaveSelections() {
     if (!session_) return;
+    ClearOwnStatus();  // an earlier save's news is stale, whatever this one does
     if (const auto problem = SelectionProblem(chosenTimeStamp_, categoryList_.GetSelCount())) {
         DialogMessageBox(*problem);
         return;
@@ -101,7 +102,7 @@ void MainDialog::SaveSelections() {
         return;
     }
     // The file's name comes from the port: say which one was written.
-    lineStatus_->setText(QString::fromUtf8("Selections saved to " + path));
+    ShowStatus("Selections saved to " + path);
     KeepFocusOffButtons();
 }
 
