@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdlib>
 #include <map>
 
 #include "app/current_data_view.h"
@@ -199,6 +201,35 @@ TEST_F(DialogWindowTest, NothingMovesWhenTheRunStartsPausesOrStops) {
     Controls(dialog).lineLoad->setText("Line load: 1 B/s\nThe recordings need more");
     QCoreApplication::processEvents();
     expectUnmoved("with long lines");
+}
+
+// The captions in the rows below the classic controls sit on their fields' centre line.
+TEST_F(DialogWindowTest, RowCaptionsSitOnTheirFieldsCentreLine) {
+    auto dialog = ShownDialog();
+    const auto centre = [&](const QWidget* widget) {
+        return widget->mapTo(dialog.get(), widget->rect().center()).y();
+    };
+    const auto caption = [&](const char* text) -> const QLabel* {
+        for (const QLabel* label : dialog->findChildren<const QLabel*>()) {
+            if (label->text() == text) return label;
+        }
+        return nullptr;
+    };
+    const struct {
+        const char* caption;
+        const QWidget* field;
+    } cases[] = {
+        {"Speed:", Controls(dialog).speedCombo},
+        {"Start at (HH:MM:SS):", Controls(dialog).startAtEdit.Widget()},
+        {"NMEA sentences:", Controls(dialog).sentenceMode},
+    };
+    for (const auto& c : cases) {
+        const QLabel* label = caption(c.caption);
+        ASSERT_NE(label, nullptr) << c.caption;
+        // The text's own middle: the label's centre, with the text centred in it.
+        EXPECT_TRUE(label->alignment() & Qt::AlignVCenter) << c.caption;
+        EXPECT_LE(std::abs(centre(label) - centre(c.field)), 1) << c.caption;
+    }
 }
 
 }  // namespace
