@@ -34,6 +34,7 @@
 #include "engine/pacing_clock.h"
 #include "routines/message_box_service.h"
 #include "routines/site_configuration.h"
+#include "session/feed_coverage.h"
 #include "session/playback_session.h"
 
 class QComboBox;
@@ -46,6 +47,7 @@ class QTableWidget;
 namespace sondrel {
 
 class CurrentDataView;
+class RunTimeline;
 class PositionSlider;
 class StatusView;
 template <typename Dialog>
@@ -180,6 +182,8 @@ class MainDialog : public QDialog {
     // it can be sought, or its timeline, has changed since last shown (the feeds tell the
     // timeline a moment after Start, and nothing else signals that).
     void ShowPosition();
+    // Fills the timeline's lanes from the coverage scan, starting one for a new run.
+    void ShowCoverage();
     // The start time entered: true with nothing for an empty field; false, after a box that
     // names the entry, for one that is no HH:MM:SS.
     bool ReadStartAt(std::optional<std::int64_t>& startAtMs);
@@ -218,6 +222,13 @@ class MainDialog : public QDialog {
     CurrentDataView* view_ = nullptr;     // owned by the dialog (QObject child)
     StatusView* statusView_ = nullptr;    // likewise
     PositionSlider* position_ = nullptr;  // likewise
+    RunTimeline* timeline_ = nullptr;     // the run's lanes, under the position slider
+    // Where the latest run's feeds have records, read beside the run for the timeline, and the
+    // run it was started for (PlaybackSession::Runs).
+    std::unique_ptr<CoverageScanner> coverage_;
+    std::uint64_t coverageRun_ = 0;
+    std::vector<std::string> coverageNames_;
+    bool coverageShownComplete_ = false;
     // What ShowPosition showed last: whether the run could be sought, and had a timeline.
     bool canSeekShown_ = false;
     bool timelineShown_ = false;

@@ -33,6 +33,7 @@
 #include "app/control_looks.h"
 #include "app/main_dialog.h"
 #include "app/position_slider.h"
+#include "app/run_timeline.h"
 #include "app/status_view.h"
 #include "session/selection_check.h"
 #include "session/site_settings.h"
@@ -262,6 +263,8 @@ MainDialog::Widgets MainDialog::CreateWidgets() {
                            {[this] { return session_ ? session_->Position() : std::nullopt; },
                             [this](std::chrono::microseconds position) { SeekTo(position); }},
                            this);
+    timeline_ =
+        new RunTimeline([this](std::chrono::microseconds position) { SeekTo(position); }, this);
     return w;
 }
 
@@ -334,10 +337,13 @@ void MainDialog::LayOut(const Widgets& w) {
     sentences->addWidget(nmea_.FilterMode());
     sentences->addWidget(nmea_.SentenceList(), 1);
 
-    auto* positionRow = new QHBoxLayout;
-    positionRow->addWidget(w.positionCaption);
-    positionRow->addWidget(positionSlider_, 1);
-    positionRow->addWidget(positionLabel_);
+    // The timeline sits under the slider, over the same width: the same run's span.
+    auto* positionRow = new QGridLayout;
+    positionRow->addWidget(w.positionCaption, 0, 0);
+    positionRow->addWidget(positionSlider_, 0, 1);
+    positionRow->addWidget(positionLabel_, 0, 2);
+    positionRow->addWidget(timeline_, 1, 1);
+    positionRow->setColumnStretch(1, 1);
 
     auto* dialogLayout = new QVBoxLayout(this);
     dialogLayout->addLayout(classic);

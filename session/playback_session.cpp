@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "engine/feed_chain.h"
 #include "engine/outputs/open_output.h"
 #include "engine/outputs/stream_output.h"
 #include "engine/raw_file_name.h"
@@ -185,6 +186,18 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
         // A thread the system cannot create is passed over without a report, like a category
         // without a file; the other categories still get their workers.
     }
+    const std::string directory =
+        filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or("")));
+    runFeedFiles_.clear();
+    for (const PlannedFeed& feed : plan.feeds) {
+        const FeedChain chain = ChainFrom(files_, feed.startKey);
+        FeedFiles files{chain.category, {}};
+        for (const std::int32_t key : chain.keys) {
+            files.paths.push_back(directory + FileNameAt(files_, key));
+        }
+        runFeedFiles_.push_back(std::move(files));
+    }
+    ++runsStarted_;
     return StartResult::kStarted;
 }
 
