@@ -3,11 +3,14 @@
 // the run there.
 #include "app/run_timeline.h"
 
+#include <QHelpEvent>
 #include <QImage>
 #include <QPalette>
 #include <QSlider>
 #include <QTest>
+#include <QToolTip>
 
+#include "app/position_slider.h"
 #include "tests/app/dialog_controls.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/pseudo_terminal.h"
@@ -83,6 +86,33 @@ TEST_F(RunTimelineTest, PaintsTheFeedsRecordsAndItsGapAndAClickOnTheLaneSeeksThe
     QTest::mouseClick(timeline_, Qt::LeftButton, {}, click);
     EXPECT_GE(Position(), target);
     EXPECT_LT(Position(), target + 5s);
+}
+
+TEST_F(RunTimelineTest, PointingAtTheLaneTellsTheTimeOfDayAndWhetherTheFeedHasRecordsThere) {
+    ASSERT_NE(timeline_, nullptr);
+    dialog_->StartSimulation();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Controls(dialog_).positionSlider->isEnabled(); }, kWaitMs));
+    const std::int64_t originMs = dialog_->Session().Timeline()->originMs;
+    struct Case {
+        microseconds at;
+        std::string state;
+    };
+    const Case cases[] = {{300s, "records"}, {1200s, "gap"}, {2100s, "records"}};
+    for (const Case& c : cases) {
+        const QPoint point(timeline_->XOf(c.at), timeline_->LaneRect(0).center().y());
+        const std::string expected =
+            RecordedTimeOfDayText(originMs, timeline_->PositionAt(point.x())) + "  GPS: " + c.state;
+        // The scan fills the lane in on the status refresh: wait for what it tells.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                QHelpEvent help(QEvent::ToolTip, point, timeline_->mapToGlobal(point));
+                QCoreApplication::sendEvent(timeline_, &help);
+                return QToolTip::text().toStdString() == expected;
+            },
+            kWaitMs))
+            << expected << " / " << QToolTip::text().toStdString();
+    }
 }
 
 TEST_F(RunTimelineTest, AClickDoesNotSeekWhileTheRunCannotBeSought) {
