@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "routines/message_box_service.h"
@@ -25,6 +26,16 @@ CurrentDataView::CurrentDataView(ListBox& currentData, QLabel& lineStatus, QObje
     repaint_.setInterval(kRepaintInterval);
     connect(&repaint_, &QTimer::timeout, this,
             [this] { currentData_.Widget()->setUpdatesEnabled(true); });
+    WatchList();
+}
+
+void CurrentDataView::WatchList() {
+    if (watching_ || currentData_.Widget() == nullptr) return;
+    watching_ = true;
+    // Whole rows, scrolled a row at a time, so the newest is whole at the bottom.
+    currentData_.Widget()->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(currentData_.Widget()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &CurrentDataView::Scrolled);
 }
 
 void CurrentDataView::RecordSent(const std::string& payload) {
@@ -32,6 +43,7 @@ void CurrentDataView::RecordSent(const std::string& payload) {
     std::lock_guard guard(lock_);
     payloads_.push_back(std::move(shown));
     if (payloads_.size() > static_cast<std::size_t>(kCurrentDataEntries)) payloads_.pop_front();
+    ++sentSinceShown_;
     PostOnce();
 }
 
@@ -48,6 +60,7 @@ void CurrentDataView::RecordsSent(const std::vector<std::string_view>& payloads)
         payloads_.push_back(std::move(text));
         if (payloads_.size() > static_cast<std::size_t>(kCurrentDataEntries)) payloads_.pop_front();
     }
+    sentSinceShown_ += payloads.size();
     PostOnce();
 }
 
@@ -87,7 +100,12 @@ void CurrentDataView::RunBegins() {
         checksumTexts.swap(checksumTexts_);
         startsNotReached_.clear();
         startNewsPending_ = false;
+        sentSinceShown_ = 0;
     }
+    following_ = true;
+    held_.clear();
+    newer_ = 0;
+    ShowNewerCount();
     lineStatus_.clear();
     // An earlier run's news is stale on screen, but what it found is still told.
     WriteDiagnostics(checksumTexts);
@@ -112,12 +130,46 @@ void CurrentDataView::HoldRepaint() {
     repaint_.start();
 }
 
+void CurrentDataView::ShowNewest(const std::deque<std::string>& texts) {
+    WatchList();
+    HoldRepaint();
+    adjusting_ = true;
+    for (const std::string& text : texts) currentData_.AddString(text);
+    while (currentData_.GetCount() > kCurrentDataEntries) currentData_.DeleteString(0);
+    currentData_.Widget()->scrollToBottom();
+    adjusting_ = false;
+}
+
+void CurrentDataView::Scrolled(int value) {
+    if (adjusting_) return;
+    const bool atBottom = value >= currentData_.Widget()->verticalScrollBar()->maximum();
+    if (!atBottom) {
+        following_ = false;
+        return;
+    }
+    if (following_) return;
+    following_ = true;
+    std::deque<std::string> held;
+    held.swap(held_);
+    newer_ = 0;
+    ShowNewerCount();
+    ShowNewest(held);
+}
+
+void CurrentDataView::ShowNewerCount() {
+    if (newerNotice_ == nullptr) return;
+    newerNotice_->setText(newer_ == 0 ? QString()
+                                      : QString("%1 newer below: scroll to the end to follow")
+                                            .arg(static_cast<qulonglong>(newer_)));
+}
+
 void CurrentDataView::ShowPending() {
     std::deque<std::string> payloads;
     std::vector<std::pair<FileProblem, std::string>> problems;
     std::optional<std::string> lineText;
     std::vector<std::string> checksumTexts;
     std::optional<std::string> startText;
+    std::uint64_t sent = 0;
     {
         std::lock_guard guard(lock_);
         payloads.swap(payloads_);
@@ -127,15 +179,22 @@ void CurrentDataView::ShowPending() {
         if (startNewsPending_) startText = StartNotReachedText(startsNotReached_, startAtMs_);
         startNewsPending_ = false;
         posted_ = false;
+        sent = sentSinceShown_;
+        sentSinceShown_ = 0;
     }
     if (startText) lineStatus_.setText(QString::fromUtf8(*startText));
     if (lineText) lineStatus_.setText(QString::fromUtf8(*lineText));
     if (!checksumTexts.empty()) lineStatus_.setText(QString::fromUtf8(checksumTexts.back()));
     WriteDiagnostics(checksumTexts);
     if (!payloads.empty()) {
-        HoldRepaint();
-        for (const std::string& text : payloads) currentData_.AddString(text);
-        while (currentData_.GetCount() > kCurrentDataEntries) currentData_.DeleteString(0);
+        if (following_) {
+            ShowNewest(payloads);
+        } else {
+            for (std::string& text : payloads) held_.push_back(std::move(text));
+            while (held_.size() > static_cast<std::size_t>(kCurrentDataEntries)) held_.pop_front();
+            newer_ += sent;
+            ShowNewerCount();
+        }
     }
     // Each box runs a modal loop; news arriving meanwhile posts a call of its own.
     for (const auto& [problem, fileName] : problems) {

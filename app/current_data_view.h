@@ -14,6 +14,11 @@
 // sent are unchanged), and keeps the kCurrentDataEntries newest. A flood would otherwise have the
 // list repaint after every change and starve the rest of the dialog, so the list repaints at most
 // every kRepaintInterval.
+//
+// The list follows the newest record, shown at its bottom in whole rows, as a terminal or a log
+// viewer does, until the operator scrolls it up: then it stays put, showing what it showed, and
+// the notice beside its caption counts the records sent since; scrolled back to the bottom, it
+// shows the newest again and follows.
 #pragma once
 
 #include <QObject>
@@ -73,11 +78,26 @@ class CurrentDataView : public QObject, public SessionEvents {
     // Shows at once whatever the mailbox holds (the posted call does the same later).
     void ShowPending();
 
+    // Where the count of records newer than a list scrolled up is shown.
+    void ShowNewerIn(QLabel& notice) { newerNotice_ = &notice; }
+    // Whether the list follows the newest record (false while the operator holds it scrolled up),
+    // and how many records were sent since it stopped following.
+    bool Following() const { return following_; }
+    std::uint64_t NewerRecords() const { return newer_; }
+
   private:
     void PostOnce();  // with lock_ held
     // Each text as a line "Sondrel: <text>".
     void WriteDiagnostics(const std::vector<std::string>& texts);
     void HoldRepaint();
+    // Watches the list's scrolling, once it is attached (the dialog attaches it first; a test
+    // may attach it later).
+    void WatchList();
+    // The operator scrolled the list: up, it stops following; to the bottom, it follows again.
+    void Scrolled(int value);
+    // Adds `texts` at the bottom, keeps the newest kCurrentDataEntries and shows the last.
+    void ShowNewest(const std::deque<std::string>& texts);
+    void ShowNewerCount();
 
     ListBox& currentData_;
     QLabel& lineStatus_;
@@ -94,7 +114,16 @@ class CurrentDataView : public QObject, public SessionEvents {
     std::vector<std::string> startsNotReached_;
     std::int64_t startAtMs_ = 0;
     bool startNewsPending_ = false;
-    bool posted_ = false;  // a call to ShowPending is on its way
+    bool posted_ = false;               // a call to ShowPending is on its way
+    std::uint64_t sentSinceShown_ = 0;  // records sent since the last ShowPending
+
+    // The user-interface thread's own.
+    QLabel* newerNotice_ = nullptr;
+    bool watching_ = false;
+    bool following_ = true;
+    bool adjusting_ = false;        // the list is being changed here, not by the operator
+    std::deque<std::string> held_;  // the newest entries while the list stays put
+    std::uint64_t newer_ = 0;       // records sent while it stays put
 };
 
 }  // namespace sondrel

@@ -2,10 +2,27 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
 
 namespace sondrel {
+
+namespace {
+
+// Draws its column's texts cut at their start when they do not fit.
+class CutAtStartDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
+
+}  // namespace
 
 FeedTableColumns::FeedTableColumns(QTableWidget& table, int stretchColumn, int fixedColumn)
     : QObject(&table), table_(table), stretchColumn_(stretchColumn), fixedColumn_(fixedColumn) {
@@ -15,6 +32,7 @@ FeedTableColumns::FeedTableColumns(QTableWidget& table, int stretchColumn, int f
     header.setSectionResizeMode(QHeaderView::Interactive);
     header.setSectionResizeMode(stretchColumn_, QHeaderView::Stretch);
     header.setStretchLastSection(false);
+    table_.setItemDelegateForColumn(stretchColumn_, new CutAtStartDelegate(this));
     // The operator may still drag a column narrower: the cut cells then say what they hold.
     connect(&header, &QHeaderView::sectionResized, this,
             [this](int column, int, int) { MarkColumn(column); });

@@ -7,9 +7,10 @@
 // refresh; a new run starts again from the headers. The file's column takes the room that is
 // left, and the position's progress bar keeps its header's width.
 //
-// A text wider than its column is cut in the middle (a file's time stamp and ".raw" stay in
-// view) and carries the whole text as its tooltip; a text that fits has none, so pointing at it
-// shows the table's own tooltip.
+// A text wider than its column is cut, and carries the whole text as its tooltip; a text that fits
+// has none, so pointing at it shows the table's own tooltip. The file's column is cut at its
+// start, since a file's name ends in what tells two files of a category apart: "…_20260115.raw"
+// keeps the recording's time stamp and extension. Other columns are cut in the middle.
 #pragma once
 
 #include <QObject>

@@ -49,6 +49,7 @@ MainDialog::MainDialog(std::vector<std::string> launchArguments, QWidget* parent
     CreateControls();
     AddToolTips();
     view_ = new CurrentDataView(currentDataList_, *lineStatus_, this);
+    view_->ShowNewerIn(*newerRecords_);
     setWindowIcon(ApplicationIcon());
 }
 

@@ -34,6 +34,7 @@
 #include "engine/pacing_clock.h"
 #include "routines/message_box_service.h"
 #include "routines/site_configuration.h"
+#include "session/feed_coverage.h"
 #include "session/playback_session.h"
 
 class QComboBox;
@@ -46,6 +47,7 @@ class QTableWidget;
 namespace sondrel {
 
 class CurrentDataView;
+class RunTimeline;
 class PositionSlider;
 class StatusView;
 template <typename Dialog>
@@ -139,7 +141,15 @@ class MainDialog : public QDialog {
     template <typename Dialog>
     friend struct ControlsOf;
 
+    // The controls, in four steps (main_dialog_layout.cpp): create them with their texts, names
+    // and views; lay them out and give the window its first size; set the tab order; connect
+    // them to the handlers. Widgets holds the controls the dialog keeps no member for.
+    struct Widgets;
     void CreateControls();
+    Widgets CreateWidgets();
+    void LayOut(const Widgets& widgets);
+    void SetTabOrder(const Widgets& widgets);
+    void ConnectControls(const Widgets& widgets);
     void AddToolTips();  // on every control beyond the classic ones
     // Shows where the selected port, or the text typed into the port box, leads (the typed text
     // as it is typed: session/typed_port.h).
@@ -155,6 +165,12 @@ class MainDialog : public QDialog {
     void KeepFocusOffButtons();
     // Shows in the status line why the last Start did not play.
     void ShowStartFailure(const std::string& reason);
+    // The status line tells the latest thing: what the dialog itself wrote there (where a save
+    // went, why a Start did not play) goes when a later Save or Stop makes it stale, and a run
+    // that begins clears the line. The run's own news (a line's loss, a bad checksum) stays until
+    // the next run begins.
+    void ShowStatus(const std::string& text);
+    void ClearOwnStatus();
     void AddSpeedItems();
     void SpeedChosen(int index);
     void SelectSpeedItem(double factor);  // adds an item for a factor the list lacks
@@ -168,6 +184,8 @@ class MainDialog : public QDialog {
     void ShowPosition();
     // What the controls hold, for the plans of Start and Save (session/playback_plan.h).
     PlaybackSelection CurrentSelection() const;
+    // Fills the timeline's lanes from the coverage scan, starting one for a new run.
+    void ShowCoverage();
 
     // Controls, named as the dialog logic knows them. Tests reach them through ControlsOf
     // (tests/app/dialog_controls.h) and nothing else does.
@@ -184,6 +202,7 @@ class MainDialog : public QDialog {
     QLabel* portTarget_ = nullptr;        // where the selected port leads
     QLabel* lineStatus_ = nullptr;        // the current line's last loss or return
     std::string chosenTimeStamp_;         // the time stamp last selected (or set by the replay)
+    std::string ownStatus_;               // what the dialog last wrote into the status line
     QComboBox* speedCombo_ = nullptr;     // 0.1x .. 100x and max; each item's data is its factor
     QPushButton* pauseButton_ = nullptr;  // "Pause" / "Resume", enabled while a run plays
     Edit startAtEdit_;                    // the recorded time of day to start at, or empty
@@ -192,6 +211,7 @@ class MainDialog : public QDialog {
     QSlider* positionSlider_ = nullptr;   // the run's recorded time, under the feed table
     QLabel* positionLabel_ = nullptr;     // the recorded time of day at the slider, the length
     QLabel* lineLoad_ = nullptr;          // the line's load, and when the recordings need more
+    QLabel* newerRecords_ = nullptr;      // records newer than a current-data list scrolled up
 
     std::vector<std::string> launchArguments_;
     std::string searchPattern_;
@@ -201,6 +221,13 @@ class MainDialog : public QDialog {
     CurrentDataView* view_ = nullptr;     // owned by the dialog (QObject child)
     StatusView* statusView_ = nullptr;    // likewise
     PositionSlider* position_ = nullptr;  // likewise
+    RunTimeline* timeline_ = nullptr;     // the run's lanes, under the position slider
+    // Where the latest run's feeds have records, read beside the run for the timeline, and the
+    // run it was started for (PlaybackSession::Runs).
+    std::unique_ptr<CoverageScanner> coverage_;
+    std::uint64_t coverageRun_ = 0;
+    std::vector<std::string> coverageNames_;
+    bool coverageShownComplete_ = false;
     // What ShowPosition showed last: whether the run could be sought, and had a timeline.
     bool canSeekShown_ = false;
     bool timelineShown_ = false;

@@ -47,6 +47,7 @@ std::vector<std::string> ItemTexts(const ListBox& list, const std::vector<int>& 
 
 void MainDialog::SaveSelections() {
     if (!session_) return;
+    ClearOwnStatus();  // an earlier save's news is stale, whatever this one does
     // The line is the plan's: its checks and their boxes, its port, poll interval and switches
     // (session/playback_plan.h).
     const SaveRead save = PlanSave(CurrentSelection(), session_->Speed());
@@ -77,7 +78,7 @@ void MainDialog::SaveSelections() {
         return;
     }
     // The file's name comes from the port: say which one was written.
-    lineStatus_->setText(QString::fromUtf8("Selections saved to " + path));
+    ShowStatus("Selections saved to " + path);
     KeepFocusOffButtons();
 }
 

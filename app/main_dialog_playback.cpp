@@ -15,6 +15,7 @@
 
 #include "app/main_dialog.h"
 #include "app/position_slider.h"
+#include "app/run_timeline.h"
 #include "app/status_view.h"
 #include "engine/playback_clock.h"
 #include "platform/text.h"
@@ -125,11 +126,34 @@ bool MainDialog::SeekTo(std::chrono::microseconds position) {
 void MainDialog::ShowPosition() {
     const bool canSeek = CanSeek();
     const auto timeline = session_ ? session_->Timeline() : std::nullopt;
-    position_->Show(canSeek, timeline, session_ ? session_->Position() : std::nullopt);
+    const auto position = session_ ? session_->Position() : std::nullopt;
+    position_->Show(canSeek, timeline, position);
+    ShowCoverage();
+    timeline_->Show(canSeek, timeline, position);
     if (canSeek == canSeekShown_ && timeline.has_value() == timelineShown_) return;
     canSeekShown_ = canSeek;
     timelineShown_ = timeline.has_value();
     emit PlaybackChanged();
+}
+
+void MainDialog::ShowCoverage() {
+    if (session_ && session_->Runs() != coverageRun_) {
+        coverageRun_ = session_->Runs();
+        coverage_.reset();  // the earlier run's scan stops first
+        std::vector<std::vector<std::string>> chains;
+        coverageNames_.clear();
+        for (const PlaybackSession::FeedFiles& feed : session_->RunFeedFiles()) {
+            coverageNames_.push_back(feed.category);
+            chains.push_back(feed.paths);
+        }
+        coverage_ = std::make_unique<CoverageScanner>(std::move(chains));
+        coverageShownComplete_ = false;
+    }
+    // What the scan has published so far; nothing is waited for. Once it has shown all, the
+    // lanes stay as they are.
+    if (!coverage_ || coverageShownComplete_) return;
+    coverageShownComplete_ = coverage_->Complete();
+    timeline_->SetLanes(coverageNames_, coverage_->Lanes());
 }
 
 }  // namespace sondrel

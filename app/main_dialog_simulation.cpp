@@ -82,6 +82,7 @@ void MainDialog::StartSimulation() {
 }
 
 void MainDialog::StopSimulation() {
+    ClearOwnStatus();
     if (session_) {
         statusView_->Refresh();  // where each feed stood
         session_->Stop();        // the pause ends with its run
@@ -149,7 +150,19 @@ void MainDialog::KeepFocusOffButtons() {
 }
 
 void MainDialog::ShowStartFailure(const std::string& reason) {
-    lineStatus_->setText(QString::fromUtf8("Not started: " + reason));
+    ShowStatus("Not started: " + reason);
+}
+
+void MainDialog::ShowStatus(const std::string& text) {
+    lineStatus_->setText(QString::fromUtf8(text));
+    ownStatus_ = text;
+}
+
+void MainDialog::ClearOwnStatus() {
+    if (!ownStatus_.empty() && lineStatus_->text() == QString::fromUtf8(ownStatus_)) {
+        lineStatus_->clear();
+    }
+    ownStatus_.clear();
 }
 
 }  // namespace sondrel

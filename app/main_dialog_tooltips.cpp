@@ -25,8 +25,9 @@ void MainDialog::AddToolTips() {
         "One row per feed of the current run: its file, recorded time, records and bytes sent, "
         "how late it is and its state");
     positionSlider_->setToolTip(
-        "Where the run stands in its recorded time; drag it, or use the arrow keys, Page Up/Down, "
-        "Home and End to seek");
+        "Where the run stands in its recorded time; drag it or click it to seek. Keys: arrows "
+        "10 s back or on, Page Down/Up a minute back or on, Home to the start, End to the last "
+        "minute");
     positionLabel_->setToolTip("The recorded time of day at the slider, and the run's length");
     lineLoad_->setToolTip(
         "The bytes per second sent to the line over the last 10 s, and what a serial line "
@@ -35,6 +36,9 @@ void MainDialog::AddToolTips() {
     lineStatus_->setToolTip(
         "The line's last loss or return, why a Start did not play, the feeds that play from their "
         "beginning because no record reaches the start time, and where a save went");
+    newerRecords_->setToolTip(
+        "Records sent since the list was scrolled up; scroll it to the end to follow the newest "
+        "again");
 }
 
 }  // namespace sondrel

@@ -108,8 +108,15 @@ void PositionSlider::ActionTriggered(int action) {
         case QAbstractSlider::SliderPageStepSub:
             SeekBy(-kPage);
             break;
-        case QAbstractSlider::SliderToMinimum:
         case QAbstractSlider::SliderToMaximum:
+            // End: the run's last minute, where every feed still has records to play; the very
+            // end would have them all wrap at once, which looks like Home.
+            if (!slider_.isSliderDown()) {
+                run_.seek(std::max(microseconds::zero(), Length(*timeline_) - kEndRoom));
+                break;
+            }
+            [[fallthrough]];
+        case QAbstractSlider::SliderToMinimum:
         case QAbstractSlider::SliderMove:
             // A drag only shows where it would go; the release seeks.
             if (slider_.isSliderDown()) {

@@ -5,8 +5,9 @@
 // The slider counts whole seconds. It follows the run from the status refresh, except while the
 // operator holds it: then it stays where the hand put it and the label tells the time it would
 // go to. Letting go seeks there. Keys seek from where the run stands at the press: the arrows by
-// kStep, Page Up and Page Down by kPage (each press one seek), Home and End to either end; the
-// wheel and a click on the groove seek where they put the slider. Enter is not the slider's: it
+// kStep, Page Up and Page Down by kPage (each press one seek), Home to the start, End to
+// kEndRoom before the end (the run's last minute); the wheel and a click on the groove seek where
+// they put the slider. Enter is not the slider's: it
 // goes on to the dialog's default button.
 //
 // It is enabled only while the run can be sought (a run plays paced by its recorded times and
@@ -43,6 +44,7 @@ class PositionSlider : public QObject {
   public:
     static constexpr std::chrono::seconds kStep{10};
     static constexpr std::chrono::seconds kPage{60};
+    static constexpr std::chrono::seconds kEndRoom{60};
 
     struct Run {
         std::function<std::optional<std::chrono::microseconds>()> position;  // where it stands

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "engine/feed_chain.h"
 #include "engine/outputs/open_output.h"
 #include "engine/outputs/stream_output.h"
 #include "engine/raw_file_name.h"
@@ -60,7 +61,10 @@ PlaybackSession::~PlaybackSession() {
 Catalogue PlaybackSession::LoadCatalogue() {
     if (!settings_.dataRoot) return {};
     Catalogue catalogue = BuildCatalogue(DataDirectory(*settings_.dataRoot));
-    SetFiles(catalogue.files);
+    // The index moves into the session: a copy of 200,000 names cost more than the directory
+    // read itself.
+    SetFiles(std::move(catalogue.files));
+    catalogue.files.clear();
     return catalogue;
 }
 
@@ -179,6 +183,18 @@ StartResult PlaybackSession::Start(const PlaybackPlan& plan) {
         // A thread the system cannot create is passed over without a report, like a category
         // without a file; the other categories still get their workers.
     }
+    const std::string directory =
+        filesDirectory_.value_or(DataDirectory(settings_.dataRoot.value_or("")));
+    runFeedFiles_.clear();
+    for (const PlannedFeed& feed : plan.feeds) {
+        const FeedChain chain = ChainFrom(files_, feed.startKey);
+        FeedFiles files{chain.category, {}};
+        for (const std::int32_t key : chain.keys) {
+            files.paths.push_back(directory + FileNameAt(files_, key));
+        }
+        runFeedFiles_.push_back(std::move(files));
+    }
+    ++runsStarted_;
     return StartResult::kStarted;
 }
 

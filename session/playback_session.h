@@ -104,8 +104,8 @@ class PlaybackSession {
 
     const SiteSettings& Settings() const { return settings_; }
 
-    // Reads the data directory once and keeps its file index; returns the lists to show. No
-    // data root: an empty catalogue.
+    // Reads the data directory once and keeps its file index (Files()); returns the lists to
+    // show, with no file index of its own. No data root: an empty catalogue.
     Catalogue LoadCatalogue();
     const RawFileIndex& Files() const { return files_; }
     // Plays from `files` instead, taken as they are (a driver with its own index). Only while
@@ -128,6 +128,15 @@ class PlaybackSession {
     // speed, start time and once, ends a pause (a fresh run plays), opens the plan's output and
     // starts one worker per feed (a thread that cannot be created is passed over).
     StartResult Start(const PlaybackPlan& plan);
+    // Each Start that began a run counts one: the dialog's timeline knows a new run by it.
+    std::uint64_t Runs() const { return runsStarted_; }
+    // The latest run's feeds, for its timeline: each one's category and the full paths of its
+    // chain's files, in playing order.
+    struct FeedFiles {
+        std::string category;
+        std::vector<std::string> paths;
+    };
+    const std::vector<FeedFiles>& RunFeedFiles() const { return runFeedFiles_; }
     // Why the last Start gave kPortFailed, as its diagnostics line says it ("COM1 (/dev/ttyS0):
     // ..."); empty after a Start that played.
     const std::string& StartFailure() const { return startFailure_; }
@@ -206,6 +215,8 @@ class PlaybackSession {
     WriteLock writeLock_;
     RawFileIndex files_;
     std::optional<std::string> filesDirectory_;  // none: the data directory
+    std::uint64_t runsStarted_ = 0;
+    std::vector<FeedFiles> runFeedFiles_;  // of the latest run
     std::atomic<std::int32_t> pollInterval_{0};
     PlaybackClock playbackClock_;
     PosixThreadScheduling scheduling_;

@@ -1,7 +1,10 @@
 #include "session/typed_port.h"
 
+#include <cerrno>
+
 #include "engine/outputs/output_address.h"
 #include "platform/net_address.h"
+#include "platform/serial_line.h"
 #include "platform/text.h"
 #include "session/site_settings.h"
 
@@ -28,6 +31,15 @@ Outcome<std::string> ReadTypedPort(std::string_view typed) {
     // (a missing port, an unknown scheme) are about what the operator meant to write.
     if (text.front() == '/' || SplitScheme(text)) {
         const auto address = ParseOutputAddress(text);
+        if (address && address.Value().kind == OutputAddress::Kind::kDevice) {
+            // The check the line's open makes first, made now, so a path that is there but is
+            // no terminal (/dev/watchdog) is refused before anything opens it. One that is not
+            // there yet is Start's to find out.
+            if (auto refused = CheckTerminalPath(std::string(text));
+                refused && refused->code != ENOENT) {
+                return Failure{0, Quoted(text) + " is not a port: " + refused->reason};
+            }
+        }
         if (address) return std::string(text);
         return Failure{0, Quoted(text) + " is not a port: " + address.Fault().reason};
     }

@@ -9,8 +9,10 @@
 //   udp://HOST:PORT, tcp://HOST:PORT, tcp-listen://[HOST]:PORT
 //                             a network output (engine/outputs/output_address.h)
 // Blanks around the text are dropped. Anything else, standard output's "-" included (the dialog
-// plays to a line), is refused with a sentence that names the text and says why. Reading does no
-// I/O: whether the line opens is Start's to find out.
+// plays to a line), is refused with a sentence that names the text and says why. A device path
+// that is there goes through the check a line's open makes first (platform/serial_line.h: a
+// terminal, found without opening it), so "/dev/watchdog" is refused here and never opened;
+// whether the line opens is Start's to find out.
 #pragma once
 
 #include <optional>

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <atomic>
 #include <sstream>
@@ -87,6 +88,66 @@ TEST_F(CurrentDataViewTest, RecordsSentWhileTheListShowsThemEndInOrder) {
         expected.push_back(std::to_string(i));
     }
     EXPECT_EQ(Shown(), expected);
+}
+
+// The list, too short for its fourteen entries, follows the newest: the last record stands whole
+// at its bottom. Scrolled up by the operator it stays put and counts what is newer; scrolled
+// back to the bottom it shows the newest and follows again.
+TEST_F(CurrentDataViewTest, FollowsTheNewestUnlessScrolledUp) {
+    QLabel newer;
+    view_.ShowNewerIn(newer);
+    widget_.resize(300, 5 * (widget_.fontMetrics().height() + 2));
+    widget_.show();
+    QScrollBar& bar = *widget_.verticalScrollBar();
+    const auto newestWhole = [&] {
+        const QRect last = widget_.visualItemRect(widget_.item(widget_.count() - 1));
+        return widget_.viewport()->rect().contains(last);
+    };
+    const auto send = [&](int from, int to) {
+        for (int i = from; i < to; ++i) view_.RecordSent(std::to_string(i) + "\n");
+        view_.ShowPending();
+    };
+
+    send(0, 20);
+    ASSERT_EQ(list_.GetCount(), kCurrentDataEntries);
+    ASSERT_GT(bar.maximum(), 0) << "the list must be too short for its entries";
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_TRUE(newestWhole());
+    EXPECT_TRUE(view_.Following());
+    send(20, 23);
+    EXPECT_EQ(list_.GetText(list_.GetCount() - 1), "22");
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_TRUE(newestWhole());
+
+    // The operator scrolls up: what the list shows stays, the notice counts the newer records.
+    bar.setValue(1);
+    const std::vector<std::string> held = Shown();
+    send(23, 30);
+    EXPECT_FALSE(view_.Following());
+    EXPECT_EQ(Shown(), held);
+    EXPECT_EQ(bar.value(), 1);
+    EXPECT_EQ(view_.NewerRecords(), 7U);
+    EXPECT_TRUE(newer.text().startsWith("7 newer")) << newer.text().toStdString();
+
+    // Back at the bottom: the newest fourteen, followed again, and the notice gone.
+    bar.setValue(bar.maximum());
+    EXPECT_TRUE(view_.Following());
+    EXPECT_EQ(list_.GetText(list_.GetCount() - 1), "29");
+    EXPECT_EQ(list_.GetCount(), kCurrentDataEntries);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_TRUE(newestWhole());
+    EXPECT_TRUE(newer.text().isEmpty());
+    send(30, 31);
+    EXPECT_EQ(list_.GetText(list_.GetCount() - 1), "30");
+    EXPECT_TRUE(newestWhole());
+
+    // A new run follows from its start, whatever the last one was left at.
+    bar.setValue(0);
+    send(31, 32);
+    EXPECT_FALSE(view_.Following());
+    view_.RunBegins();
+    EXPECT_TRUE(view_.Following());
+    EXPECT_TRUE(newer.text().isEmpty());
 }
 
 TEST_F(CurrentDataViewTest, ARunBeginningDropsWhatTheOldOneLeftUnshown) {

@@ -4,7 +4,7 @@
 // made on Xvfb at 1366x768 under openbox), the window is restored once it plays and taken from
 // the screen with its frame and title bar.
 // The dialog starts up on that data root as the program does, is restored from its minimised
-// start and gets a selection (the first three categories, the first time stamp, start at
+// start and gets a selection (the first five categories, the first time stamp, start at
 // 08:01:00, speed 2x). COM1 leads to a pseudo-terminal that this program opens and drains
 // itself; once every feed has sent a few records and the line's load shows, the dialog is
 // grabbed with QWidget::grab and exits. With SONDREL_UNATTENDED unset, boxes go to standard
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     if (!dialog.StartUp()) return 1;
     dialog.setWindowState(Qt::WindowNoState);
     dialog.show();
-    for (int i = 0; i < std::min(3, Controls(dialog).categoryList.GetCount()); ++i) {
+    for (int i = 0; i < std::min(5, Controls(dialog).categoryList.GetCount()); ++i) {
         Controls(dialog).categoryList.SetSel(i);
     }
     Controls(dialog).timeStampList.Widget()->setCurrentRow(0);

@@ -423,6 +423,32 @@ TEST_F(SimulationTest, FocusNeverLandsOnAButtonByItselfSoEnterCannotEndARun) {
     EXPECT_TRUE(dialog->Exiting());
 }
 
+// The status line tells the latest thing: where a save went, until a later Save is refused or
+// the run is stopped.
+TEST_F(SimulationTest, TheStatusLineDropsWhatALaterSaveOrStopMadeStale) {
+    AddRawFile("GPS_1.raw", SlowFile("GPS"));
+    auto dialog = StartDialog();
+    const auto status = [&] { return Controls(dialog).lineStatus->text().toStdString(); };
+    const std::string saved = "Selections saved to " + root_.Root();
+
+    Select(*dialog, {"GPS"}, "1");
+    dialog->SaveSelections();
+    EXPECT_EQ(status().rfind(saved, 0), 0U) << status();
+    dialog->SaveSelections();  // refused: the save before deselected every category
+    EXPECT_EQ(DialogBoxes().back().text, kSelectRawFileText);
+    EXPECT_EQ(status(), "");
+
+    // Saved while a run plays, then stopped.
+    Select(*dialog, {"GPS"}, "1");
+    dialog->StartSimulation();
+    ASSERT_TRUE(dialog->PortOpen());
+    Select(*dialog, {"GPS"}, "1");
+    dialog->SaveSelections();
+    EXPECT_EQ(status().rfind(saved, 0), 0U) << status();
+    dialog->StopSimulation();
+    EXPECT_EQ(status(), "");
+}
+
 TEST_F(SimulationTest, CloseBoxRunsExit) {
     AddRawFile("GPS_1.raw", SlowFile("GPS"));
     auto dialog = StartDialog();

@@ -93,10 +93,11 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
     auto dialog = StartDialog();
     std::vector<std::string> labels;
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-        // The port's target, the line's status and load and the position's time show what is,
-        // not a caption.
+        // The port's target, the line's status and load, the position's time and the count of
+        // newer records show what is, not a caption.
         if (label == Controls(dialog).portTarget || label == Controls(dialog).lineStatus ||
-            label == Controls(dialog).lineLoad || label == Controls(dialog).positionLabel) {
+            label == Controls(dialog).lineLoad || label == Controls(dialog).positionLabel ||
+            label->objectName() == "IDC_NEWER_RECORDS") {
             continue;
         }
         labels.push_back(label->text().toStdString());
@@ -106,6 +107,9 @@ TEST_F(StartupTest, ControlTextsAndTabOrder) {
     EXPECT_TRUE(Controls(dialog).lineStatus->text().isEmpty());
     EXPECT_TRUE(Controls(dialog).lineLoad->text().isEmpty());
     EXPECT_TRUE(Controls(dialog).positionLabel->text().isEmpty());
+    const auto* newer = dialog->findChild<const QLabel*>("IDC_NEWER_RECORDS");
+    ASSERT_NE(newer, nullptr);
+    EXPECT_TRUE(newer->text().isEmpty());
     EXPECT_EQ(labels, (std::vector<std::string>{
                           "Select a serial port here :",
                           "RAW Record Category List : (Multiple selections)",

@@ -184,8 +184,9 @@ TEST_F(PositionSliderTest, EachKeySeeksByItsStep) {
         {Qt::Key_PageDown, start + 20s},
         {Qt::Key_Left, start + 10s},
         {Qt::Key_Down, start},
-        {Qt::Key_End, 599s},
-        {Qt::Key_Right, 599s},  // no further on
+        {Qt::Key_End, 539s},     // the run's last minute, not its last record
+        {Qt::Key_PageUp, 599s},  // the end
+        {Qt::Key_Right, 599s},   // no further on
         {Qt::Key_Home, 0s},
         {Qt::Key_Left, 0s},  // no further back
     };

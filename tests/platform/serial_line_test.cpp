@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "tests/support/pseudo_terminal.h"
 
@@ -108,6 +111,9 @@ TEST(SerialLine, RefusalsNameTheFault) {
         {"/nonexistent/ttyX", 9600, ENOENT,
          "cannot open /nonexistent/ttyX: No such file or directory"},
         {"/dev/null", 9600, ENOTTY, "/dev/null is not a terminal"},
+        {"/dev/zero", 9600, ENOTTY, "/dev/zero is not a terminal"},
+        {"/tmp", 9600, ENOTTY, "/tmp is not a character device: a directory"},
+        {"/proc/self/status", 9600, ENOTTY, "/proc/self/status is not a character device: a file"},
         {pty.SlavePath(), 9601, EINVAL,
          "baud rate 9601 is not supported (1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, "
          "115200 or 230400)"},
@@ -120,6 +126,43 @@ TEST(SerialLine, RefusalsNameTheFault) {
     }
     // None of them left the line taken.
     EXPECT_TRUE(SerialLine::Open(pty.SlavePath()));
+}
+
+// The driver list decides by major number and minor range; without it, the well-known majors.
+TEST(TerminalDeviceNumber, ReadsTheKernelsListOfTerminalDrivers) {
+    const std::string drivers =
+        "/dev/tty             /dev/tty        5       0 system:/dev/tty\n"
+        "serial               /dev/ttyS       4      64-95 serial\n"
+        "pty_slave            /dev/pts      136 0-1048575 pty:slave\n"
+        "odd name here        /dev/ttyX     250 3 serial\n"
+        "garbage line\n";
+    const struct {
+        unsigned major, minor;
+        bool listed, wellKnown;
+    } cases[] = {
+        {5, 0, true, true},    {5, 1, false, true},    {4, 64, true, true},
+        {4, 95, true, true},   {4, 96, false, true},   {136, 7, true, true},
+        {250, 3, true, false}, {250, 4, false, false}, {10, 130, false, false},  // watchdog
+        {1, 3, false, false},                                                    // null
+    };
+    for (const auto& c : cases) {
+        const dev_t rdev = ::makedev(c.major, c.minor);
+        EXPECT_EQ(TerminalDeviceNumber(rdev, drivers), c.listed) << c.major << ":" << c.minor;
+        EXPECT_EQ(TerminalDeviceNumber(rdev, std::nullopt), c.wellKnown)
+            << c.major << ":" << c.minor;
+    }
+}
+
+// A FIFO, a path an O_RDWR open would have taken, is refused by what it is.
+TEST(SerialLine, AFifoIsRefusedByWhatItIs) {
+    const std::string fifo = ::testing::TempDir() + "/serial-line-fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto opened = SerialLine::Open(fifo);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.Fault().reason, fifo + " is not a character device: a FIFO");
+    EXPECT_EQ(CheckTerminalPath(fifo)->reason, opened.Fault().reason);
+    ::unlink(fifo.c_str());
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ TEST(TypedPortTest, AnythingElseIsRefusedNamingTheTextAndWhy) {
         {"udp://127.0.0.1:70000", "70000"},
         {"http://example.org:80", "unknown scheme 'http'"},
         {"#!?garbage", "type COMn"},
+        // A path that is there but is no terminal is refused before anything opens it.
+        {"/dev/null", "/dev/null is not a terminal"},
+        {"/dev/zero", "/dev/zero is not a terminal"},
+        {"/tmp", "/tmp is not a character device: a directory"},
     };
     for (const auto& c : cases) {
         const auto read = ReadTypedPort(c.typed);
