@@ -129,7 +129,7 @@ TEST(RoundTrip, WhatIsPlayedIsRecordedWithItsGapsAndPlaysAgainTheSame) {
     }
     EXPECT_GE(onTime * 4, sent.size() * 3) << "ms late, record by record:" << shown;
 
-    // Played again, as the README shows it: the same bytes as the first playing sent.
+    // Played again, as docs/rigs.md shows it: the same bytes as the first playing sent.
     ChildProcess replay({"sh", "-c", R"(exec "$0" "$@" >replayed)", kPlayer, "--once",
                          "--speed=max", "--quiet", "--to", "-", OnlyRawFile(rec).string()},
                         lock, dir.Path().string());

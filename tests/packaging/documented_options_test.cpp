@@ -1,6 +1,6 @@
-// The option lists written for people (manual pages, README, shell completions) name exactly the
-// options each tool's parser knows, so none of them drifts from the programs; the example files
-// installed for the services are read by the real parsers.
+// The option lists written for people (manual pages, the guides in docs/, shell completions) name
+// exactly the options each tool's parser knows, so none of them drifts from the programs; the
+// example files installed for the services are read by the real parsers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,14 +54,15 @@ std::set<std::string> AsSet(const std::vector<std::string>& names) {
 struct Tool {
     std::string name;
     std::set<std::string> known;
-    std::string readmeHeading;
+    std::vector<std::string> guides;  // the pages of docs/ that tell the tool's use
 };
 
 std::vector<Tool> Tools() {
     return {
-        {"sondrel-play", AsSet(play::PlayOptionNames()),
-         "## Playing without a display: `sondrel-play`"},
-        {"sondrel-record", AsSet(cli::RecordOptionNames()), "## Recording: `sondrel-record`"},
+        {"sondrel-play",
+         AsSet(play::PlayOptionNames()),
+         {"docs/sondrel-play.md", "docs/nmea.md", "docs/rigs.md"}},
+        {"sondrel-record", AsSet(cli::RecordOptionNames()), {"docs/recorder.md"}},
     };
 }
 
@@ -83,24 +84,27 @@ TEST(DocumentedOptions, EachCompletionOffersExactlyTheToolsOptions) {
     }
 }
 
-// The README's sections also hold shell examples (mkdir -p, an unknown option's message), so only
-// this way round: every option is there.
-TEST(DocumentedOptions, TheReadmeNamesEveryOptionOfEachTool) {
-    const std::string readme = Source("README.md");
+// The guides also hold shell examples (mkdir -p, an unknown option's message), so only this way
+// round: every option is told there.
+TEST(DocumentedOptions, TheGuidesNameEveryOptionOfEachTool) {
     for (const Tool& tool : Tools()) {
         SCOPED_TRACE(tool.name);
-        const std::string section = Section(readme, tool.readmeHeading, "## ");
-        ASSERT_FALSE(section.empty()) << "no section " << tool.readmeHeading;
-        const std::set<std::string> named = test::OptionsNamedIn(Plain(section));
+        std::string guides;
+        for (const std::string& page : tool.guides) {
+            const std::string text = Source(page);
+            ASSERT_FALSE(text.empty()) << "no page " << page;
+            guides += text;
+        }
+        const std::set<std::string> named = test::OptionsNamedIn(Plain(guides));
         for (const std::string& option : tool.known) {
-            EXPECT_TRUE(named.contains(option)) << option << " is missing from the README";
+            EXPECT_TRUE(named.contains(option)) << option << " is missing from the guides";
         }
     }
 }
 
-TEST(DocumentedOptions, TheDialogsPageNamesEverySettingOfTheReadme) {
-    // The README's configuration table: "| `NAME` | meaning |".
-    const std::string table = Section(Source("README.md"), "## Configuration", "## ");
+TEST(DocumentedOptions, TheDialogsPageNamesEveryDocumentedSetting) {
+    // The configuration table of the recordings' page: "| `NAME` | meaning |".
+    const std::string table = Section(Source("docs/recordings.md"), "## Configuration", "## ");
     std::set<std::string> settings;
     for (std::size_t at = table.find("\n| `"); at != std::string::npos;
          at = table.find("\n| `", at + 1)) {
