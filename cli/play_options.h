@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log_form.h"
 #include "engine/nmea/nmea_options.h"
 #include "session/playback_plan.h"
 
@@ -42,7 +43,9 @@ struct PlayOptions {
     std::optional<std::int64_t> startAtMs;      // --start-at, ms since midnight
     std::optional<std::int32_t> pollSeconds;    // --poll; 0: the recorded times
     bool once = false;
-    nmea::NmeaOptions nmea;  // --retime, --only, --drop
+    nmea::NmeaOptions nmea;               // --retime, --only, --drop, --strip-tags
+    std::optional<LogForm> format;        // --format; none: auto, each file's own form
+    std::optional<std::string> category;  // --category: the name of every log feed
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -11,6 +11,8 @@ PlanRead MakePlayPlan(const PlayOptions& options, const SiteSettings& settings) 
     request.startAtMs = options.startAtMs;
     request.once = options.once;
     request.nmea = options.nmea;
+    request.format = options.format;
+    request.category = options.category;
     if (options.launchArgument) return PlanLaunch(*options.launchArgument, settings, request);
     return PlanPaths(options.files, request);
 }

@@ -9,10 +9,10 @@
 
 #include "engine/feed_chain.h"
 #include "engine/feed_status_writer.h"
+#include "engine/log_record_reader.h"
 #include "engine/nmea/record_treatment.h"
 #include "engine/pacing.h"
 #include "engine/pausable_wait.h"
-#include "engine/raw_record_reader.h"
 #include "engine/record_urgency.h"
 #include "engine/start_point.h"
 
@@ -524,7 +524,7 @@ class FeedPlayback {
     FeedStatusWriter& status_;
     LineLoad& load_;
     PlaybackClock::Seat& seat_;
-    RawRecordReader reader_;
+    LogRecordReader reader_;  // RAW files and the logs of other tools alike
     RecordPacer pacer_;
     DueTimeSchedule schedule_;  // under a poll interval
     // Under recorded pacing, the playback clock's position at which the last record was due.

@@ -12,9 +12,6 @@
 namespace sondrel {
 namespace {
 
-// One read takes at most this many characters; a longer line continues as a record of its own.
-constexpr std::size_t kPieceLength = 254;
-
 // Days in the year before the first day of each month; index 0 stands for a missing month.
 constexpr std::array<std::int32_t, 13> kDaysInYear = {0,   0,   31,  59,  90,  120, 151,
                                                       181, 212, 243, 273, 304, 334};
@@ -35,7 +32,8 @@ std::int32_t DayOfYear(std::int32_t year, std::int32_t month, std::int32_t day) 
 RawRecordReader::RawRecordReader() = default;
 RawRecordReader::~RawRecordReader() = default;
 
-RawFileOpen RawRecordReader::Open(const std::string& path) {
+RawFileOpen OpenRecordFile(const std::string& path, std::unique_ptr<RawTextStream>& file_,
+                           std::uint64_t& size_) {
     file_.reset();
     if (path.empty()) return RawFileOpen::kCannotOpen;
 
@@ -62,11 +60,18 @@ RawFileOpen RawRecordReader::Open(const std::string& path) {
     return RawFileOpen::kOpened;
 }
 
+RawFileOpen RawRecordReader::Open(const std::string& path) {
+    return OpenRecordFile(path, file_, size_);
+}
+
 std::optional<RawRecord> RawRecordReader::Next() {
     if (!file_) return std::nullopt;
     std::string line;
-    if (!file_->ReadPiece(kPieceLength, line)) return std::nullopt;
+    if (!file_->ReadPiece(kRawPieceLength, line)) return std::nullopt;
+    return ReadRawPiece(std::move(line), time_);
+}
 
+RawRecord ReadRawPiece(std::string line, RecordTime& time_) {
     const std::string_view text(line);
     ScanFields(text.substr(0, kRecordDateLength),
                {{2, &time_.month}, {2, &time_.day}, {4, &time_.year}}, "//");

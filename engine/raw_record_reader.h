@@ -47,6 +47,18 @@ enum class RawFileOpen {
 // outside 0-12 (a malformed line) counts as month 0, the days before it as none.
 std::int32_t DayOfYear(std::int32_t year, std::int32_t month, std::int32_t day);
 
+// One read takes at most this many characters; a longer line continues as a record of its own.
+inline constexpr std::size_t kRawPieceLength = 254;
+
+// Opens `path` as a record file (a regular file, read in text mode): kOpened with `file` and
+// `size` set, or why not.
+RawFileOpen OpenRecordFile(const std::string& path, std::unique_ptr<RawTextStream>& file,
+                           std::uint64_t& size);
+
+// The record one piece of a RAW file holds: `time` takes what the stamp's scans reach and keeps
+// the rest from the record before.
+RawRecord ReadRawPiece(std::string piece, RecordTime& time);
+
 class RawRecordReader {
   public:
     RawRecordReader();

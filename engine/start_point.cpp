@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "engine/log_record_reader.h"
+
 namespace sondrel {
 namespace {
 
@@ -12,7 +14,7 @@ std::optional<StartPoint> FindFirst(const RawFileIndex& files,
                                     const std::function<bool(const RecordTime&)>& reached) {
     // One reader for the whole chain: a line too short to carry a time keeps the fields of the
     // line before it, across files too, as it will when the records are played.
-    RawRecordReader reader;
+    LogRecordReader reader;
     for (const std::int32_t key : chainKeys) {
         const auto name = files.find(key);
         if (name == files.end()) return std::nullopt;
@@ -31,7 +33,7 @@ std::optional<ChainSpan> FileSpan(const RawFileIndex& files, std::int32_t key,
                                   const std::string& dataDirectory) {
     const auto name = files.find(key);
     if (name == files.end()) return std::nullopt;
-    RawRecordReader reader;
+    LogRecordReader reader;
     if (reader.Open(dataDirectory + name->second) != RawFileOpen::kOpened) return std::nullopt;
     std::optional<ChainSpan> span;
     while (auto record = reader.Next()) {
