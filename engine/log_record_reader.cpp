@@ -168,11 +168,11 @@ void LogRecordReader::FindFirstDate() {
     for (const Early& early : early_) {
         if (!early.clock || !early.clock->timeOfDayUs) continue;
         const std::int64_t timeOfDay = *early.clock->timeOfDayUs;
+        if (previous && timeOfDay + kHalfDayUs < *previous) ++crossed;
         if (early.clock->dayNumber) {
             firstDay = *early.clock->dayNumber - crossed;
             break;
         }
-        if (previous && timeOfDay + kHalfDayUs < *previous) ++crossed;
         previous = timeOfDay;
     }
     counts_.undated = !firstDay;
