@@ -48,7 +48,7 @@ RawFileOpen LogRecordReader::Open(const std::string& path) {
     std::string piece;
     std::string line;
     while (nonBlank < kFormSampleLines && file_->ReadPiece(kRawPieceLength, piece)) {
-        earlyPieces_.push_back(piece);
+        earlyPieces_.emplace_back(piece, file_->Consumed());
         line += piece;
         if (!line.empty() && line.back() != '\n') continue;
         if (!IsBlank(line)) ++nonBlank;
@@ -63,6 +63,7 @@ RawFileOpen LogRecordReader::Open(const std::string& path) {
 void LogRecordReader::Close() {
     file_.reset();
     size_ = 0;
+    position_ = 0;
     form_ = LogForm::kRaw;
     counts_ = {};
     earlyPieces_.clear();
@@ -81,11 +82,14 @@ void LogRecordReader::Close() {
 
 bool LogRecordReader::NextPiece(std::string& piece) {
     if (!earlyPieces_.empty()) {
-        piece = std::move(earlyPieces_.front());
+        piece = std::move(earlyPieces_.front().first);
+        position_ = earlyPieces_.front().second;
         earlyPieces_.pop_front();
         return true;
     }
-    return file_ && file_->ReadPiece(kRawPieceLength, piece);
+    if (!file_ || !file_->ReadPiece(kRawPieceLength, piece)) return false;
+    position_ = file_->Consumed();
+    return true;
 }
 
 bool LogRecordReader::NextLine(std::string& line) {

@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/log_form.h"
@@ -77,7 +78,9 @@ class LogRecordReader {
     std::optional<RawRecord> Next();
     void Close();
 
-    std::uint64_t Position() const { return file_ ? file_->Consumed() : 0; }
+    // The bytes of the pieces handed on so far (those read ahead to find the form not counted);
+    // for a log form, of the lines read, some of which may wait for a later time.
+    std::uint64_t Position() const { return file_ ? position_ : 0; }
     std::uint64_t Size() const { return file_ ? size_ : 0; }
 
     // The open file's form, and what its reading found so far.
@@ -111,7 +114,9 @@ class LogRecordReader {
     std::uint64_t size_ = 0;
     LogForm form_ = LogForm::kRaw;
     LogLineCounts counts_;
-    std::deque<std::string> earlyPieces_;  // read to find the form, not yet taken
+    // Read to find the form, not yet taken, each with the bytes consumed after it.
+    std::deque<std::pair<std::string, std::uint64_t>> earlyPieces_;
+    std::uint64_t position_ = 0;
     RecordTime rawTime_;                   // a RAW file's fields carried over
     bool ended_ = false;
 
