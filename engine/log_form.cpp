@@ -13,6 +13,9 @@ constexpr std::int64_t kDayUs = 86400 * kSecondUs;
 // A "c:" value of this many digits or more counts milliseconds: as seconds it would lie past
 // the year 5000, as milliseconds it is any time after 1973.
 constexpr std::size_t kMillisecondDigits = 12;
+// The longest "c:" value in milliseconds: fourteen digits reach the year 5138, as eleven
+// digits of seconds do.
+constexpr std::size_t kLongestMilliseconds = 14;
 // The longest whole-seconds part a Unix stamp may have (year 5138 and beyond are no stamps).
 constexpr std::size_t kLongestUnixSeconds = 11;
 
@@ -291,7 +294,7 @@ std::optional<std::int64_t> TagBlockTimeUs(std::string_view line) {
             const std::string_view value = field.substr(2);
             std::size_t at = 0;
             std::size_t count = 0;
-            const auto whole = DigitRun(value, at, 16, count);
+            const auto whole = DigitRun(value, at, kLongestMilliseconds, count);
             if (!whole) return std::nullopt;
             if (count >= kMillisecondDigits) {
                 return at == value.size() ? std::optional(*whole * 1000) : std::nullopt;

@@ -8,7 +8,8 @@
 //     one blank, then the payload;
 //   - tagged: NMEA 4.10 tag blocks ("\s:RX1,c:1639526400*5B\!AIVDM,...") whose "c:" field is the
 //     Unix time of reception. A value of twelve digits or more is in milliseconds (as seconds it
-//     would lie past the year 5000), a shorter one in seconds, a fraction allowed;
+//     would lie past the year 5000), a shorter one in seconds, a fraction allowed; a value of
+//     more than fourteen digits is no time;
 //   - plain NMEA 0183: sentences alone, the times taken from the sentences themselves.
 // The form of a file is found from its first lines, never from its name (DetectLogForm).
 //
