@@ -223,6 +223,7 @@ class FeedPlayback {
 
         bool firstOfFile = true;
         while (auto record = reader_.Next()) {
+            TellLineNotOfForm();
             if (skip > 0) {  // before the start time: neither paced, sent nor shown
                 --skip;
                 continue;
@@ -422,6 +423,14 @@ class FeedPlayback {
         context_.events.BadChecksumFound(fileName_, payload);
     }
 
+    // The feed's first line that is not of its log's form is told, once.
+    void TellLineNotOfForm() {
+        const std::uint64_t line = reader_.Counts().firstNotOfForm;
+        if (line == 0 || notOfFormTold_) return;
+        notOfFormTold_ = true;
+        context_.events.LineNotOfFormFound(fileName_, LogFormName(reader_.Form()), line);
+    }
+
     // A re-timed record held well past `foreseen` (a pause) is re-timed for now.
     void RetimeIfHeld(const RawRecord& record, nmea::TreatedRecord& treated,
                       Clock::time_point foreseen) {
@@ -525,6 +534,7 @@ class FeedPlayback {
     LineLoad& load_;
     PlaybackClock::Seat& seat_;
     LogRecordReader reader_;  // RAW files and the logs of other tools alike
+    bool notOfFormTold_ = false;
     RecordPacer pacer_;
     DueTimeSchedule schedule_;  // under a poll interval
     // Under recorded pacing, the playback clock's position at which the last record was due.

@@ -245,6 +245,23 @@ TEST_F(LogPlayTest, AnImportedLogPlaysTheSameLinesAtTheSameTimes) {
     }
 }
 
+TEST_F(LogPlayTest, ALineNotOfTheLogsFormIsSentAndTheFirstIsNamed) {
+    const std::string log = Write("stamped.log",
+                                  "2026-01-15T08:00:00Z $GPGGA,1\n"
+                                  "no stamp here\n"
+                                  "2026-01-15T08:00:00.1Z $GPGGA,2\n"
+                                  "nor here\n");
+    const std::string out = dir_.Root() + "out";
+    ChildProcess player({"/bin/bash", "-c", "exec \"$0\" \"$@\" >\"" + out + "\"", kPlayer,
+                         "--once", "--quiet", "--to", "-", log},
+                        {}, dir_.Root());
+    ASSERT_EQ(player.WaitForExit(kRunLimit), std::optional<int>(0)) << player.Errors();
+    EXPECT_EQ(ReadFile(out), "$GPGGA,1\nno stamp here\n$GPGGA,2\nnor here\n");
+    EXPECT_EQ(player.Errors(), "sondrel-play: " + log +
+                                   ":2: not a line of the stamped form, sent with the time of the "
+                                   "lines around it (later ones are not told)\n");
+}
+
 TEST_F(LogPlayTest, WhatCannotBeImportedIsRefusedNamingIt) {
     const std::string data = dir_.Root() + "data/";
     fs::create_directory(data);
