@@ -50,7 +50,7 @@ RawFileOpen LogRecordReader::Open(const std::string& path) {
     while (nonBlank < kFormSampleLines && file_->ReadPiece(kRawPieceLength, piece)) {
         earlyPieces_.emplace_back(piece, file_->Consumed());
         line += piece;
-        if (!line.empty() && line.back() != '\n') continue;
+        if (!piece.empty() && piece.back() != '\n') continue;
         if (!IsBlank(line)) ++nonBlank;
         lines.push_back(std::move(line));
         line.clear();
@@ -97,7 +97,8 @@ bool LogRecordReader::NextLine(std::string& line) {
     std::string piece;
     while (NextPiece(piece)) {
         line += piece;
-        if (line.back() == '\n') return true;
+        // An empty piece began with a zero byte and was read on to its line's end.
+        if (piece.empty() || piece.back() == '\n') return true;
     }
     return !line.empty();
 }

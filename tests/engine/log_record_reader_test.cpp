@@ -73,6 +73,13 @@ std::vector<LogCase> Cases() {
           {"2026-01-15 08:00:01.000", "bad line\n"},
           {"2026-01-15 08:00:02.000", "c\n"}},
          {2, 1, 2, 0, false}},
+        {"stamped: a line begun by a zero byte is a line of its own, sent empty",
+         std::string("2026-01-15T08:00:00Z a\n\0junk\n2026-01-15T08:00:01Z b\n", 52),
+         LogForm::kStamped,
+         {{"2026-01-15 08:00:00.000", "a\n"},
+          {"2026-01-15 08:00:00.000", ""},
+          {"2026-01-15 08:00:01.000", "b\n"}},
+         {1, 2, 1, 0, false}},
         {"tagged: the whole line, c: in seconds or milliseconds, a group's later line",
          "\\s:RX1,c:1768464000*00\\!AIVDM,1,1,,A,x,0*00\n"
          "\\c:1768464000500*00\\!AIVDM,2,1,3,A,y,0*00\n"
