@@ -117,7 +117,7 @@ class LogRecordReader {
     // Read to find the form, not yet taken, each with the bytes consumed after it.
     std::deque<std::pair<std::string, std::uint64_t>> earlyPieces_;
     std::uint64_t position_ = 0;
-    RecordTime rawTime_;                   // a RAW file's fields carried over
+    RecordTime rawTime_;  // a RAW file's fields carried over
     bool ended_ = false;
 
     std::deque<RawRecord> ready_;
