@@ -17,6 +17,13 @@ void PlayEvents::BadChecksumFound(const std::string& fileName, std::string_view 
     messages_.Post(std::string(kProgramName) + ": " + BadChecksumText(fileName, record));
 }
 
+void PlayEvents::LineNotOfFormFound(const std::string& fileName, std::string_view form,
+                                    std::uint64_t line) {
+    messages_.Post(std::string(kProgramName) + ": " + fileName + ":" + std::to_string(line) +
+                   ": not a line of the " + std::string(form) +
+                   " form, sent with the time of the lines around it (later ones are not told)");
+}
+
 void PlayEvents::StartTimeNotReached(const std::string& category, std::int64_t startAtMs) {
     messages_.Post(std::string(kProgramName) + ": " + StartNotReachedText({category}, startAtMs));
 }

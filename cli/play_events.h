@@ -26,6 +26,8 @@ class PlayEvents : public SessionEvents {
     void RecordsSent(const std::vector<std::string_view>&) override {}
     void FileProblemFound(FileProblem problem, const std::string& fileName) override;
     void BadChecksumFound(const std::string& fileName, std::string_view record) override;
+    void LineNotOfFormFound(const std::string& fileName, std::string_view form,
+                            std::uint64_t line) override;
     // A line on standard error; the feed plays from its beginning.
     void StartTimeNotReached(const std::string& category, std::int64_t startAtMs) override;
     void FeedEnded() override { wakeup_.Notify(); }

@@ -101,11 +101,25 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
                                            value, fault);
         if (!filter) return std::string(name) + ": " + fault;
         options.settings.nmea.filter = *filter;
+    } else if (name == "--format") {
+        if (value == "auto") {
+            options.format.reset();
+        } else if (const auto form = LogFormNamed(value)) {
+            options.format = form;
+        } else {
+            return "--format: " + quoted() + " is no form (auto, raw, stamped, tagged or nmea)";
+        }
+    } else if (name == "--category") {
+        if (value.empty() || value.find_first_of("=/:@ ") != std::string_view::npos) {
+            return "--category: " + quoted() + " is no category name (no blank, =, /, : or @)";
+        }
+        options.category = std::string(value);
     }
     return {};
 }
 
-constexpr const char* kValued[] = {"--to", "--speed", "--start-at", "--poll", "--only", "--drop"};
+constexpr const char* kValued[] = {"--to",   "--speed", "--start-at", "--poll",
+                                   "--only", "--drop",  "--format",   "--category"};
 constexpr const char* kRig = "--rig";
 constexpr const char* kOperandsKey = "operands";
 
@@ -115,6 +129,7 @@ void AddPlayOptions(cli::CommandLine& line) {
     line.AddValued(kRig, cli::CommandLine::Repeats::kRefused);
     line.AddFlag("--once");
     line.AddFlag("--retime");
+    line.AddFlag("--strip-tags");
     line.AddFlag("--quiet,-q");
     line.AddOperands();
 }
@@ -281,6 +296,7 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
     }
     options.settings.once = line.Given("--once");
     options.settings.nmea.retime = line.Given("--retime");
+    options.settings.nmea.stripTags = line.Given("--strip-tags");
     options.quiet = line.Given("--quiet");
     for (const LineRoute& route : options.routes) {
         if (const auto origin = origins.routes.find(RouteText(route));
@@ -320,9 +336,9 @@ std::vector<std::string> PlayOptionNames() {
 
 std::string PlayUsage() {
     return R"(Usage: sondrel-play [OPTION]... LAUNCH-ARGUMENT
-       sondrel-play [OPTION]... FILE.raw...
-Plays recorded instrument data (RAW files) at the recorded pace onto a serial port, a network
-output or standard output, without a display.
+       sondrel-play [OPTION]... FILE...
+Plays recorded instrument data (RAW files, and NMEA logs of other tools) at the recorded pace
+onto a serial port, a network output or standard output, without a display.
 
 What to play:
   LAUNCH-ARGUMENT    a selection exactly as Sondrel takes it, e.g. COM3@,5,GYRO_T0115.raw,
@@ -330,8 +346,15 @@ What to play:
                      $ZYLSHIP/SondrelData/ by Sondrel's rules, with ZYL40.CFG read from
                      /etc/sondrel/, else from beside the executable, else from /; a saved
                      batch line runs as written
-  FILE.raw...        RAW files: each file is one feed, played and looped on its own (a file
-                     whose name holds "@" is given as ./NAME)
+  FILE...            RAW files or logs: each file is one feed, played and looped on its own (a
+                     file whose name holds "@" is given as ./NAME)
+  --format=FORM      auto (each file's first lines tell), raw, stamped (an ISO 8601 or Unix
+                     time, a blank, the line), tagged (NMEA 4.10 tag blocks with c:) or nmea
+                     (plain NMEA 0183, timed by its RMC, GGA, GLL, GNS, ZDA, GBS and GST); a
+                     file whose first lines are of another form is refused
+  --category=NAME    the category of every log feed, as --to CATEGORY= names it (default: the
+                     talkers of its sentences, e.g. GP, or GP+AIS; AIS for AIVDM/AIVDO)
+  --strip-tags       send tagged lines without their tag block
 
 Options:
   --to ADDRESS       where the records go: a port (COM1, COM2, ..., through SONDREL_COMn),

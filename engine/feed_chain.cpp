@@ -29,9 +29,10 @@ ChainStart StartAt(const FeedChain& chain, const std::optional<StartPoint>& poin
     if (!point) return {};
     const auto link = static_cast<std::size_t>(
         std::find(chain.keys.begin(), chain.keys.end(), point->key) - chain.keys.begin());
-    if (point->problem) return ChainStart{link, 0, {}, 0, std::nullopt, true};
-    return ChainStart{link, point->offset, point->time, point->fileSize, RecordedMs(point->time),
-                      false};
+    if (point->problem) return ChainStart{link, 0, {}, 0, std::nullopt, true, {}};
+    return ChainStart{
+        link,  point->offset,     point->time, point->fileSize, RecordedMs(point->time),
+        false, point->recordIndex};
 }
 
 }  // namespace

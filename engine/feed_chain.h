@@ -39,6 +39,9 @@ struct ChainStart {
     // The search met a file that is empty or cannot be opened before it found a record: the
     // chain begins at that file, which tells its own problem when it is played.
     bool fileProblem = false;
+    // The file is a log of another tool: the records before the one begun with, read past
+    // (`offset` then only shows the place).
+    std::optional<std::uint64_t> recordIndex;
 };
 
 // Where the first pass of `chain` begins: at the first record at or after `startAtMs` (a time

@@ -38,6 +38,15 @@ class PlaybackEvents {
         (void)fileName;
         (void)record;
     }
+    // A line of the log `fileName` (number `line`, from 1) is not of the log's form `form`
+    // ("stamped", "tagged", "nmea"): it is sent with the time the log reader gave it. Told for a
+    // feed's first such line only.
+    virtual void LineNotOfFormFound(const std::string& fileName, std::string_view form,
+                                    std::uint64_t line) {
+        (void)fileName;
+        (void)form;
+        (void)line;
+    }
     // The run starts at the time of day `startAtMs` (milliseconds), and no record of the
     // feed's chain `category` is recorded at or after it: the feed plays from its beginning.
     // Told once, before the feed's first record.

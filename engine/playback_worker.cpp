@@ -9,10 +9,10 @@
 
 #include "engine/feed_chain.h"
 #include "engine/feed_status_writer.h"
+#include "engine/log_record_reader.h"
 #include "engine/nmea/record_treatment.h"
 #include "engine/pacing.h"
 #include "engine/pausable_wait.h"
-#include "engine/raw_record_reader.h"
 #include "engine/record_urgency.h"
 #include "engine/start_point.h"
 
@@ -232,9 +232,14 @@ class FeedPlayback {
             return Step::kEnded;
         }
         status_.Opened(reader_.Size());
-        // The records before the one found are neither read, paced, sent nor shown.
+        // The records before the one found are neither paced, sent nor shown. A RAW file goes
+        // to the record's offset; a log of another tool is read past them, since its records'
+        // times are worked out from the lines before them.
+        std::uint64_t skip = 0;
         if (from != nullptr) {
-            if (!reader_.SeekTo(from->offset, from->time)) {
+            if (from->recordIndex) {
+                skip = *from->recordIndex;
+            } else if (!reader_.SeekTo(from->offset, from->time)) {
                 reader_.Close();
                 return Step::kGoOn;
             }
@@ -243,6 +248,11 @@ class FeedPlayback {
 
         bool firstOfFile = true;
         while (auto record = reader_.Next()) {
+            TellLineNotOfForm();
+            if (skip > 0) {  // a log's records before the one found: neither paced, sent nor shown
+                --skip;
+                continue;
+            }
             const Step step = PlayRecord(*record, firstOfFile);
             if (step != Step::kGoOn) {
                 batch_.Clear();
@@ -476,6 +486,14 @@ class FeedPlayback {
         context_.events.BadChecksumFound(fileName_, payload);
     }
 
+    // The feed's first line that is not of its log's form is told, once.
+    void TellLineNotOfForm() {
+        const std::uint64_t line = reader_.Counts().firstNotOfForm;
+        if (line == 0 || notOfFormTold_) return;
+        notOfFormTold_ = true;
+        context_.events.LineNotOfFormFound(fileName_, LogFormName(reader_.Form()), line);
+    }
+
     // A re-timed record held well past `foreseen` (a pause) is re-timed for now.
     void RetimeIfHeld(const RawRecord& record, nmea::TreatedRecord& treated,
                       Clock::time_point foreseen) {
@@ -578,7 +596,8 @@ class FeedPlayback {
     FeedStatusWriter& status_;
     LineLoad& load_;
     PlaybackClock::Seat& seat_;
-    RawRecordReader reader_;
+    LogRecordReader reader_;  // RAW files and the logs of other tools alike
+    bool notOfFormTold_ = false;
     RecordPacer pacer_;
     DueTimeSchedule schedule_;  // under a poll interval
     // Under recorded pacing, the playback clock's position at which the last record was due.

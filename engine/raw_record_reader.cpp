@@ -12,9 +12,6 @@
 namespace sondrel {
 namespace {
 
-// One read takes at most this many characters; a longer line continues as a record of its own.
-constexpr std::size_t kPieceLength = 254;
-
 // Days in the year before the first day of each month; index 0 stands for a missing month.
 constexpr std::array<std::int32_t, 13> kDaysInYear = {0,   0,   31,  59,  90,  120, 151,
                                                       181, 212, 243, 273, 304, 334};
@@ -75,23 +72,31 @@ bool ScanRecordTime(std::string_view text, RecordTime& time) {
     return scanned == 4;
 }
 
+RawFileOpen OpenRecordFile(const std::string& path, std::unique_ptr<RawTextStream>& file,
+                           std::uint64_t& size) {
+    file.reset();
+    UniqueFd opened;
+    const RawFileOpen result = OpenRawFile(path, opened, size);
+    if (result == RawFileOpen::kOpened) file = std::make_unique<RawTextStream>(std::move(opened));
+    return result;
+}
+
 RawFileOpen RawRecordReader::Open(const std::string& path) {
-    file_.reset();
-    UniqueFd file;
-    const RawFileOpen opened = OpenRawFile(path, file, size_);
-    if (opened == RawFileOpen::kOpened) file_ = std::make_unique<RawTextStream>(std::move(file));
-    return opened;
+    return OpenRecordFile(path, file_, size_);
 }
 
 std::optional<RawRecord> RawRecordReader::Next() {
     if (!file_) return std::nullopt;
     std::string line;
-    if (!file_->ReadPiece(kPieceLength, line)) return std::nullopt;
+    if (!file_->ReadPiece(kRawPieceLength, line)) return std::nullopt;
+    return ReadRawPiece(std::move(line), time_);
+}
 
-    ScanRecordTime(line, time_);
+RawRecord ReadRawPiece(std::string line, RecordTime& time) {
+    ScanRecordTime(line, time);
 
     line.erase(0, kRecordLineColumn);
-    return RawRecord{time_, std::move(line)};
+    return RawRecord{time, std::move(line)};
 }
 
 bool RawRecordReader::SeekTo(std::uint64_t offset, const RecordTime& carried) {

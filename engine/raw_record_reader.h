@@ -57,6 +57,18 @@ RawFileOpen OpenRawFile(const std::string& path, UniqueFd& file, std::uint64_t& 
 // fields of the time of day were read.
 bool ScanRecordTime(std::string_view text, RecordTime& time);
 
+// One read takes at most this many characters; a longer line continues as a record of its own.
+inline constexpr std::size_t kRawPieceLength = 254;
+
+// Opens `path` as a record file (a regular file, read in text mode): kOpened with `file` and
+// `size` set, or why not.
+RawFileOpen OpenRecordFile(const std::string& path, std::unique_ptr<RawTextStream>& file,
+                           std::uint64_t& size);
+
+// The record one piece of a RAW file holds: `time` takes what the stamp's scans reach and keeps
+// the rest from the record before.
+RawRecord ReadRawPiece(std::string piece, RecordTime& time);
+
 class RawRecordReader {
   public:
     RawRecordReader();

@@ -2,27 +2,96 @@
 
 #include <chrono>
 
+#include "engine/log_record_reader.h"
 #include "engine/record_search.h"
 
 namespace sondrel {
 namespace {
 
-// The first record of the chain that `find` finds in a file, file by file.
-template <typename Find>
+// Whether the file at `path` is a log of another tool, as the worker's reader tells it from its
+// first lines; `reader` is left open on it when it is. False when it is RAW or cannot be opened
+// (the RAW search then tells why).
+bool OpensAsLog(LogRecordReader& reader, const std::string& path) {
+    if (path.empty() || reader.Open(path) != RawFileOpen::kOpened) return false;
+    if (reader.Form() != LogForm::kRaw) return true;
+    reader.Close();
+    return false;
+}
+
+// A log read through from its start: the first record for which `reached` holds, with the
+// number of records before it.
+template <typename Reached>
+std::optional<StartPoint> FindInLog(LogRecordReader& reader, std::int32_t key,
+                                    const Reached& reached) {
+    std::uint64_t index = 0;
+    std::uint64_t before = reader.Position();
+    while (auto record = reader.Next()) {
+        if (reached(record->time)) {
+            return StartPoint{key, before, record->time, reader.Size(), {}, index};
+        }
+        ++index;
+        before = reader.Position();
+    }
+    return std::nullopt;
+}
+
+// The first record of the chain that `find` finds in a RAW file, or `reached` holds for in a
+// log, file by file.
+template <typename Find, typename Reached>
 std::optional<StartPoint> FindFirst(const RawFileIndex& files,
                                     const std::vector<std::int32_t>& chainKeys,
-                                    const std::string& dataDirectory, const Find& find) {
+                                    const std::string& dataDirectory, const Find& find,
+                                    const Reached& reached) {
     for (const std::int32_t key : chainKeys) {
         const auto name = files.find(key);
+        const std::string path = name == files.end() ? std::string() : dataDirectory + name->second;
+        if (LogRecordReader log; OpensAsLog(log, path)) {
+            if (auto found = FindInLog(log, key, reached)) return found;
+            continue;
+        }
         RawFileSearch search;
-        const RawFileOpen opened =
-            search.Open(name == files.end() ? std::string() : dataDirectory + name->second);
-        if (opened != RawFileOpen::kOpened) return StartPoint{key, 0, {}, 0, opened};
+        const RawFileOpen opened = search.Open(path);
+        if (opened != RawFileOpen::kOpened) return StartPoint{key, 0, {}, 0, opened, {}};
         if (const auto found = find(search)) {
-            return StartPoint{key, found->offset, found->time, search.Size(), {}};
+            return StartPoint{key, found->offset, found->time, search.Size(), {}, {}};
         }
     }
     return std::nullopt;
+}
+
+// The recorded moments of a log's first and last record, read through; nothing when it has
+// none.
+std::optional<ChainSpan> LogSpan(LogRecordReader& reader) {
+    std::optional<ChainSpan> span;
+    while (auto record = reader.Next()) {
+        const std::int64_t ms = RecordedMs(record->time);
+        if (!span) span = ChainSpan{ms, ms};
+        span->lastMs = ms;
+    }
+    return span;
+}
+
+// The recorded moment of the first (or last) record of one file of the chain.
+std::optional<std::int64_t> EndMs(const RawFileIndex& files, std::int32_t key,
+                                  const std::string& dataDirectory, bool last) {
+    const auto name = files.find(key);
+    if (name == files.end()) return std::nullopt;
+    const std::string path = dataDirectory + name->second;
+    if (LogRecordReader log; OpensAsLog(log, path)) {
+        if (!last) {
+            const auto first = log.Next();
+            if (!first) return std::nullopt;
+            return RecordedMs(first->time);
+        }
+        const auto span = LogSpan(log);
+        if (!span) return std::nullopt;
+        return span->lastMs;
+    }
+    RawFileSearch search;
+    if (search.Open(path) != RawFileOpen::kOpened) return std::nullopt;
+    const auto found = last ? search.Last() : search.First();
+    if (!found) return std::nullopt;
+    return RecordedMs(found->time);
 }
 
 }  // namespace
@@ -45,34 +114,30 @@ std::optional<StartPoint> FindStartPoint(const RawFileIndex& files,
                                          const std::vector<std::int32_t>& chainKeys,
                                          const std::string& dataDirectory,
                                          std::int64_t timeOfDayMs) {
-    return FindFirst(files, chainKeys, dataDirectory,
-                     [&](RawFileSearch& search) { return search.AtOrAfterTimeOfDay(timeOfDayMs); });
+    return FindFirst(
+        files, chainKeys, dataDirectory,
+        [&](RawFileSearch& search) { return search.AtOrAfterTimeOfDay(timeOfDayMs); },
+        [&](const RecordTime& time) { return TimeOfDayMs(time) >= timeOfDayMs; });
 }
 
 std::optional<StartPoint> FindRecordedPoint(const RawFileIndex& files,
                                             const std::vector<std::int32_t>& chainKeys,
                                             const std::string& dataDirectory,
                                             std::int64_t recordedMs) {
-    return FindFirst(files, chainKeys, dataDirectory,
-                     [&](RawFileSearch& search) { return search.AtOrAfter(recordedMs); });
+    return FindFirst(
+        files, chainKeys, dataDirectory,
+        [&](RawFileSearch& search) { return search.AtOrAfter(recordedMs); },
+        [&](const RecordTime& time) { return RecordedMs(time) >= recordedMs; });
 }
 
 std::optional<ChainSpan> ReadChainSpan(const RawFileIndex& files,
                                        const std::vector<std::int32_t>& chainKeys,
                                        const std::string& dataDirectory) {
     if (chainKeys.empty()) return std::nullopt;
-    const auto search = [&](std::int32_t key, RawFileSearch& into) {
-        const auto name = files.find(key);
-        return name != files.end() &&
-               into.Open(dataDirectory + name->second) == RawFileOpen::kOpened;
-    };
-    RawFileSearch first;
-    RawFileSearch last;
-    if (!search(chainKeys.front(), first) || !search(chainKeys.back(), last)) return std::nullopt;
-    const auto firstRecord = first.First();
-    const auto lastRecord = last.Last();
-    if (!firstRecord || !lastRecord) return std::nullopt;
-    return ChainSpan{RecordedMs(firstRecord->time), RecordedMs(lastRecord->time)};
+    const auto firstMs = EndMs(files, chainKeys.front(), dataDirectory, false);
+    const auto lastMs = EndMs(files, chainKeys.back(), dataDirectory, true);
+    if (!firstMs || !lastMs) return std::nullopt;
+    return ChainSpan{*firstMs, *lastMs};
 }
 
 }  // namespace sondrel

@@ -4,7 +4,9 @@
 // The feed skips the records recorded before that time: in its first file, and on through its
 // chain when the first file ends earlier. It begins at the first record at or after it. A chain
 // with no such record begins at its start. Each file is searched by a few small reads
-// (engine/record_search.h), never read whole unless its times go backwards.
+// (engine/record_search.h), never read whole unless its times go backwards. A log of another
+// tool (a file whose first lines are not RAW, engine/log_form.h) is read through from its start
+// by the log reader, as it will be played: its records' times depend on the lines before them.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,9 @@ struct StartPoint {
     std::uint64_t fileSize = 0;  // of that file
     // The search stopped at this file: it is empty or cannot be opened (no record found).
     std::optional<RawFileOpen> problem;
+    // A log of another tool (engine/log_form.h): how many records come before the one begun
+    // with. Such a file is searched by reading it through, and played by reading past them.
+    std::optional<std::uint64_t> recordIndex;
 };
 
 // Searches the chain that begins at `startKey` (the files `chainKeys` lists, in order, each at
@@ -59,7 +64,8 @@ struct ChainSpan {
 };
 
 // Reads the first record of the chain's first file (from its start) and the last of its last
-// file (from its end); nothing when either cannot be read or has no record.
+// file (from its end; a log's by reading it through); nothing when either cannot be read or has
+// no record.
 std::optional<ChainSpan> ReadChainSpan(const RawFileIndex& files,
                                        const std::vector<std::int32_t>& chainKeys,
                                        const std::string& dataDirectory);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <set>
 
+#include "engine/log_sample.h"
 #include "engine/raw_file_name.h"
 #include "platform/failure.h"
 #include "platform/text.h"
@@ -296,8 +297,24 @@ PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
 
 PlanRead PlanPaths(const std::vector<std::string>& paths, const PlayRequest& request) {
     PlanRead read;
+    std::vector<LogSample> samples;
     for (const std::string& path : paths) {
-        if (const auto fault = RawFileFault(path)) read.refusals.push_back(path + ": " + *fault);
+        if (const auto fault = RawFileFault(path)) {
+            read.refusals.push_back(path + ": " + *fault);
+            continue;
+        }
+        const auto sample = SampleLog(path);
+        if (!sample) {
+            read.refusals.push_back(path + ": " + ErrnoText(errno));
+        } else if (sample->binary) {
+            read.refusals.push_back(path + ": a binary file, not a log or RAW recording");
+        } else if (request.format && *request.format != sample->form) {
+            read.refusals.push_back(path + ": its first lines are " +
+                                    std::string(LogFormName(sample->form)) + ", not " +
+                                    std::string(LogFormName(*request.format)));
+        } else {
+            samples.push_back(*sample);
+        }
     }
     if (!read.refusals.empty()) return read;
 
@@ -309,11 +326,20 @@ PlanRead PlanPaths(const std::vector<std::string>& paths, const PlayRequest& req
     // as one chain.
     std::int32_t key = 0;
     std::vector<std::string> names;  // each file's category, as routes name it
-    for (const std::string& path : paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         plan.files->emplace(key, path);
         plan.feeds.push_back({std::string(ChainPrefix(path)), key, {}});
         const std::string_view base = std::string_view(path).substr(path.rfind('/') + 1);
-        names.emplace_back(SplitRawFileName(base).category);
+        if (samples[i].form == LogForm::kRaw) {
+            names.emplace_back(SplitRawFileName(base).category);
+        } else if (request.category) {
+            names.push_back(*request.category);
+        } else if (!samples[i].category.empty()) {
+            names.push_back(samples[i].category);
+        } else {
+            names.emplace_back(SplitRawFileName(base).category);
+        }
         key += 2;
     }
     if (auto refusal = TakeRoutes(plan, names, request.routes)) {

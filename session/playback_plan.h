@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log_form.h"
 #include "engine/nmea/nmea_options.h"
 #include "engine/raw_file_index.h"
 #include "engine/run_settings.h"
@@ -158,6 +159,10 @@ struct PlayRequest {
     RunSettings settings;  // taken into the plan as they are
     // settings.pollSeconds was given; otherwise a launch argument's poll interval counts.
     bool pollGiven = false;
+    // File paths only: the form every file must have (none: each its own, engine/log_form.h),
+    // and the category every log feed is named by (none: the talkers of its sentences).
+    std::optional<LogForm> format;
+    std::optional<std::string> category;
 };
 
 // A launch argument played without a dialog: the catalogue of the data directory, the look-up
@@ -177,7 +182,10 @@ std::vector<std::string> FeedOutputs(const PlaybackPlan& plan, const PlannedFeed
 // has its output.
 std::vector<std::string> PlanLines(const PlaybackPlan& plan);
 
-// RAW file paths, each one feed; every path that cannot be played is refused, naming it.
+// RAW files or logs (engine/log_form.h), each path one feed; every path that cannot be played is
+// refused, naming it: one that is no text, or whose first lines are not of the form asked for.
+// A RAW file's category is its name's; a log's, `request.category`, else the talkers of its
+// first sentences ("GP", "GP+AIS"), else its name's.
 PlanRead PlanPaths(const std::vector<std::string>& paths, const PlayRequest& request);
 
 // Why `path` cannot be played ("No such file or directory", "not a regular file", "empty

@@ -19,7 +19,7 @@ namespace sondrel::nmea {
 struct TreatedRecord {
     bool passes = true;        // false: the filter drops it
     bool badChecksum = false;  // a sentence whose checksum does not match
-    // The record re-timed; none: it goes as recorded.
+    // The record re-timed or stripped of its tag block; none: it goes as recorded.
     std::optional<std::string> retimed;
 };
 
@@ -40,6 +40,11 @@ class RecordTreatment {
                                       Moment leaves);
 
   private:
+    // `rewritten` (the `sentence` part of `record` re-timed) with the record's tag block before
+    // it, unless the tag blocks are stripped.
+    std::string Tagged(std::string_view record, std::string_view sentence,
+                       std::string rewritten) const;
+
     NmeaOptions options_;
     Retimer retimer_;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/start_point.h"
 #include "tests/engine/worker_harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace sondrel {
 namespace {
@@ -121,6 +122,64 @@ TEST(StartTime, PlayingOnceEndsAfterOnePass) {
         EXPECT_EQ(playback.Status().state, FeedState::kEnded);
         EXPECT_EQ(playback.Status().endReason, "played once");
     }
+}
+
+// A plain NMEA log: two fixes a second apart, two AIS lines spread between them (08:00:00.333
+// and .666), undated (1970-01-01).
+const std::string kLogFix0 = "$GPGGA,080000.00,5130,N\n";
+const std::string kLogAis0 = "!AIVDM,1,1,,A,x,0\n";
+const std::string kLogAis1 = "!AIVDM,1,1,,A,y,0\n";
+const std::string kLogFix1 = "$GPGGA,080001.00,5130,N\n";
+const std::string kLog = kLogFix0 + kLogAis0 + kLogAis1 + kLogFix1;
+
+// A log is not bisected: its search reads it as the worker plays it, so a line whose time comes
+// from the lines around it is found, and the worker reads past exactly the records before it.
+TEST(StartTime, ALogBeginsAtTheRecordItsReadingTimes) {
+    const struct {
+        const char* what;
+        std::int64_t startAt;
+        Payloads sent;
+    } cases[] = {
+        {"at the first fix", At(8, 0, 0), {kLogFix0, kLogAis0, kLogAis1, kLogFix1, kLogFix0}},
+        {"between the AIS lines", At(8, 0, 0, 500), {kLogAis1, kLogFix1, kLogFix0}},
+        {"at the last fix", At(8, 0, 1), {kLogFix1, kLogFix0, kLogAis0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WorkerHarness playback(static_cast<int>(c.sent.size()));
+        playback.AddFile(0, "LOG_1.nmea", kLog);
+        playback.SetStartAt(c.startAt);
+        playback.Play(0);
+        EXPECT_EQ(playback.Events().Sent(), c.sent);
+        EXPECT_EQ(playback.Status().records, c.sent.size());
+    }
+}
+
+// The search's answer for a log: the record's index and time; a chain's span from a log's first
+// and last record, as its reading times them (the AIS line after the last fix takes its time).
+TEST(StartTime, ALogIsSearchedAndSpannedByItsReading) {
+    test::TempDir dir;
+    dir.Write("LOG_1.nmea", kLog + "!AIVDM,1,1,,A,z,0\n");
+    dir.Write("RAW_1.raw", test::RawRecord(0, "a") + test::RawRecord(2000, "b"));
+    const RawFileIndex files = {{0, "LOG_1.nmea"}, {1, "RAW_1.raw"}};
+
+    const auto point = FindRecordedPoint(files, {0}, dir.Root(), At(8, 0, 0, 400));
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->recordIndex, std::optional<std::uint64_t>(2));
+    EXPECT_EQ(TimeOfDayMs(point->time), At(8, 0, 0, 666));
+
+    const auto raw = FindRecordedPoint(files, {1}, dir.Root(), 1);
+    ASSERT_TRUE(raw);
+    EXPECT_FALSE(raw->recordIndex);  // a RAW file is reached by its offset
+
+    const auto logSpan = ReadChainSpan(files, {0}, dir.Root());
+    ASSERT_TRUE(logSpan);
+    EXPECT_EQ(logSpan->firstMs, At(8, 0, 0));
+    EXPECT_EQ(logSpan->lastMs, At(8, 0, 1));
+    const auto mixed = ReadChainSpan(files, {0, 1}, dir.Root());
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->firstMs, At(8, 0, 0));
+    EXPECT_EQ(mixed->lastMs % kDayMs, At(10, 0, 2));  // the RAW file's last, from its end
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ std::vector<Tool> Tools() {
     return {
         {"sondrel-play",
          AsSet(play::PlayOptionNames()),
-         {"docs/sondrel-play.md", "docs/nmea.md", "docs/rigs.md"}},
+         {"docs/sondrel-play.md", "docs/nmea.md", "docs/rigs.md", "docs/logs.md"}},
         {"sondrel-record", AsSet(cli::RecordOptionNames()), {"docs/recorder.md"}},
     };
 }
