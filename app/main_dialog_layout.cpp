@@ -285,10 +285,12 @@ void MainDialog::LayOut(const Widgets& w) {
     }
     w.category->setMinimumHeight(units.Down(72));
     w.timeStamp->setMinimumHeight(units.Down(40));
-    // Three records at the least; five feeds whole at the least.
+    // One record at the least, so that the window can still be made smaller than its first size
+    // on a 768-line screen; five feeds whole at the least.
     w.currentData->setMinimumHeight(
-        std::max(3 * (QFontMetrics(font()).height() + 2) + 2 * w.currentData->frameWidth(),
-                 w.currentData->minimumSizeHint().height()));
+        2 * w.currentData->frameWidth() +
+        std::max(QFontMetrics(font()).height() + 2,
+                 w.currentData->verticalScrollBar()->minimumSizeHint().height()));
     feedTable_->setMinimumHeight(RowsHigh(*feedTable_, kMaxSimulationFiles));
     portTarget_->setMinimumWidth(units.Across(100));
     speedCombo_->setMinimumWidth(units.Across(44));

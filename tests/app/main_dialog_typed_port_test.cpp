@@ -148,22 +148,31 @@ TEST_F(TypedPortTest, TextThatNamesNoLineIsRefusedNamingIt) {
 }
 
 // A typed path that does not open fails like a port of the list: its box, then idle, and the
-// status line says why.
+// status line says why. One that is there but is no terminal is refused as the text is typed,
+// before anything opens it.
 TEST_F(TypedPortTest, ATypedPathThatDoesNotOpenSaysWhy) {
     const std::string missing = root_.Root() + "no-such-device";
     const std::string notATerminal = root_.Root() + "SondrelData/GPS_1.raw";
-    for (const std::string& path : {missing, notATerminal}) {
-        SCOPED_TRACE(path);
+    const struct {
+        std::string path;
+        std::string arrow;
+        std::string why;  // what the status line begins with after "Not started: "
+    } cases[] = {
+        {missing, kArrow + missing, missing + ": "},
+        {notATerminal, "not a port", "'" + notATerminal + "' is not a port: " + notATerminal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         boxes_->Clear();
-        Type(path);
-        EXPECT_EQ(Arrow(), kArrow + path);
+        Type(c.path);
+        EXPECT_EQ(Arrow(), c.arrow);
         Controls(dialog_).startButton->click();
         const auto shown = DialogBoxes();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, "Error open the serial port." + path);
+        EXPECT_EQ(shown[0].text, "Error open the serial port." + c.path);
         EXPECT_TRUE(Idle());
-        EXPECT_EQ(Status().rfind("Not started: " + path + ": ", 0), 0u) << Status();
-        EXPECT_GT(Status().size(), ("Not started: " + path + ": ").size());
+        EXPECT_EQ(Status().rfind("Not started: " + c.why, 0), 0u) << Status();
+        EXPECT_GT(Status().size(), ("Not started: " + c.why).size());
     }
 }
 
