@@ -37,8 +37,12 @@ TEST_F(LayoutTest, ResizesAndFitsASmallScreen) {
     for (const QWidget* child : dialog->findChildren<QWidget*>()) {
         if (!child->isVisibleTo(dialog.get()) || child->parentWidget() != dialog.get()) continue;
         EXPECT_TRUE(dialog->rect().contains(Place(child))) << child->objectName().toStdString();
-        EXPECT_GE(child->height(), child->minimumSizeHint().height())
-            << child->objectName().toStdString();
+        // The least height the layout gives a control: the one the dialog set, else its own
+        // hint (as Qt's layouts take them). The current-data list is set to one record, so
+        // that it gives up its room first.
+        const int least =
+            child->minimumHeight() > 0 ? child->minimumHeight() : child->minimumSizeHint().height();
+        EXPECT_GE(child->height(), least) << child->objectName().toStdString();
     }
     dialog->resize(dialog->sizeHint());
     const QRect smallData = Place(currentData);
