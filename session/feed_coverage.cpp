@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/raw_record_reader.h"
+#include "engine/log_record_reader.h"
 #include "engine/start_point.h"
 
 namespace sondrel {
@@ -39,7 +39,7 @@ void CoverageScanner::ScanChain(std::size_t lane) {
         lanes_[lane].spans = spans;
         lanes_[lane].complete = complete;
     };
-    RawRecordReader reader;
+    LogRecordReader reader;  // as the worker reads: a file of a log form too
     for (const std::string& path : chains_[lane]) {
         if (reader.Open(path) != RawFileOpen::kOpened) continue;
         std::uint64_t read = 0;
