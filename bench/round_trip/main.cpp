@@ -5,7 +5,7 @@
 //
 // Writes a RAW file of N records at gaps of 15 to 200 ms (the same pseudo-random gaps every
 // run), joins two pseudo-terminals with socat as a serial cable, starts sondrel-record on one end
-// and plays the file into the other with sondrel-play --once, as the round trip in docs/rigs.md does.
+// and plays the file into the other with sondrel-play --once, as docs/rigs.md's round trip does.
 // Each recorded gap (one record's stamp less the one before) is compared with the gap in the
 // file; prints the worst error, the median and the 90th percentile of the errors, and each
 // round. Goal: the worst error over the gaps <= 3 ms on a quiet machine. The error holds the
