@@ -401,10 +401,10 @@ void PlaybackClock::Seat::Stand(Recorded position) {
             clock.standings_[index_].at = position;
             return;
         }
-        const std::optional<Recorded> before = clock.SlowestLocked();
+        // A held feed waits for the slowest of the others, which need not be the slowest of
+        // all (that may be the held feed itself): any move may let it go on, so it looks again.
+        wake = clock.standings_[index_].at != position;
         clock.standings_[index_].at = position;
-        // Only a move of the slowest feed lets another go on.
-        wake = clock.SlowestLocked() != before;
         if (wake) clock.Changed();
     }
     if (wake) clock_->changed_.notify_all();
