@@ -12,9 +12,9 @@
 namespace sondrel {
 namespace {
 
-const char* const kHeaders[StatusView::kColumnCount] = {"Feed",  "File",     "Recorded", "Records",
-                                                        "Bytes", "Bad sums", "Filtered", "Lateness",
-                                                        "State", "Position"};
+const char* const kHeaders[StatusView::kColumnCount] = {
+    "Feed",     "File",    "Recorded", "Records", "Bytes",   "Bad sums",
+    "Filtered", "Dropped", "Lateness", "State",   "Position"};
 const char* const kTips[StatusView::kColumnCount] = {
     "The feed's category",
     "The file playing now",
@@ -24,6 +24,7 @@ const char* const kTips[StatusView::kColumnCount] = {
     "NMEA sentences whose checksum did not match (sent as recorded; the first is named in the "
     "status line)",
     "Records the sentence filter left out (each keeps its moment)",
+    "Records the line could not take within its backlog of 10 s and dropped, oldest first",
     "How late the last record left / the worst so far",
     "Playing, waiting for its next record, paused, or ended and why",
     "How far into its file the feed has read"};
@@ -31,7 +32,7 @@ const char* const kTips[StatusView::kColumnCount] = {
 bool IsNumber(int column) {
     return column == StatusView::kRecordsColumn || column == StatusView::kBytesColumn ||
            column == StatusView::kBadChecksumsColumn || column == StatusView::kFilteredColumn ||
-           column == StatusView::kLatenessColumn;
+           column == StatusView::kDroppedColumn || column == StatusView::kLatenessColumn;
 }
 
 }  // namespace
@@ -96,6 +97,7 @@ void StatusView::Show(const SessionStatus& status, std::chrono::steady_clock::ti
         SetText(row, kBytesColumn, std::to_string(feed.bytes));
         SetText(row, kBadChecksumsColumn, std::to_string(feed.badChecksums));
         SetText(row, kFilteredColumn, std::to_string(feed.filtered));
+        SetText(row, kDroppedColumn, std::to_string(feed.DroppedByLines()));
         SetText(row, kLatenessColumn, LatenessText(feed));
         SetText(row, kStateColumn, FeedStateText(feed, status.paused, now));
         if (auto* bar = qobject_cast<QProgressBar*>(table_.cellWidget(row, kPositionColumn))) {
@@ -116,6 +118,9 @@ void StatusView::ShowCountColumns(const std::vector<FeedStatus>& feeds) {
     };
     table_.setColumnHidden(kBadChecksumsColumn, !any(&FeedStatus::badChecksums));
     table_.setColumnHidden(kFilteredColumn, !any(&FeedStatus::filtered));
+    table_.setColumnHidden(kDroppedColumn, std::ranges::none_of(feeds, [](const FeedStatus& feed) {
+                               return feed.DroppedByLines() > 0;
+                           }));
 }
 
 void StatusView::SetRowCount(int rows) {

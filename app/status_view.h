@@ -35,6 +35,7 @@ class StatusView : public QObject {
         kBytesColumn,
         kBadChecksumsColumn,  // NMEA sentences whose checksum did not match (sent as recorded)
         kFilteredColumn,      // records the sentence filter left out
+        kDroppedColumn,       // records the lines dropped beyond their backlog
         kLatenessColumn,      // last / worst
         kStateColumn,
         kPositionColumn,  // a progress bar: the place within the file

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -34,6 +35,31 @@ std::optional<std::int32_t> ParseSeconds(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+// A line's backlog: seconds with at most three decimals (0.1 to 3600), as milliseconds.
+std::optional<std::chrono::milliseconds> ParseBacklog(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digitsOnly = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.empty() || whole.size() > 4 || !digitsOnly(whole) || fraction.size() > 3 ||
+        !digitsOnly(fraction) || (point != std::string_view::npos && fraction.empty())) {
+        return std::nullopt;
+    }
+    std::int64_t ms = 0;
+    for (const char digit : whole) ms = ms * 10 + (digit - '0');
+    ms *= 1000;
+    std::int64_t scale = 100;
+    for (const char digit : fraction) {
+        ms += (digit - '0') * scale;
+        scale /= 10;
+    }
+    if (ms < 100 || ms > 3'600'000) return std::nullopt;
+    return std::chrono::milliseconds(ms);
 }
 
 // "GPS=udp://..." -> the category; none for an address or path as it stands.
@@ -93,6 +119,11 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
         if (!seconds) return "--poll: " + quoted() + " is no number of whole seconds";
         options.settings.pollSeconds = *seconds;
         options.pollGiven = true;
+    } else if (name == "--line-backlog") {
+        const auto backlog = ParseBacklog(value);
+        if (!backlog)
+            return "--line-backlog: " + quoted() + " is no number of seconds (0.1 to 3600)";
+        options.settings.lineBacklog = *backlog;
     } else if (name == "--only" || name == "--drop") {
         std::string fault;
         const auto filter =
@@ -118,7 +149,7 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
     return {};
 }
 
-constexpr const char* kValued[] = {"--to",   "--speed", "--start-at", "--poll",
+constexpr const char* kValued[] = {"--to",   "--speed", "--start-at", "--poll",    "--line-backlog",
                                    "--only", "--drop",  "--format",   "--category"};
 constexpr const char* kRig = "--rig";
 constexpr const char* kOperandsKey = "operands";
@@ -376,6 +407,11 @@ Options:
                      a feed with no such record plays from its beginning, and says so
   --poll=SECONDS     send one record every SECONDS instead of at the recorded pace (0: the
                      recorded pace; overrides the launch argument's poll interval)
+  --line-backlog=SECONDS
+                     how far behind the run's clock a line that cannot keep up (a full or
+                     stalled reader, a slow serial port) may fall before it drops its oldest
+                     records, for that line only (default 10; 0.1 to 3600); the feeds and the
+                     other lines never wait for it
   --once             play each feed once, then end (status 0 once every feed has played)
   --retime           NMEA 0183 sentences read as now: the UTC time of RMC, GGA, GLL, GNS,
                      ZDA, GBS, GST and GRS and the date of RMC and ZDA are moved so that the
@@ -408,7 +444,10 @@ there are any), one per line and feed when there are several lines; otherwise th
 every few seconds. A feed's first sentence whose checksum does not match is named in a line of
 its own (it is sent as recorded; later ones are only counted). Each write (one record; at max
 speed up to 64 KiB of one feed's whole records) is made under its line's lock, shared with
-every copy of Sondrel on the machine; with one line, under the machine-wide lock as well.
+every copy of Sondrel on the machine; with one line, under the machine-wide lock as well. A
+line that takes no records for a second is named ("GPS \u2192 /dev/ttyUSB0: the line takes no
+records, 1.0 s behind"), records it drops are counted in its feeds' lines and told when dropping
+begins and once a minute while it lasts, and "taking records again" follows when it has caught up.
 
 SIGINT, SIGTERM or SIGHUP ends playback at once, never within a record (a service re-reads
 its rig file when restarted, not on SIGHUP). A reader of standard output that goes away (such

@@ -99,14 +99,28 @@ std::string FormatClockStatus(const SessionStatus& status) {
 std::vector<std::string> ProgressRows(const SessionStatus& status) {
     std::vector<std::string> rows;
     if (status.lines.size() <= 1 || status.feedLines.size() != status.feeds.size()) {
-        for (const FeedStatus& feed : status.feeds) rows.push_back(FormatFeedProgress(feed));
+        for (const FeedStatus& feed : status.feeds) {
+            std::string row = FormatFeedProgress(feed);
+            if (const std::uint64_t dropped = feed.DroppedByLines(); dropped > 0) {
+                row += "  dropped " + std::to_string(dropped);
+            }
+            rows.push_back(std::move(row));
+        }
         return rows;
     }
     for (std::size_t line = 0; line < status.lines.size(); ++line) {
         for (std::size_t feed = 0; feed < status.feeds.size(); ++feed) {
             const auto& lines = status.feedLines[feed];
             if (std::find(lines.begin(), lines.end(), line) == lines.end()) continue;
-            rows.push_back(status.lines[line] + "  " + FormatFeedProgress(status.feeds[feed]));
+            const FeedStatus& shown = status.feeds[feed];
+            std::string row = status.lines[line] + "  " + FormatFeedProgress(shown);
+            // What this line dropped of the feed: the feed's lines are counted one by one.
+            const auto of =
+                static_cast<std::size_t>(std::ranges::find(lines, line) - lines.begin());
+            if (of < shown.droppedOnLine.size() && shown.droppedOnLine[of] > 0) {
+                row += "  dropped " + std::to_string(shown.droppedOnLine[of]);
+            }
+            rows.push_back(std::move(row));
         }
     }
     return rows;

@@ -18,7 +18,8 @@ namespace sondrel::play {
 // and how late the last one left (and the latest so far), NMEA sentences whose checksum did not
 // match and records the sentence filter left out (when there are any), then its state when it is
 // not playing:
-// "GYRO_T0115.raw  01/15/2024 10:15:02.120  1234 records  late 0.3 ms (worst 2.1 ms)".
+// "GYRO_T0115.raw  01/15/2024 10:15:02.120  1234 records  late 0.3 ms (worst 2.1 ms)". ProgressRows
+// adds "  dropped N" when its line dropped records it could not take in time.
 std::string FormatFeedProgress(const FeedStatus& feed);
 
 // The rows to show: one per feed with one line, else one per line and feed, grouped by line, each

@@ -40,6 +40,16 @@ struct FeedStatus {
     std::uint64_t size = 0;                       // of `file`
     std::uint64_t filtered = 0;      // records the run's sentence filter kept off the wire
     std::uint64_t badChecksums = 0;  // NMEA sentences whose checksum did not match (sent)
+    // Records each of the feed's lines dropped because it could not keep up (its backlog ran
+    // over), in the order of the feed's lines; empty while none has.
+    std::vector<std::uint64_t> droppedOnLine;
+
+    // The records its lines dropped, all lines together.
+    std::uint64_t DroppedByLines() const {
+        std::uint64_t total = 0;
+        for (const std::uint64_t dropped : droppedOnLine) total += dropped;
+        return total;
+    }
 };
 
 // One slot per worker of a run.

@@ -27,6 +27,18 @@ PlaybackRun::PlaybackRun(std::vector<PlaybackLine> lines, PlaybackContext contex
     : lines_(std::move(lines)), context_(context), load_(context_.clock.Now()) {
     // The run's recorded time begins now, for every feed alike.
     context_.playbackClock.Restart(context_.clock.Now());
+    for (PlaybackLine& line : lines_) {
+        if (!line.output) {
+            writers_.push_back(nullptr);
+            continue;
+        }
+        line.output->SetBacklog(context_.settings.lineBacklog);
+        std::vector<WriteLock*> locks = line.locks;
+        if (locks.empty()) locks.push_back(&context_.writeLock);
+        writers_.push_back(std::make_unique<LineWriter>(
+            *line.output, std::move(locks), line.events.get(), context_.clock,
+            context_.playbackClock, stop_, context_.settings.lineBacklog));
+    }
 }
 
 std::optional<double> PlaybackRun::Capacity() const {
@@ -70,9 +82,7 @@ void PlaybackRun::StartWorkerLocked(const Feed& feed, PlaybackClock::Seat seat) 
     std::vector<LineTarget> targets;
     for (const std::size_t index : feed.lines) {
         if (index >= lines_.size()) continue;
-        const PlaybackLine& line = lines_[index];
-        targets.push_back({line.output.get(), line.locks});
-        if (targets.back().locks.empty()) targets.back().locks.push_back(&context_.writeLock);
+        targets.push_back({lines_[index].output.get(), writers_[index].get()});
     }
     FeedStatusBoard::Slot& status = board_.Add();
     // Counted before the thread exists, so its own decrement can never come first; a thread
@@ -91,6 +101,11 @@ void PlaybackRun::StartWorkerLocked(const Feed& feed, PlaybackClock::Seat seat) 
                 }
             } ended{running_, context_.events};
             RunPlaybackWorker(startKey, context_, targets, stop_, status, load_, std::move(seat));
+            // What the feed handed its lines leaves before it reads as ended (a run played
+            // once ends with its last record on the wire), unless the run stops first.
+            for (const LineTarget& target : targets) {
+                if (target.writer != nullptr) target.writer->Drain();
+            }
         });
     } catch (...) {
         running_.fetch_sub(1);
@@ -105,7 +120,11 @@ void PlaybackRun::StartWorkerLocked(const Feed& feed, PlaybackClock::Seat seat) 
 void PlaybackRun::Stop() {
     stop_.Raise();
     context_.playbackClock.WakeAll();  // a paused worker looks at its stop signal again
-    // Close wakes a send held up by flow control and returns once nothing uses the line.
+    // The writers let go of what they hold; Close wakes a send held up by flow control and
+    // returns once nothing uses the line.
+    for (auto& writer : writers_) {
+        if (writer) writer->Stop();
+    }
     for (PlaybackLine& line : lines_) {
         if (line.output) line.output->Close();
     }
@@ -119,6 +138,12 @@ void PlaybackRun::Join() {
     }
     for (auto& worker : workers) {
         if (worker.joinable()) worker.join();
+    }
+    // A writer's thread ends at Stop; until then it may still have records to write.
+    if (stop_.Raised()) {
+        for (auto& writer : writers_) {
+            if (writer) writer->Join();
+        }
     }
 }
 

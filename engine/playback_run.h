@@ -17,6 +17,7 @@
 
 #include "engine/feed_status.h"
 #include "engine/line_load.h"
+#include "engine/line_writer.h"
 #include "engine/outputs/output.h"
 #include "engine/playback_context.h"
 #include "engine/playback_line.h"
@@ -79,6 +80,9 @@ class PlaybackRun {
     std::vector<PlaybackLine> lines_;
     PlaybackContext context_;
     StopSignal stop_;
+    // One per line with an output, in the order of lines_ (null for a line without one); gone
+    // before the outputs they write to.
+    std::vector<std::unique_ptr<LineWriter>> writers_;
     FeedStatusBoard board_;
     LineLoad load_;
     std::atomic<int> running_{0};

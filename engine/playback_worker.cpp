@@ -40,52 +40,32 @@ struct Payload {
 
 struct Sent {
     SendResult result;
-    Clock::time_point began;  // when the record began to leave (the lock held)
+    Clock::time_point began;  // when the record began to leave, or was queued for its line
     bool sought = false;      // not sent: the run was sought after the record's moment
 };
 
-// The run as a feed last found it: a send checks under its write lock that no seek has come
-// since, so the check and the write are one step against a seek.
-struct SeenGathering {
-    const PlaybackClock& clock;
-    std::uint64_t gathering;
-    bool Current() const { return clock.Gathering() == gathering; }
-};
-
-// One payload to one line under the line's locks (shared with every copy of the program), held
-// for this send only.
-Sent GuardedSend(const LineTarget& line, PacingClock& clock, const Payload& payload,
-                 const StopSignal& stop, bool keepsMoment, const SeenGathering& seen) {
-    std::vector<WriteLock::Hold> holds;
-    for (WriteLock* lock : line.locks) {
-        auto hold = lock->TakeUnlessStopped(stop, keepsMoment);
-        if (!hold) return {SendResult::kStopped, {}};
-        holds.push_back(std::move(*hold));
-    }
-    if (!seen.Current()) return {SendResult::kLineDown, {}, true};
-    const Clock::time_point began = clock.Now();
-    return {payload.ends ? line.output->SendJoined(payload.bytes, *payload.ends, stop)
-                         : line.output->Send(payload.bytes, stop),
-            began};
-}
-
-// One payload to every line of a feed, one after the other: stopped when any send was, sought
-// when the run was sought before it went out, sent when any line took it (`began` of the first
-// that did), dropped otherwise.
-Sent SendToLines(const std::vector<LineTarget>& lines, PacingClock& clock, const Payload& payload,
-                 const StopSignal& stop, bool keepsMoment, const SeenGathering& seen) {
+// One payload handed to every line of a feed (engine/line_writer.h): stopped when any line is,
+// sought when the run was sought before it went out, sent when any line took or queued it
+// (`began` of the first that did), dropped otherwise.
+Sent HandToLines(const std::vector<LineTarget>& lines, LineWriter::Record record) {
     std::optional<Sent> first;
-    Sent dropped{SendResult::kLineDown, {}};
-    for (const LineTarget& line : lines) {
-        const Sent sent = GuardedSend(line, clock, payload, stop, keepsMoment, seen);
-        if (sent.result == SendResult::kStopped || sent.sought) return sent;
-        if (sent.result == SendResult::kSent) {
-            if (!first) first = sent;
-        } else {
-            dropped = sent;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        record.lineOfFeed = i;
+        const LineWriter::Handed handed = lines[i].writer->Take(record);
+        switch (handed.result) {
+            case LineWriter::Handed::Result::kStopped:
+                return {SendResult::kStopped, {}};
+            case LineWriter::Handed::Result::kSought:
+                return {SendResult::kLineDown, {}, true};
+            case LineWriter::Handed::Result::kWritten:
+            case LineWriter::Handed::Result::kQueued:
+                if (!first) first = Sent{SendResult::kSent, handed.began};
+                break;
+            case LineWriter::Handed::Result::kLineDown:
+                break;
         }
     }
-    return first ? *first : dropped;
+    return first ? *first : Sent{SendResult::kLineDown, {}};
 }
 
 // How a step of a feed's way ended.
@@ -110,11 +90,13 @@ struct Moment {
 class FeedPlayback {
   public:
     FeedPlayback(const PlaybackContext& context, const std::vector<LineTarget>& lines,
-                 const StopSignal& stop, FeedStatusWriter& status, LineLoad& load,
-                 PlaybackClock::Seat& seat)
+                 const StopSignal& stop, FeedStatusBoard::Slot& slot, FeedStatusWriter& status,
+                 LineLoad& load, PlaybackClock::Seat& seat, std::string category)
         : context_(context),
           lines_(lines),
           stop_(stop),
+          slot_(slot),
+          category_(std::move(category)),
           status_(status),
           load_(load),
           seat_(seat),
@@ -445,8 +427,17 @@ class FeedPlayback {
     // `position`) to the feed's lines and counts it where it left.
     Delivered Deliver(const Payload& payload, std::size_t records, const RecordTime& last,
                       std::uint64_t position, Clock::time_point due, bool keepsMoment) {
-        const Sent sent = SendToLines(lines_, context_.clock, payload, stop_, keepsMoment,
-                                      {context_.playbackClock, gathering_});
+        LineWriter::Record handed;
+        handed.bytes = payload.bytes;
+        handed.ends = payload.ends;
+        handed.records = records;
+        handed.due = due;
+        handed.paced = !JoinsRecords();
+        handed.keepsMoment = keepsMoment;
+        handed.gathering = gathering_;
+        handed.feed = &slot_;
+        handed.category = &category_;
+        const Sent sent = HandToLines(lines_, handed);
         urgency_.Left();
         if (sent.result == SendResult::kStopped) {
             End("stopped");
@@ -593,6 +584,8 @@ class FeedPlayback {
     const PlaybackContext& context_;
     const std::vector<LineTarget>& lines_;  // each with an output
     const StopSignal& stop_;
+    FeedStatusBoard::Slot& slot_;  // what the lines count their drops against
+    const std::string category_;
     FeedStatusWriter& status_;
     LineLoad& load_;
     PlaybackClock::Seat& seat_;
@@ -639,12 +632,12 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context,
                        FeedStatusBoard::Slot& slot, LineLoad& load, PlaybackClock::Seat seat) {
     std::vector<LineTarget> writable;
     for (const LineTarget& line : lines) {
-        if (line.output != nullptr) writable.push_back(line);
+        if (line.output != nullptr && line.writer != nullptr) writable.push_back(line);
     }
     FeedStatusWriter status(slot);
     const FeedChain chain = ChainFrom(context.files, startKey);
     status.Category(chain.category);
-    FeedPlayback(context, writable, stop, status, load, seat).Play(chain);
+    FeedPlayback(context, writable, stop, slot, status, load, seat, chain.category).Play(chain);
 }
 
 }  // namespace sondrel

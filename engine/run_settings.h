@@ -4,6 +4,7 @@
 // added here, and reaches every driver and the run alike.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -25,6 +26,9 @@ struct RunSettings {
     // Re-timing of the NMEA sentences and the sentence filter (engine/nmea/record_treatment.h);
     // by default every record goes as recorded.
     nmea::NmeaOptions nmea;
+    // How much a line that cannot keep up keeps waiting, measured on the records' moments,
+    // before it drops its oldest (engine/line_writer.h).
+    std::chrono::milliseconds lineBacklog{10'000};
 
     friend bool operator==(const RunSettings&, const RunSettings&) = default;
 };

@@ -28,6 +28,23 @@ class PlaybackSession::RunLine : public LineEvents {
     void ClientDropped(const std::string& who, const std::string& why) override {
         session_.Diagnose(name_ + " dropped client " + who + ": " + why);
     }
+    void Behind(const std::string& category, std::chrono::milliseconds behind) override {
+        // Tenths of a second: "1.0 s behind".
+        const auto tenths = (behind.count() + 50) / 100;
+        Tell(true, category + " \u2192 " + name_ + ": the line takes no records, " +
+                       std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+                       " s behind");
+    }
+    void Dropping(std::uint64_t dropped) override {
+        Tell(true, name_ + ": the line cannot keep up, " + std::to_string(dropped) +
+                       (dropped == 1 ? " record" : " records") + " dropped so far");
+    }
+    void TakingAgain(std::uint64_t dropped) override {
+        Tell(false, name_ + ": taking records again" +
+                        (dropped == 0 ? std::string()
+                                      : ", " + std::to_string(dropped) +
+                                            (dropped == 1 ? " record" : " records") + " dropped"));
+    }
 
   private:
     void Tell(bool lost, const std::string& text) {

@@ -12,7 +12,9 @@
 // line are a whole record.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,19 @@ enum class SendResult {
     kSent,      // handed whole to the line (or, for a listening port, to every client)
     kLineDown,  // the line is down: this record is dropped, not kept; the schedule goes on
     kStopped,   // `stop` is raised or the output is closed: nothing more will be sent
+    kBusy,      // TrySend only: the line cannot take all of it now (see Attempt)
+};
+
+// What a send that never waits came to (Output::TrySend).
+struct Attempt {
+    SendResult result = SendResult::kBusy;
+    // kBusy: how many bytes of the payload the line took, and whether the output keeps the rest
+    // of the payload and writes it before anything else (FinishHeld). A byte stream that took
+    // part of a record keeps the rest, so the far end never sees a record broken in two; an
+    // output whose unit is the record (UDP) took whole records, and what it did not take is the
+    // caller's to send again.
+    std::size_t taken = 0;
+    bool restHeld = false;
 };
 
 class Output {
@@ -48,6 +63,27 @@ class Output {
         static_cast<void>(ends);
         return Send(joined, stop);
     }
+
+    // Sends one record (no `ends`) or several joined, as far as the line takes them without
+    // waiting: a line's writer tries this first, so a line that keeps up costs its feed one
+    // write and no hand-over to another thread. The default takes nothing, so every record goes
+    // through the writer's own thread and Send.
+    virtual Attempt TrySend(std::string_view joined, const std::vector<std::size_t>* ends) {
+        static_cast<void>(joined);
+        static_cast<void>(ends);
+        return {};
+    }
+    // Writes the rest TrySend kept (Attempt::restHeld), waiting for the line as Send does; kSent
+    // when nothing is kept.
+    virtual SendResult FinishHeld(const StopSignal& stop) {
+        static_cast<void>(stop);
+        return SendResult::kSent;
+    }
+
+    // How long a record may wait for a reader the output serves itself (a listening port's
+    // client) before that reader is dropped; set by the run before its first send. The default
+    // serves no reader of its own.
+    virtual void SetBacklog(std::chrono::milliseconds backlog) { static_cast<void>(backlog); }
 
     // Wakes every send, ends the background threads and releases the line. Idempotent; safe
     // from any thread except from inside a LineEvents call. Returns once nothing uses the line.
@@ -84,6 +120,17 @@ class LineEvents {
         static_cast<void>(who);
         static_cast<void>(why);
     }
+    // Told by the line's writer (engine/line_writer.h), from a feed's thread or its own: the line
+    // has taken nothing of a record of `category` for `behind` (once, until it takes records
+    // again); it drops records older than its backlog (`dropped` so far, when it begins and then
+    // once a minute while it lasts); it has taken every record waiting again (`dropped` in all
+    // since it fell behind).
+    virtual void Behind(const std::string& category, std::chrono::milliseconds behind) {
+        static_cast<void>(category);
+        static_cast<void>(behind);
+    }
+    virtual void Dropping(std::uint64_t dropped) { static_cast<void>(dropped); }
+    virtual void TakingAgain(std::uint64_t dropped) { static_cast<void>(dropped); }
 };
 
 }  // namespace sondrel

@@ -11,8 +11,6 @@
 
 namespace sondrel {
 
-namespace {}  // namespace
-
 ReconnectingLine::ReconnectingLine(LineKind kind, LineEvents& events,
                                    std::unique_ptr<OpenLine> initial)
     : kind_(std::move(kind)),
@@ -26,18 +24,30 @@ ReconnectingLine::~ReconnectingLine() {
     Close();
 }
 
+std::variant<ReconnectingLine::Borrowed, SendResult> ReconnectingLine::Borrow(
+    const StopSignal* stop) {
+    std::lock_guard guard(lock_);
+    if (closed_ || (stop != nullptr && stop->Raised())) return SendResult::kStopped;
+    if (!line_ || brokenCause_) return SendResult::kLineDown;
+    ++senders_;
+    return Borrowed{line_->Descriptor(), generation_};
+}
+
+void ReconnectingLine::GiveBack(const WriteProgress& progress, std::uint64_t generation) {
+    std::lock_guard guard(lock_);
+    if (progress.status == WriteProgress::Status::kFailed && generation == generation_ &&
+        !brokenCause_) {
+        brokenCause_ = progress.cause;
+        brokenEvent_.Notify();
+    }
+    if (--senders_ == 0) idle_.notify_all();
+}
+
 SendResult ReconnectingLine::Send(std::string_view record, const StopSignal& stop) {
     std::lock_guard turn(sendTurn_);
-    int fd;
-    std::uint64_t generation;
-    {
-        std::lock_guard guard(lock_);
-        if (closed_ || stop.Raised()) return SendResult::kStopped;
-        if (!line_ || brokenCause_) return SendResult::kLineDown;
-        ++senders_;
-        fd = line_->Descriptor();
-        generation = generation_;
-    }
+    const auto borrowed = Borrow(&stop);
+    if (const auto* ended = std::get_if<SendResult>(&borrowed)) return *ended;
+    const auto [fd, generation] = std::get<Borrowed>(borrowed);
 
     if (unfinishedOn_ != generation) unfinished_.clear();
     WriteProgress progress;
@@ -52,26 +62,54 @@ SendResult ReconnectingLine::Send(std::string_view record, const StopSignal& sto
             unfinishedOn_ = generation;
         }
     }
-
-    {
-        std::lock_guard guard(lock_);
-        if (progress.status == WriteProgress::Status::kFailed && generation == generation_ &&
-            !brokenCause_) {
-            brokenCause_ = progress.cause;
-            brokenEvent_.Notify();
-        }
-        if (--senders_ == 0) idle_.notify_all();
-    }
+    GiveBack(progress, generation);
     switch (progress.status) {
         case WriteProgress::Status::kDone:
             return SendResult::kSent;
         case WriteProgress::Status::kStopped:
             return SendResult::kStopped;
         case WriteProgress::Status::kFailed:
+        case WriteProgress::Status::kFull:
             unfinished_.clear();
             return SendResult::kLineDown;
     }
     return SendResult::kLineDown;
+}
+
+Attempt ReconnectingLine::TrySend(std::string_view record) {
+    // A send that waits for the line holds the turn: the line is busy.
+    std::unique_lock turn(sendTurn_, std::try_to_lock);
+    if (!turn.owns_lock()) return {};
+    const auto borrowed = Borrow(nullptr);
+    if (const auto* ended = std::get_if<SendResult>(&borrowed)) return {*ended};
+    const auto [fd, generation] = std::get<Borrowed>(borrowed);
+
+    if (unfinishedOn_ != generation) unfinished_.clear();
+    WriteProgress progress;
+    if (!unfinished_.empty()) {
+        progress = WriteAvailable(fd, kind_.medium, unfinished_);
+        unfinished_.erase(0, progress.written);
+        progress.written = 0;  // none of `record`
+    }
+    if (progress.status == WriteProgress::Status::kDone) {
+        progress = WriteAvailable(fd, kind_.medium, record);
+        if (progress.status == WriteProgress::Status::kFull && progress.written > 0) {
+            unfinished_ = record.substr(progress.written);
+            unfinishedOn_ = generation;
+        }
+    }
+    GiveBack(progress, generation);
+    switch (progress.status) {
+        case WriteProgress::Status::kDone:
+            return {SendResult::kSent, record.size()};
+        case WriteProgress::Status::kFull:
+            return {SendResult::kBusy, progress.written, progress.written > 0};
+        case WriteProgress::Status::kStopped:
+        case WriteProgress::Status::kFailed:
+            unfinished_.clear();
+            return {SendResult::kLineDown};
+    }
+    return {SendResult::kLineDown};
 }
 
 void ReconnectingLine::Close() {

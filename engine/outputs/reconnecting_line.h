@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "engine/outputs/output.h"
 #include "engine/outputs/write_whole.h"
@@ -59,9 +60,21 @@ class ReconnectingLine {
     ReconnectingLine& operator=(const ReconnectingLine&) = delete;
 
     SendResult Send(std::string_view record, const StopSignal& stop);
+    // Output::TrySend for a byte stream: what the line takes now; a record begun keeps its rest
+    // here, as a record cut short by a stop does, and Send (of nothing, for FinishHeld) ends it.
+    Attempt TrySend(std::string_view record);
     void Close();
 
   private:
+    // Borrows the open line's descriptor for a send (senders_ counted): none with the result
+    // that ends the send at once.
+    struct Borrowed {
+        int fd = -1;
+        std::uint64_t generation = 0;
+    };
+    std::variant<Borrowed, SendResult> Borrow(const StopSignal* stop);
+    // Gives the descriptor back; a send that found the line broken tells the keeper.
+    void GiveBack(const WriteProgress& progress, std::uint64_t generation);
     void Keep();
     bool WatchUntilBroken(int fd, std::string& cause);
     void TakeDown();

@@ -31,6 +31,11 @@ class SerialOutput final : public Output {
     SerialOutput(const std::string& path, int baud, LineEvents& events, SerialLine opened);
 
     SendResult Send(std::string_view record, const StopSignal& stop) override;
+    Attempt TrySend(std::string_view joined, const std::vector<std::size_t>* ends) override {
+        static_cast<void>(ends);  // a byte stream: the records' bytes are the same joined
+        return line_.TrySend(joined);
+    }
+    SendResult FinishHeld(const StopSignal& stop) override { return line_.Send({}, stop); }
     void Close() override { line_.Close(); }
     const std::string& Where() const override { return path_; }
     std::optional<double> CapacityBytesPerSecond() const override;

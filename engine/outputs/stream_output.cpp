@@ -71,28 +71,30 @@ StreamOutput::Wait StreamOutput::WaitWritable(const StopSignal& stop, bool begun
     return Wait::kWritable;
 }
 
-SendResult StreamOutput::Send(std::string_view record, const StopSignal& stop) {
-    std::lock_guard turn(turn_);
+SendResult StreamOutput::End(std::optional<std::string> cause) {
+    {
+        std::lock_guard guard(outcomeLock_);
+        if (cause) {
+            failure_ = std::move(cause);
+        } else {
+            readerGone_ = true;
+        }
+    }
+    descriptor_.Reset();
+    held_.clear();
+    return SendResult::kStopped;
+}
+
+SendResult StreamOutput::WriteAll(std::string_view bytes, const StopSignal& stop, bool begun) {
     std::size_t written = 0;
     std::optional<Clock::time_point> deadline;
-    const auto end = [this](std::optional<std::string> cause) {
-        {
-            std::lock_guard guard(outcomeLock_);
-            if (cause) {
-                failure_ = std::move(cause);
-            } else {
-                readerGone_ = true;
-            }
-        }
-        descriptor_.Reset();
-        return SendResult::kStopped;
-    };
-
-    while (written < record.size()) {
+    while (written < bytes.size()) {
         if (!descriptor_.Valid()) return SendResult::kStopped;
-        if (written == 0 && (stop.Raised() || closing_.Raised())) return SendResult::kStopped;
-        const char* from = record.data() + written;
-        const std::size_t left = record.size() - written;
+        if (written == 0 && !begun && (stop.Raised() || closing_.Raised())) {
+            return SendResult::kStopped;
+        }
+        const char* from = bytes.data() + written;
+        const std::size_t left = bytes.size() - written;
         const ssize_t n = medium_ == Medium::kSocket
                               ? ::send(descriptor_.Get(), from, left, MSG_NOSIGNAL | MSG_DONTWAIT)
                               : ::write(descriptor_.Get(), from, left);
@@ -100,30 +102,75 @@ SendResult StreamOutput::Send(std::string_view record, const StopSignal& stop) {
             written += static_cast<std::size_t>(n);
             continue;
         }
-        if (n == 0) return end("the stream took no bytes");
+        if (n == 0) return End("the stream took no bytes");
         const int error = errno;
         if (error == EINTR) continue;
         if (error == EPIPE || (medium_ == Medium::kSocket && error == ECONNRESET)) {
-            return end(std::nullopt);
+            return End(std::nullopt);
         }
-        if (error != EAGAIN && error != EWOULDBLOCK) return end(ErrnoText(error));
+        if (error != EAGAIN && error != EWOULDBLOCK) return End(ErrnoText(error));
 
-        switch (WaitWritable(stop, written > 0, deadline)) {
+        switch (WaitWritable(stop, begun || written > 0, deadline)) {
             case Wait::kWritable:
                 break;
             case Wait::kFailed:
-                return end(ErrnoText(errno));
+                return End(ErrnoText(errno));
             case Wait::kGaveUp:
-                return end("the reader took nothing more, a record was left unfinished");
+                return End("the reader took nothing more, a record was left unfinished");
         }
     }
     return SendResult::kSent;
+}
+
+SendResult StreamOutput::Send(std::string_view record, const StopSignal& stop) {
+    std::lock_guard turn(turn_);
+    if (!held_.empty()) {
+        const SendResult rest = WriteAll(held_, stop, true);
+        if (rest != SendResult::kSent) return rest;
+        held_.clear();
+    }
+    return WriteAll(record, stop, false);
+}
+
+Attempt StreamOutput::TrySend(std::string_view joined, const std::vector<std::size_t>* ends) {
+    static_cast<void>(ends);  // a byte stream: the records' bytes are the same joined
+    std::unique_lock turn(turn_, std::try_to_lock);
+    if (!turn.owns_lock() || !held_.empty()) return {};
+    // A regular file never holds a write up for long: written whole, as Send does.
+    if (medium_ == Medium::kPlain) {
+        const SendResult result = WriteAll(joined, closing_, false);
+        return {result, result == SendResult::kSent ? joined.size() : 0};
+    }
+    std::size_t written = 0;
+    while (written < joined.size()) {
+        if (!descriptor_.Valid()) return {SendResult::kStopped};
+        const char* from = joined.data() + written;
+        const std::size_t left = joined.size() - written;
+        const ssize_t n = medium_ == Medium::kSocket
+                              ? ::send(descriptor_.Get(), from, left, MSG_NOSIGNAL | MSG_DONTWAIT)
+                              : ::write(descriptor_.Get(), from, left);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) return {End("the stream took no bytes")};
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error == EPIPE || (medium_ == Medium::kSocket && error == ECONNRESET)) {
+            return {End(std::nullopt)};
+        }
+        if (error != EAGAIN && error != EWOULDBLOCK) return {End(ErrnoText(error))};
+        if (written > 0) held_ = joined.substr(written);
+        return {SendResult::kBusy, written, written > 0};
+    }
+    return {SendResult::kSent, written};
 }
 
 void StreamOutput::Close() {
     closing_.Raise();
     std::lock_guard turn(turn_);
     descriptor_.Reset();
+    held_.clear();
 }
 
 bool StreamOutput::ReaderGone() const {

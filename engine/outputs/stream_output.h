@@ -42,6 +42,10 @@ class StreamOutput final : public Output {
     StreamOutput(UniqueFd descriptor, Medium medium, std::string where);
 
     SendResult Send(std::string_view record, const StopSignal& stop) override;
+    // What the reader takes now; a record begun keeps its rest, which the next send (or
+    // FinishHeld) writes first.
+    Attempt TrySend(std::string_view joined, const std::vector<std::size_t>* ends) override;
+    SendResult FinishHeld(const StopSignal& stop) override { return Send({}, stop); }
     void Close() override;
     const std::string& Where() const override { return where_; }
     std::optional<double> CapacityBytesPerSecond() const override { return std::nullopt; }
@@ -57,6 +61,11 @@ class StreamOutput final : public Output {
     // stop or Close ends the wait; once part of it has, only `deadline` does (when set).
     Wait WaitWritable(const StopSignal& stop, bool begun,
                       std::optional<std::chrono::steady_clock::time_point>& deadline);
+    // Writes `bytes` whole, waiting for the reader as Send says; `begun`: bytes before them (a
+    // held rest) already went. turn_ held.
+    SendResult WriteAll(std::string_view bytes, const StopSignal& stop, bool begun);
+    // Ends the stream: the reader went (no cause) or a write failed. turn_ held.
+    SendResult End(std::optional<std::string> cause);
 
     const Medium medium_;
     const std::string where_;
@@ -64,6 +73,7 @@ class StreamOutput final : public Output {
 
     std::mutex turn_;  // guards the descriptor; Close takes it once no send is left
     UniqueFd descriptor_;
+    std::string held_;  // the rest of a record TrySend began
 
     // How the stream ended, readable while a send waits.
     mutable std::mutex outcomeLock_;

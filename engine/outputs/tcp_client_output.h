@@ -33,6 +33,11 @@ class TcpClientOutput final : public Output {
     TcpClientOutput(const NetAddress& server, TcpResolver resolve, LineEvents& events);
 
     SendResult Send(std::string_view record, const StopSignal& stop) override;
+    Attempt TrySend(std::string_view joined, const std::vector<std::size_t>* ends) override {
+        static_cast<void>(ends);  // a byte stream: the records' bytes are the same joined
+        return line_.TrySend(joined);
+    }
+    SendResult FinishHeld(const StopSignal& stop) override { return line_.Send({}, stop); }
     void Close() override { line_.Close(); }
     const std::string& Where() const override { return where_; }
     std::optional<double> CapacityBytesPerSecond() const override { return std::nullopt; }

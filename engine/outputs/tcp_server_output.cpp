@@ -52,10 +52,23 @@ TcpServerOutput::~TcpServerOutput() {
 SendResult TcpServerOutput::Send(std::string_view record, const StopSignal& stop) {
     std::lock_guard guard(lock_);
     if (closed_ || stop.Raised()) return SendResult::kStopped;
+    const auto now = std::chrono::steady_clock::now();
+    const auto backlog = backlog_.load();
     bool pumpHasMore = false;
     for (auto& client : clients_) {
         if (client->dropped) continue;
-        if (client->waiting.size() + record.size() > kClientBuffer) {
+        if (!client->handed.empty() && now - client->handed.front().second > backlog) {
+            const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    now - client->handed.front().second)
+                                    .count() /
+                                100;
+            client->dropReason = "it stopped reading (its oldest record waited " +
+                                 std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+                                 " s)";
+            Drop(*client);
+            continue;
+        }
+        if (client->waiting.size() + record.size() > kMostWaiting) {
             client->dropReason = "it stopped reading (" + std::to_string(client->waiting.size()) +
                                  " bytes were waiting for it)";
             Drop(*client);
@@ -63,6 +76,8 @@ SendResult TcpServerOutput::Send(std::string_view record, const StopSignal& stop
         }
         const bool wasEmpty = client->waiting.empty();
         client->waiting.append(record);
+        client->handedBytes += record.size();
+        client->handed.emplace_back(client->handedBytes, now);
         Flush(*client);
         // The pump watches a client for room only while bytes wait for it.
         if (wasEmpty && !client->dropped && !client->waiting.empty()) pumpHasMore = true;
@@ -96,6 +111,10 @@ void TcpServerOutput::Flush(Client& client) {
                                  MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             client.waiting.erase(0, static_cast<std::size_t>(n));
+            client.sentBytes += static_cast<std::uint64_t>(n);
+            while (!client.handed.empty() && client.handed.front().first <= client.sentBytes) {
+                client.handed.pop_front();
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -108,6 +127,7 @@ void TcpServerOutput::Flush(Client& client) {
 void TcpServerOutput::Drop(Client& client) {
     client.dropped = true;
     client.waiting.clear();
+    client.handed.clear();
     // Reset rather than close in order: the bytes queued for a client that stopped reading would
     // otherwise keep its connection (and the kernel's memory) until it read them. The pump
     // closes the socket, as only it may.

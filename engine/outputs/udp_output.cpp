@@ -113,6 +113,60 @@ SendResult UdpOutput::SendJoined(std::string_view joined, const std::vector<std:
     return SendResult::kSent;
 }
 
+Attempt UdpOutput::TrySend(std::string_view joined, const std::vector<std::size_t>* ends) {
+    std::unique_lock turn(sendTurn_, std::try_to_lock);
+    if (!turn.owns_lock()) return {};
+    if (ends == nullptr || ends->size() == 1) {
+        for (;;) {
+            if (!socket_.Valid() || closing_.Raised()) return {SendResult::kStopped};
+            const ssize_t n =
+                ::sendto(socket_.Get(), joined.data(), joined.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
+                         destination_.Get(), destination_.length);
+            if (n >= 0) {
+                Sending();
+                return {SendResult::kSent, joined.size()};
+            }
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) return {};
+            if (const auto failed = AfterFailedSend(errno, closing_)) return {*failed};
+        }
+    }
+    std::vector<iovec> parts(ends->size());
+    std::vector<mmsghdr> messages(ends->size());
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < ends->size(); ++i) {
+        parts[i].iov_base = const_cast<char*>(joined.data() + begin);
+        parts[i].iov_len = (*ends)[i] - begin;
+        begin = (*ends)[i];
+        msghdr& header = messages[i].msg_hdr;
+        header.msg_name = const_cast<sockaddr*>(destination_.Get());
+        header.msg_namelen = destination_.length;
+        header.msg_iov = &parts[i];
+        header.msg_iovlen = 1;
+    }
+    std::size_t next = 0;
+    while (next < messages.size()) {
+        if (!socket_.Valid() || closing_.Raised()) return {SendResult::kStopped};
+        const auto count =
+            static_cast<unsigned>(std::min<std::size_t>(messages.size() - next, UIO_MAXIOV));
+        const int n =
+            ::sendmmsg(socket_.Get(), &messages[next], count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            Sending();
+            next += static_cast<std::size_t>(n);
+            continue;
+        }
+        const int error = n == 0 ? EAGAIN : errno;
+        if (error == EINTR) continue;
+        if (error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS) {
+            // Whole datagrams went; the rest are the writer's to send.
+            return {SendResult::kBusy, next == 0 ? 0 : (*ends)[next - 1]};
+        }
+        if (const auto failed = AfterFailedSend(error, closing_)) return {*failed};
+    }
+    return {SendResult::kSent, joined.size()};
+}
+
 void UdpOutput::Sending() {
     if (failing_) {
         failing_ = false;

@@ -33,6 +33,8 @@ class UdpOutput final : public Output {
     // One datagram per record, sent with sendmmsg.
     SendResult SendJoined(std::string_view joined, const std::vector<std::size_t>& ends,
                           const StopSignal& stop) override;
+    // The datagrams the socket takes now, never waiting for room.
+    Attempt TrySend(std::string_view joined, const std::vector<std::size_t>* ends) override;
     void Close() override;
     const std::string& Where() const override { return where_; }
     std::optional<double> CapacityBytesPerSecond() const override { return std::nullopt; }

@@ -25,6 +25,30 @@ std::string HangupCause(int fd, Medium medium, short revents) {
     return "the device reported an error";
 }
 
+WriteProgress WriteAvailable(int fd, Medium medium, std::string_view bytes) {
+    WriteProgress progress;
+    while (progress.written < bytes.size()) {
+        const char* from = bytes.data() + progress.written;
+        const std::size_t left = bytes.size() - progress.written;
+        const ssize_t n = medium == Medium::kSocket
+                              ? ::send(fd, from, left, MSG_NOSIGNAL | MSG_DONTWAIT)
+                              : ::write(fd, from, left);
+        if (n > 0) {
+            progress.written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            progress.status = WriteProgress::Status::kFull;
+            return progress;
+        }
+        progress.status = WriteProgress::Status::kFailed;
+        progress.cause = n == 0 ? "the line took no bytes" : ErrnoText(errno);
+        return progress;
+    }
+    return progress;
+}
+
 WriteProgress WriteWhole(int fd, Medium medium, std::string_view bytes, const StopSignal& stop,
                          const StopSignal& closing) {
     WriteProgress progress;

@@ -17,7 +17,7 @@ namespace sondrel {
 enum class Medium { kDevice, kSocket };
 
 struct WriteProgress {
-    enum class Status { kDone, kStopped, kFailed };
+    enum class Status { kDone, kStopped, kFailed, kFull };  // kFull: WriteAvailable only
     Status status = Status::kDone;
     std::size_t written = 0;  // bytes taken by the descriptor, also when cut short
     std::string cause;        // kFailed: what went wrong, for a log line
@@ -27,6 +27,10 @@ struct WriteProgress {
 // byte went (checked before the first byte too); kFailed when the descriptor fails or hangs up.
 WriteProgress WriteWhole(int fd, Medium medium, std::string_view bytes, const StopSignal& stop,
                          const StopSignal& closing);
+
+// Writes as much of `bytes` to `fd` as it takes now, never waiting: kDone when all went, kFull
+// when the descriptor took no more (`written` says how much did), kFailed as WriteWhole.
+WriteProgress WriteAvailable(int fd, Medium medium, std::string_view bytes);
 
 // The reason a descriptor's poll() reported POLLERR/POLLHUP/POLLNVAL, as a cause for a log line.
 std::string HangupCause(int fd, Medium medium, short revents);

@@ -19,6 +19,7 @@
 #include "tests/e2e/numbered_feed.h"
 #include "tests/support/child_process.h"
 #include "tests/support/loopback.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/raw_record.h"
 #include "tests/support/socat_pair.h"
 #include "tests/support/temp_dir.h"
@@ -228,6 +229,52 @@ TEST_F(ManyLinesTest, ALineHeldByAnotherCopyHoldsUpNoOtherLine) {
     EXPECT_EQ(RecordsOf(gps.Text(), "GPS"), WholeRecords(gps.Text()));
     player->Signal(SIGTERM);
     EXPECT_EQ(player->WaitForExit(kDeadline), 0) << player->Errors();
+}
+
+// A serial line whose reader stops holds up neither its feed's copy nor another feed: GPS goes to
+// a pseudo-terminal nobody reads and, copied, to UDP; GYRO goes to UDP. While the terminal takes
+// nothing the UDP line gets every record, the stalled line is named on standard error, and once
+// read again it has every GPS record in order (the stall is within its backlog of 10 s) and says
+// it takes records again.
+TEST_F(ManyLinesTest, AStalledReaderHoldsUpNoOtherLineAndLosesNothingWithinItsBacklog) {
+    constexpr int kCount = 300;  // 3 s; 150 kB of GPS, far more than a terminal holds
+    std::string gps;
+    std::string gyro;
+    for (int i = 0; i < kCount; ++i) {
+        gps += RawRecord(i * 10LL, "$GPS," + std::to_string(i) + "," + std::string(480, 'x'));
+        gyro += RawRecord(i * 10LL, "$GYRO," + std::to_string(i));
+    }
+    const std::string gpsFile = dir_.Write("GPS_1.raw", gps).string();
+    const std::string gyroFile = dir_.Write("GYRO_1.raw", gyro).string();
+    PseudoTerminal terminal;
+    ArrivingStream udp(std::move(udp_));
+    const auto player =
+        StartPlayer({"--quiet", "--once", "--to", "GPS=" + terminal.SlavePath(), "--to",
+                     "GPS=" + udpAddress_, "--to", "GYRO=" + udpAddress_, gpsFile, gyroFile});
+
+    const std::string named =
+        "sondrel-play: GPS \u2192 " + terminal.SlavePath() + ": the line takes no records, ";
+    ASSERT_TRUE(ReadUntil(
+        {&udp}, [&] { return player->Errors().find(named) != std::string::npos; }, kDeadline))
+        << player->Errors();
+    // Every record of both feeds on UDP while the terminal is still not read.
+    ASSERT_TRUE(ReadUntil(
+        {&udp}, [&] { return Count(udp) >= 2 * static_cast<std::size_t>(kCount); }, kDeadline))
+        << player->Errors();
+    const std::vector<std::string> udpGps = RecordsOf(udp.Text(), "GPS");
+    EXPECT_EQ(RecordsOf(udp.Text(), "GYRO"), Payloads("GYRO", kCount));
+    ASSERT_EQ(udpGps.size(), static_cast<std::size_t>(kCount));
+
+    const std::string last = "$GPS," + std::to_string(kCount - 1) + ",";
+    const std::string read = terminal.ReadUntil(last, kDeadline);
+    const std::string all = read + terminal.ReadUntil("\n", std::chrono::milliseconds(5000));
+    std::vector<std::string> onTerminal = RecordsOf(all, "GPS");
+    EXPECT_EQ(onTerminal, udpGps);
+    EXPECT_EQ(player->WaitForExit(kDeadline), 0) << player->Errors();
+    EXPECT_NE(
+        player->Errors().find("sondrel-play: " + terminal.SlavePath() + ": taking records again"),
+        std::string::npos)
+        << player->Errors();
 }
 
 }  // namespace

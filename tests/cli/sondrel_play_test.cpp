@@ -491,8 +491,8 @@ TEST_F(SondrelPlayTest, WithEveryStandardDescriptorClosedTheLockFileStaysEmpty) 
     EXPECT_EQ(ReadFile(dir_.Root() + "Sondrel.lock"), "");
 }
 
-// A reader of a listening port that connects and never reads is dropped, and standard error
-// says so once, naming it; playback goes on.
+// A reader of a listening port that connects and never reads is dropped once its oldest record
+// is older than the line backlog, and standard error says so once, naming it; playback goes on.
 TEST_F(SondrelPlayTest, AListeningPortsClientThatNeverReadsIsDroppedAndToldOnce) {
     std::string records;
     for (int i = 0; i < 100; ++i) records += RawRecord(i, "$FLOOD," + std::string(200, 'x'));
@@ -500,7 +500,8 @@ TEST_F(SondrelPlayTest, AListeningPortsClientThatNeverReadsIsDroppedAndToldOnce)
     const Loopback& loopback = kLoopbacks[0];
     const std::uint16_t port = UnusedPort(loopback);
     const std::string where = "tcp-listen://127.0.0.1:" + std::to_string(port);
-    const auto child = Start({"--speed=max", "--quiet", "--to", where, "FLOOD_1.raw"});
+    const auto child =
+        Start({"--speed=max", "--line-backlog=0.5", "--quiet", "--to", where, "FLOOD_1.raw"});
     const UniqueFd stalled = ConnectWithin(loopback, port, kRunLimit, 4096);
     ASSERT_TRUE(stalled.Valid()) << child->Errors();
     SocketAddress own;

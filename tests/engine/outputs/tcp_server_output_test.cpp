@@ -120,11 +120,14 @@ TEST(TcpServerOutput, ReadersGetEveryRecordWholeAndAStalledClientIsDropped) {
         const std::size_t secondStart = second.Bytes();
 
         // The readers keep up (the sender waits for them, never more than a few records ahead);
-        // the stalled client must be dropped long before a few megabytes have gone.
+        // the stalled client is dropped once its oldest waiting record is older than the
+        // backlog.
+        server.SetBacklog(1s);
         std::string sent;
         bool dropped = false;
         int extra = 20;  // records sent after the drop
-        for (int number = 0; number < 5000 && extra > 0; ++number) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        for (int number = 0; std::chrono::steady_clock::now() < deadline && extra > 0; ++number) {
             ASSERT_TRUE(test::WaitUntil([&] {
                 return first.Bytes() - firstStart + 16 * 1024 >= sent.size() &&
                        second.Bytes() - secondStart + 16 * 1024 >= sent.size();
@@ -143,7 +146,7 @@ TEST(TcpServerOutput, ReadersGetEveryRecordWholeAndAStalledClientIsDropped) {
         EXPECT_TRUE(
             told[0].starts_with("dropped " + OwnAddress(stalled.Get()) + ": it stopped reading ("))
             << told[0];
-        EXPECT_TRUE(told[0].ends_with(" bytes were waiting for it)")) << told[0];
+        EXPECT_TRUE(told[0].find("its oldest record waited ") != std::string::npos) << told[0];
         ASSERT_EQ(server.Send("end\n", stop), SendResult::kSent);
         sent += "end\n";
 
