@@ -17,7 +17,7 @@ std::string NameOf(std::string_view argument) {
 }  // namespace
 
 CommandLine::CommandLine() : app_(std::make_unique<CLI::App>()) {
-    app_->set_help_flag("--help,-h");
+    help_ = app_->set_help_flag("--help,-h");
     // Unknown options and arguments are kept, so that they are refused in this tool's words.
     app_->allow_extras();
     version_ = app_->add_flag("--version");
@@ -68,7 +68,7 @@ std::string CommandLine::Fault(const std::vector<std::string>& arguments) const 
         const std::size_t equals = argument.find('=');
         if (!argument.starts_with("--") || equals == std::string::npos) continue;
         const std::string name = NameOf(argument);
-        if (std::ranges::find(flags_, name) != flags_.end() || name == "--version") {
+        if (std::ranges::find(flags_, name) != flags_.end() || Find(name) == version_) {
             return name + ": takes no value";
         }
         if (valued_.contains(name) && equals + 1 == argument.size()) {
@@ -111,8 +111,9 @@ CommandLine::Read CommandLine::CheckLine(const std::vector<std::string>& words) 
     const std::string name = NameOf(head);
     const bool inlineValue = name.size() < head.size();
     const bool value = inlineValue || words.size() > 1;
-    if (name == "--help" || name == "-h") return {Request::kHelp, {}};
-    if (name == "--version") return {Request::kVersion, {}};
+    const CLI::Option* named = Find(name);
+    if (named != nullptr && named == help_) return {Request::kHelp, {}};
+    if (named != nullptr && named == version_) return {Request::kVersion, {}};
     const std::string option = OptionOf(head);
     if (option.empty()) return {Request::kRun, name + ": no such option (see --help)"};
     if (!valued_.contains(option)) {

@@ -68,6 +68,7 @@ class CommandLine {
     std::unique_ptr<CLI::App> app_;
     std::map<std::string, Repeats, std::less<>> valued_;  // by first name
     std::vector<std::string> flags_;
+    CLI::Option* help_ = nullptr;
     CLI::Option* version_ = nullptr;
     bool operands_ = false;
     std::vector<std::string> operandValues_;
