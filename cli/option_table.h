@@ -6,7 +6,10 @@
 //
 // Adding an option is adding one entry to its tool's table: its names, kind, help lines, what a
 // rig file may do with it, its completion, and the function that reads its value (or sets the
-// flag) into the tool's options.
+// flag) into the tool's options. The parser, --help and the rig file take it from there; the
+// words written for people follow, held by tests: its term in the manual page's OPTIONS (in the
+// table's order), its line in the guide, and the completion the table makes (the test that
+// finds the installed one out of date writes the new one beside itself, to be copied over).
 #pragma once
 
 #include <string>

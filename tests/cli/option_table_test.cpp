@@ -123,23 +123,23 @@ TEST(OptionTable, TheManualPageListsTheTablesSynopsesInItsOrder) {
     }
 }
 
-// What bash does with a completion: the real script, sourced under bash-completion's
-// _init_completion and _filedir stand-ins, offers the table's words for a value and the
-// options for a word that begins with "-".
+// What bash offers with the installed completion, under the real bash-completion (a file name
+// is offered as FILES, so that the test does not depend on the directory it runs in).
 std::string Complete(const std::string& tool, const std::vector<std::string>& line) {
     const test::TempDir dir;
     const std::string script = dir.Root() + "complete.sh";
     std::string words;
     for (const std::string& word : line) words += " '" + word + "'";
-    std::ofstream(script)
-        << "_init_completion() { words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD;\n"
-        << "  cur=${words[cword]}; prev=${words[cword-1]}; split=false; }\n"
-        << "_filedir() { COMPREPLY=(FILES); }\n"
-        << "complete() { :; }\n"
-        << "source '" << SONDREL_SOURCE_DIR << "/packaging/completions/" << tool << "'\n"
-        << "COMP_WORDS=(" << tool << words << "); COMP_CWORD=" << line.size() << "\n"
-        << "_" << (tool == "sondrel-play" ? "sondrel_play" : "sondrel_record") << "\n"
-        << "printf '%s\\n' \"${COMPREPLY[@]}\" > '" << dir.Root() << "out'\n";
+    std::string function = "_" + tool;
+    std::ranges::replace(function, '-', '_');
+    std::ofstream(script) << "source /usr/share/bash-completion/bash_completion || exit 1\n"
+                          << "source '" << SONDREL_SOURCE_DIR << "/packaging/completions/" << tool
+                          << "' || exit 1\n"
+                          << "_filedir() { COMPREPLY=(FILES); }\n"
+                          << "COMP_WORDS=(" << tool << words << "); COMP_CWORD=" << line.size()
+                          << "\nCOMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
+                          << function << "\n"
+                          << "printf '%s\\n' \"${COMPREPLY[@]}\" > '" << dir.Root() << "out'\n";
     if (std::system(("bash '" + script + "'").c_str()) != 0) return "bash failed";
     return test::ReadFile(dir.Root() + "out");
 }
