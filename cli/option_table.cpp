@@ -65,7 +65,8 @@ std::string HelpLines(const std::vector<const OptionSpec*>& table, int section, 
         if (option->section != section) continue;
         for (const HelpForm& form : option->help) {
             std::string head = "  " + form.synopsis;
-            const bool ownLine = form.synopsis.size() >= static_cast<std::size_t>(column);
+            const bool ownLine =
+                form.lines.empty() || form.synopsis.size() >= static_cast<std::size_t>(column);
             bool first = true;
             if (ownLine) text += head + "\n";
             for (const std::string& helpLine : form.lines) {
