@@ -37,6 +37,15 @@ void CommandLine::AddFlag(const std::string& names) {
     flags_.push_back(app_->add_flag(names)->get_name(false, false));
 }
 
+void CommandLine::NameHelp(const std::string& names) {
+    help_ = app_->set_help_flag(names);
+}
+
+void CommandLine::NameVersion(const std::string& names) {
+    app_->remove_option(version_);
+    version_ = app_->add_flag(names);
+}
+
 void CommandLine::AddOperands() {
     app_->add_option(kOperands, operandValues_);
     operands_ = true;

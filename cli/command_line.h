@@ -38,6 +38,10 @@ class CommandLine {
     // `names` as CLI11 takes them: "--to", or "--quiet,-q"; the first is the name looked up.
     void AddValued(const std::string& names, Repeats repeats = Repeats::kLastWins);
     void AddFlag(const std::string& names);
+    // The spellings of --help and --version, when a tool's table names them (these are the
+    // ones a command line knows until then).
+    void NameHelp(const std::string& names);
+    void NameVersion(const std::string& names);
     // The arguments that are no option (none accepted unless called).
     void AddOperands();
 

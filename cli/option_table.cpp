@@ -53,8 +53,11 @@ void AddOption(CommandLine& line, const OptionSpec& option) {
             line.AddFlag(option.names);
             break;
         case OptionSpec::Kind::kHelp:
+            line.NameHelp(option.names);
+            break;
         case OptionSpec::Kind::kVersion:
-            break;  // every command line knows them (cli/command_line.h)
+            line.NameVersion(option.names);
+            break;
     }
 }
 

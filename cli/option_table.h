@@ -61,7 +61,7 @@ struct OptionSpec {
     std::vector<std::string> Spellings() const;
 };
 
-// The option set up in `line` as the table says (help and version are the command line's own).
+// The option set up in `line` as the table says.
 void AddOption(CommandLine& line, const OptionSpec& option);
 
 // The --help lines of the options of `section`, in table order: each synopsis in a column of
