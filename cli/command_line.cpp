@@ -17,7 +17,7 @@ std::string NameOf(std::string_view argument) {
 }  // namespace
 
 CommandLine::CommandLine() : app_(std::make_unique<CLI::App>()) {
-    app_->set_help_flag("--help,-h");
+    help_ = app_->set_help_flag("--help,-h");
     // Unknown options and arguments are kept, so that they are refused in this tool's words.
     app_->allow_extras();
     version_ = app_->add_flag("--version");
@@ -35,6 +35,15 @@ void CommandLine::AddValued(const std::string& names, Repeats repeats) {
 
 void CommandLine::AddFlag(const std::string& names) {
     flags_.push_back(app_->add_flag(names)->get_name(false, false));
+}
+
+void CommandLine::NameHelp(const std::string& names) {
+    help_ = app_->set_help_flag(names);
+}
+
+void CommandLine::NameVersion(const std::string& names) {
+    app_->remove_option(version_);
+    version_ = app_->add_flag(names);
 }
 
 void CommandLine::AddOperands() {
@@ -68,7 +77,7 @@ std::string CommandLine::Fault(const std::vector<std::string>& arguments) const 
         const std::size_t equals = argument.find('=');
         if (!argument.starts_with("--") || equals == std::string::npos) continue;
         const std::string name = NameOf(argument);
-        if (std::ranges::find(flags_, name) != flags_.end() || name == "--version") {
+        if (std::ranges::find(flags_, name) != flags_.end() || Find(name) == version_) {
             return name + ": takes no value";
         }
         if (valued_.contains(name) && equals + 1 == argument.size()) {
@@ -111,8 +120,9 @@ CommandLine::Read CommandLine::CheckLine(const std::vector<std::string>& words) 
     const std::string name = NameOf(head);
     const bool inlineValue = name.size() < head.size();
     const bool value = inlineValue || words.size() > 1;
-    if (name == "--help" || name == "-h") return {Request::kHelp, {}};
-    if (name == "--version") return {Request::kVersion, {}};
+    const CLI::Option* named = Find(name);
+    if (named != nullptr && named == help_) return {Request::kHelp, {}};
+    if (named != nullptr && named == version_) return {Request::kVersion, {}};
     const std::string option = OptionOf(head);
     if (option.empty()) return {Request::kRun, name + ": no such option (see --help)"};
     if (!valued_.contains(option)) {

@@ -38,6 +38,10 @@ class CommandLine {
     // `names` as CLI11 takes them: "--to", or "--quiet,-q"; the first is the name looked up.
     void AddValued(const std::string& names, Repeats repeats = Repeats::kLastWins);
     void AddFlag(const std::string& names);
+    // The spellings of --help and --version, when a tool's table names them (these are the
+    // ones a command line knows until then).
+    void NameHelp(const std::string& names);
+    void NameVersion(const std::string& names);
     // The arguments that are no option (none accepted unless called).
     void AddOperands();
 
@@ -68,6 +72,7 @@ class CommandLine {
     std::unique_ptr<CLI::App> app_;
     std::map<std::string, Repeats, std::less<>> valued_;  // by first name
     std::vector<std::string> flags_;
+    CLI::Option* help_ = nullptr;
     CLI::Option* version_ = nullptr;
     bool operands_ = false;
     std::vector<std::string> operandValues_;

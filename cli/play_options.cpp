@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "cli/option_table.h"
 #include "cli/rig_file.h"
 #include "engine/outputs/output_address.h"
 #include "platform/text.h"
@@ -84,117 +85,315 @@ std::string LineFault(std::string_view value) {
     return address.Fault().reason;
 }
 
-// Takes one option's value into `options`; an error sentence when the value is refused.
-std::string TakeValue(std::string_view name, std::string_view value, PlayOptions& options,
-                      RouteSet& routes) {
-    const auto quoted = [&value] { return "'" + std::string(value) + "'"; };
-    if (name == "--to") {
-        if (const auto category = RouteCategory(value)) {
-            const std::string address(value.substr(category->size() + 1));
-            if (address.empty()) return "--to: " + quoted() + " names no address after \"=\"";
-            if (const std::string fault = LineFault(address); !fault.empty()) {
-                return "--to: " + quoted() + ": " + fault;
-            }
-            LineRoute route{std::string(*category), address};
-            if (routes.emplace(route.category, route.output).second) {
-                options.routes.push_back(std::move(route));
-            }
-        } else {
-            if (const std::string fault = LineFault(value); !fault.empty()) {
-                return "--to: " + quoted() + ": " + fault;
-            }
-            options.to = std::string(value);
+// What the options read their values into: the options, and the routes taken so far.
+struct Taking {
+    PlayOptions& options;
+    RouteSet routes;
+};
+
+// The words offered for a sentence list.
+constexpr const char* kSentenceWords = "GGA RMC ZDA GSV GSA VTG HDT AIVDM";
+
+// One option of sondrel-play: its declaration (cli/option_table.h) and what it does.
+struct PlayOption {
+    cli::OptionSpec spec;
+    // Reads one value into the options: empty, or the fault, said after the option's name.
+    std::string (*take)(std::string_view value, Taking& taking) = nullptr;
+    // What a flag sets.
+    void (*set)(PlayOptions& options) = nullptr;
+    // What one value sets beyond the option itself, so that a later line's same key replaces
+    // it: " gps" for a --to route of the GPS feed (its key "--to gps").
+    std::string (*keyOf)(std::string_view value) = nullptr;
+};
+
+using text::Quoted;
+
+// "--speed" of the launch line's "--speed=" (session/playback_switches.h): the options the dialog
+// reads from a launch line too are named once, there.
+std::string SwitchName(std::string_view launchSwitch) {
+    return std::string(launchSwitch.substr(0, launchSwitch.find('=')));
+}
+
+std::string TakeTo(std::string_view value, Taking& taking) {
+    if (const auto category = RouteCategory(value)) {
+        const std::string address(value.substr(category->size() + 1));
+        if (address.empty()) return Quoted(value) + " names no address after \"=\"";
+        if (const std::string fault = LineFault(address); !fault.empty()) {
+            return Quoted(value) + ": " + fault;
         }
-    } else if (name == "--speed") {
-        const auto speed = ParseSpeed(value);
-        if (!speed)
-            return "--speed: " + quoted() + " is no speed (a number from 0.1 to 100, or max)";
-        options.settings.speed = *speed;
-    } else if (name == "--start-at") {
-        const auto start = ParseTimeOfDay(value);
-        if (!start) return "--start-at: " + quoted() + " is no time of day (HH:MM:SS)";
-        options.settings.startAtMs = start;
-    } else if (name == "--poll") {
-        const auto seconds = ParseSeconds(value);
-        if (!seconds) return "--poll: " + quoted() + " is no number of whole seconds";
-        options.settings.pollSeconds = *seconds;
-        options.pollGiven = true;
-    } else if (name == "--line-backlog") {
-        const auto backlog = ParseBacklog(value);
-        if (!backlog)
-            return "--line-backlog: " + quoted() + " is no number of seconds (0.1 to 3600)";
-        options.settings.lineBacklog = *backlog;
-    } else if (name == "--only" || name == "--drop") {
-        std::string fault;
-        const auto filter =
-            nmea::SentenceFilter::FromList(name == "--only" ? nmea::SentenceFilter::Mode::kOnly
-                                                            : nmea::SentenceFilter::Mode::kDrop,
-                                           value, fault);
-        if (!filter) return std::string(name) + ": " + fault;
-        options.settings.nmea.filter = *filter;
-    } else if (name == "--format") {
-        if (value == "auto") {
-            options.format.reset();
-        } else if (const auto form = LogFormNamed(value)) {
-            options.format = form;
-        } else {
-            return "--format: " + quoted() + " is no form (auto, raw, stamped, tagged or nmea)";
+        LineRoute route{std::string(*category), address};
+        if (taking.routes.emplace(route.category, route.output).second) {
+            taking.options.routes.push_back(std::move(route));
         }
-    } else if (name == "--category") {
-        if (value.empty() || value.find_first_of("=/:@ ") != std::string_view::npos) {
-            return "--category: " + quoted() + " is no category name (no blank, =, /, : or @)";
-        }
-        options.category = std::string(value);
+        return {};
     }
+    if (const std::string fault = LineFault(value); !fault.empty()) {
+        return Quoted(value) + ": " + fault;
+    }
+    taking.options.to = std::string(value);
     return {};
 }
 
-constexpr const char* kValued[] = {"--to",   "--speed", "--start-at", "--poll",    "--line-backlog",
-                                   "--only", "--drop",  "--format",   "--category"};
-constexpr const char* kRig = "--rig";
+std::string TakeFilter(nmea::SentenceFilter::Mode mode, std::string_view value, Taking& taking) {
+    std::string fault;
+    const auto filter = nmea::SentenceFilter::FromList(mode, value, fault);
+    if (!filter) return fault;
+    taking.options.settings.nmea.filter = *filter;
+    return {};
+}
+
+// Each option once, in the order their values are read (so the first fault of a line is the
+// same every time); --help shows section 0 under "What to play:" and section 1 under "Options:".
+constexpr int kWhatToPlay = 0;
+constexpr int kOptions = 1;
+
+const std::vector<PlayOption>& PlayTable() {
+    using Kind = cli::OptionSpec::Kind;
+    using cli::Completion;
+    static const std::vector<PlayOption> table = {
+        {.spec =
+             {.names = "--to",
+              .section = kOptions,
+              .help = {{"--to ADDRESS",
+                        {"where the records go: a port (COM1, COM2, ..., through SONDREL_COMn),",
+                         "a device path (/dev/ttyUSB0), udp://HOST:PORT, tcp://HOST:PORT,",
+                         "tcp-listen://[HOST]:PORT, or - for standard output",
+                         "(default: the launch argument's port, else -)"}},
+                       {"--to CATEGORY=ADDRESS",
+                        {"send that category's feed (GPS for GPS_T0115.raw) to a line of its own;",
+                         "repeat it for more lines; a category named twice goes to both; feeds not",
+                         "named go to the plain --to"}}}},
+         .take = TakeTo,
+         .keyOf =
+             [](std::string_view value) {
+                 const auto category = RouteCategory(value);
+                 return category ? " " + text::Lower(*category) : std::string();
+             }},
+        {.spec =
+             {.names = "--rig",
+              .repeats = cli::CommandLine::Repeats::kRefused,
+              .notInRig = "a rig file names no other rig file",
+              .rigFile = true,
+              .section = kOptions,
+              .help = {{"--rig FILE",
+                        {"read options from FILE, one a line (# begins a comment); the launch",
+                         "argument or RAW files may stand there too, one a line; options given on",
+                         "the command line replace the file's"}}},
+              .completion = Completion::kFile}},
+        {.spec =
+             {.names = SwitchName(kSpeedSwitch),
+              .section = kOptions,
+              .help = {{"--speed=X|max",
+                        {"play X times as fast (0.1 to 100), or max: as fast as the output takes",
+                         "the records"}}},
+              .completion = Completion::kWords,
+              .words = "max 0.5 1 2 5 10"},
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             const auto speed = ParseSpeed(value);
+             if (!speed) return Quoted(value) + " is no speed (a number from 0.1 to 100, or max)";
+             taking.options.settings.speed = *speed;
+             return {};
+         }},
+        {.spec =
+             {.names = SwitchName(kStartAtSwitch),
+              .section = kOptions,
+              .help =
+                  {{"--start-at=HH:MM:SS",
+                    {"begin each feed at its first record recorded at or after that time of day,",
+                     "which leaves at its recorded distance from it (the feeds start aligned);",
+                     "a feed with no such record plays from its beginning, and says so"}}}},
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             const auto start = ParseTimeOfDay(value);
+             if (!start) return Quoted(value) + " is no time of day (HH:MM:SS)";
+             taking.options.settings.startAtMs = start;
+             return {};
+         }},
+        {.spec =
+             {.names = "--poll",
+              .section = kOptions,
+              .help = {{"--poll=SECONDS",
+                        {"send one record every SECONDS instead of at the recorded pace (0: the",
+                         "recorded pace; overrides the launch argument's poll interval)"}}}},
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             const auto seconds = ParseSeconds(value);
+             if (!seconds) return Quoted(value) + " is no number of whole seconds";
+             taking.options.settings.pollSeconds = *seconds;
+             taking.options.pollGiven = true;
+             return {};
+         }},
+        {.spec =
+             {.names = "--line-backlog",
+              .section = kOptions,
+              .help = {{"--line-backlog=SECONDS",
+                        {"how far behind the run's clock a line that cannot keep up (a full or",
+                         "stalled reader, a slow serial port) may fall before it drops its oldest",
+                         "records, for that line only (default 10; 0.1 to 3600); the feeds and the",
+                         "other lines never wait for it"}}}},
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             const auto backlog = ParseBacklog(value);
+             if (!backlog) return Quoted(value) + " is no number of seconds (0.1 to 3600)";
+             taking.options.settings.lineBacklog = *backlog;
+             return {};
+         }},
+        {.spec =
+             {.names = "--once",
+              .kind = Kind::kFlag,
+              .section = kOptions,
+              .help = {{"--once",
+                        {"play each feed once, then end (status 0 once every feed has played)"}}}},
+         .set = [](PlayOptions& options) { options.settings.once = true; }},
+        {.spec =
+             {.names = SwitchName(kRetimeSwitch),
+              .kind = Kind::kFlag,
+              .section = kOptions,
+              .help = {{"--retime",
+                        {"NMEA 0183 sentences read as now: the UTC time of RMC, GGA, GLL, GNS,",
+                         "ZDA, GBS, GST and GRS and the date of RMC and ZDA are moved so that the",
+                         "first timed sentence reads as the moment it leaves and later ones keep",
+                         "to the wall clock, each field in its recorded form; the checksum is",
+                         "written afresh; a sentence whose checksum does not match and anything",
+                         "that is not NMEA go as recorded"}}}},
+         .set = [](PlayOptions& options) { options.settings.nmea.retime = true; }},
+        {.spec =
+             {.names = SwitchName(kOnlySwitch),
+              .oneOf = "sentence filter",
+              .section = kOptions,
+              .help = {{"--only=LIST",
+                        {"send only these NMEA sentences: formatters (GGA) or whole addresses",
+                         "(GPGGA, AIVDM), separated by commas, in any case; records that are not",
+                         "NMEA are left out too"}}},
+              .completion = Completion::kWords,
+              .words = kSentenceWords},
+         .take =
+             [](std::string_view value, Taking& taking) {
+                 return TakeFilter(nmea::SentenceFilter::Mode::kOnly, value, taking);
+             }},
+        {.spec =
+             {.names = SwitchName(kDropSwitch),
+              .oneOf = "sentence filter",
+              .section = kOptions,
+              .help = {{"--drop=LIST",
+                        {"send every record but these sentences (not with --only); a record left",
+                         "out keeps its moment, so the others keep theirs"}}},
+              .completion = Completion::kWords,
+              .words = kSentenceWords},
+         .take =
+             [](std::string_view value, Taking& taking) {
+                 return TakeFilter(nmea::SentenceFilter::Mode::kDrop, value, taking);
+             }},
+        {.spec =
+             {.names = "--format",
+              .section = kWhatToPlay,
+              .help = {{"--format=FORM",
+                        {"auto (each file's first lines tell), raw, stamped (an ISO 8601 or Unix",
+                         "time, a blank, the line), tagged (NMEA 4.10 tag blocks with c:) or nmea",
+                         "(plain NMEA 0183, timed by its RMC, GGA, GLL, GNS, ZDA, GBS and GST); a",
+                         "file whose first lines are of another form is refused"}}},
+              .completion = Completion::kWords,
+              .words = "auto raw stamped tagged nmea"},
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             if (value == "auto") {
+                 taking.options.format.reset();
+             } else if (const auto form = LogFormNamed(value)) {
+                 taking.options.format = form;
+             } else {
+                 return Quoted(value) + " is no form (auto, raw, stamped, tagged or nmea)";
+             }
+             return {};
+         }},
+        {.spec =
+             {.names = "--category",
+              .section = kWhatToPlay,
+              .help = {{"--category=NAME",
+                        {"the category of every log feed, as --to CATEGORY= names it (default: the",
+                         "talkers of its sentences, e.g. GP, or GP+AIS; AIS for AIVDM/AIVDO)"}}}},
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             if (value.empty() || value.find_first_of("=/:@ ") != std::string_view::npos) {
+                 return Quoted(value) + " is no category name (no blank, =, /, : or @)";
+             }
+             taking.options.category = std::string(value);
+             return {};
+         }},
+        {.spec = {.names = "--strip-tags",
+                  .kind = Kind::kFlag,
+                  .section = kWhatToPlay,
+                  .help = {{"--strip-tags", {"send tagged lines without their tag block"}}}},
+         .set = [](PlayOptions& options) { options.settings.nmea.stripTags = true; }},
+        {.spec = {.names = "--quiet,-q",
+                  .kind = Kind::kFlag,
+                  .section = kOptions,
+                  .help = {{"--quiet, -q", {"no progress lines"}}}},
+         .set = [](PlayOptions& options) { options.quiet = true; }},
+        {.spec = {.names = "--help,-h",
+                  .kind = Kind::kHelp,
+                  .notInRig = "not in a rig file",
+                  .section = kOptions,
+                  .help = {{"--help, -h", {"show this text"}}}}},
+        {.spec = {.names = "--version",
+                  .kind = Kind::kVersion,
+                  .notInRig = "not in a rig file",
+                  .section = kOptions,
+                  .help = {{"--version", {"show the version"}}}}},
+    };
+    return table;
+}
+
+// The entry of the option named `name` (its first name), or none.
+const PlayOption* Entry(std::string_view name) {
+    for (const PlayOption& option : PlayTable()) {
+        if (option.spec.Name() == name) return &option;
+    }
+    return nullptr;
+}
+
+const PlayOption* RigOption() {
+    for (const PlayOption& option : PlayTable()) {
+        if (option.spec.rigFile) return &option;
+    }
+    return nullptr;
+}
+
 constexpr const char* kOperandsKey = "operands";
 
 // The options sondrel-play knows; a later value of the same option wins.
 void AddPlayOptions(cli::CommandLine& line) {
-    for (const char* valued : kValued) line.AddValued(valued);
-    line.AddValued(kRig, cli::CommandLine::Repeats::kRefused);
-    line.AddFlag("--once");
-    line.AddFlag("--retime");
-    line.AddFlag("--strip-tags");
-    line.AddFlag("--quiet,-q");
+    for (const PlayOption& option : PlayTable()) cli::AddOption(line, option.spec);
     line.AddOperands();
 }
 
 // What one value of a valued option sets, a key that a later line's same key replaces:
-// "--speed", "--to" (the plain line), "--to gps" (a category's routes); --drop and --only are
-// one sentence filter, so either replaces the other.
-std::string ValueKey(std::string_view name, std::string_view value) {
-    if (name == "--drop") return "--only";
-    if (name == "--to") {
-        if (const auto category = RouteCategory(value)) return "--to " + text::Lower(*category);
-    }
-    return std::string(name);
+// "--speed", "--to" (the plain line), "--to gps" (a category's routes); options that are one
+// choice (--only, --drop: one sentence filter) share one key, so either replaces the other.
+std::string ValueKey(const PlayOption& option, std::string_view value) {
+    std::string key = option.spec.oneOf.empty() ? option.spec.Name() : option.spec.oneOf;
+    if (option.keyOf != nullptr) key += option.keyOf(value);
+    return key;
 }
 
 // What a parsed line sets, each a key as ValueKey and "operands". Flags only ever add.
 std::set<std::string> GivenKeys(const cli::CommandLine& line) {
     std::set<std::string> keys;
-    for (const char* name : kValued) {
-        for (const std::string& value : line.Values(name)) keys.insert(ValueKey(name, value));
+    for (const PlayOption& option : PlayTable()) {
+        if (option.take == nullptr) continue;
+        for (const std::string& value : line.Values(option.spec.Name())) {
+            keys.insert(ValueKey(option, value));
+        }
     }
     if (!line.Operands().empty()) keys.insert(kOperandsKey);
     return keys;
 }
 
-// "--to GPS=/dev/ttyUSB0", as a refusal of the route begins.
-std::string RouteText(const LineRoute& route) {
-    return "--to " + route.category + "=" + route.output;
+// "--to GPS=/dev/ttyUSB0": a value as a refusal of it begins.
+std::string ValueText(const PlayOption& option, std::string_view value) {
+    return option.spec.Name() + " " + std::string(value);
 }
 
 // Where in the rig file the words it gives stand ("FILE:LINE: "), for faults found later.
 struct RigOrigins {
-    std::map<std::string, std::string> routes;  // by RouteText
-    std::vector<std::string> operands;          // in order
+    // The values that set a part of an option (a --to route) by ValueText, the first line of
+    // each: the plan refuses a route by its text.
+    std::map<std::string, std::string> values;
+    std::vector<std::string> operands;  // in order
 };
 
 // The rig file's words, less those the command line (`given`) replaces; or why the file cannot
@@ -209,46 +408,48 @@ std::string RigWords(const std::string& path, const std::set<std::string>& given
     AddPlayOptions(table);
     words.reserve(rig.lines.size());
     PlayOptions scratch;
-    RouteSet routes;
-    std::set<std::string> filters;  // --only, --drop: which the file has given so far
+    Taking taking{scratch, {}};
+    std::map<std::string, std::string> choices;  // the option the file chose of each group
     for (RigLine& rigLine : rig.lines) {
         const auto where = [&path, &rigLine] {
             return path + ":" + std::to_string(rigLine.number) + ": ";
         };
         const std::string& head = rigLine.words.front();
         const cli::CommandLine::Read checked = table.CheckLine(rigLine.words);
-        if (checked.request != cli::CommandLine::Request::kRun) {
-            return where() + head.substr(0, head.find('=')) + ": not in a rig file";
+        const PlayOption* option = Entry(table.OptionOf(head));
+        const bool refused = option != nullptr && !option->spec.notInRig.empty();
+        if (checked.request != cli::CommandLine::Request::kRun ||
+            (refused && checked.error.empty())) {
+            return where() + head.substr(0, head.find('=')) + ": " + option->spec.notInRig;
         }
         if (!checked.error.empty()) return where() + checked.error;
-        const std::string option = table.OptionOf(head);
-        if (option == kRig) return where() + "--rig: a rig file names no other rig file";
         std::string key;
         std::string value;
-        if (option.empty()) {
+        if (option == nullptr) {
             key = kOperandsKey;
         } else if (const std::size_t equals = head.find('='); equals != std::string::npos) {
             value = head.substr(equals + 1);
         } else if (rigLine.words.size() > 1) {
             value = rigLine.words[1];
         }
-        if (!option.empty() && (rigLine.words.size() > 1 || !value.empty())) {
-            if (std::string fault = TakeValue(option, value, scratch, routes); !fault.empty()) {
-                return where() + fault;
+        if (option != nullptr && (rigLine.words.size() > 1 || !value.empty())) {
+            if (std::string fault = option->take(value, taking); !fault.empty()) {
+                return where() + option->spec.Name() + ": " + fault;
             }
-            key = ValueKey(option, value);
-            if (option == "--only" || option == "--drop") filters.insert(option);
-            if (filters.size() > 1) return where() + std::string(kOnlyAndDropText);
+            key = ValueKey(*option, value);
+            if (const std::string& group = option->spec.oneOf; !group.empty()) {
+                const auto [chosen, first] = choices.emplace(group, option->spec.Name());
+                if (!first && chosen->second != option->spec.Name()) {
+                    return where() + std::string(kOnlyAndDropText);
+                }
+            }
         }
         if (!key.empty() && given.contains(key)) continue;
-        if (const auto category = RouteCategory(value); option == "--to" && category) {
-            const LineRoute route{std::string(*category), value.substr(category->size() + 1)};
-            // The first line that gives a route is the one named.
-            if (std::string text = RouteText(route); !origins.routes.contains(text)) {
-                origins.routes.emplace(std::move(text), where());
-            }
+        if (option != nullptr && option->keyOf != nullptr && !option->keyOf(value).empty()) {
+            // The first line that gives a value is the one named.
+            origins.values.emplace(ValueText(*option, value), where());
         }
-        if (option.empty()) origins.operands.push_back(where());
+        if (option == nullptr) origins.operands.push_back(where());
         std::ranges::move(rigLine.words, std::back_inserter(words));
     }
     return {};
@@ -301,7 +502,7 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
     // A rig file's lines stand before the command line's, less what the command line replaces.
     std::vector<std::string> words;
     RigOrigins origins;
-    if (const auto rig = first.Value(kRig)) {
+    if (const auto rig = first.Value(RigOption()->spec.Name())) {
         read.error = RigWords(*rig, GivenKeys(first), words, origins);
         if (!read.error.empty()) return read;
     }
@@ -314,27 +515,29 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
         read.error = parsed.error;
         return read;
     }
-    RouteSet routes;
-    for (const char* name : kValued) {
-        for (const std::string& value : line.Values(name)) {
-            read.error = TakeValue(name, value, options, routes);
-            if (!read.error.empty()) return read;
+    Taking taking{options, {}};
+    std::map<std::string, std::string> choices;  // the option chosen of each group
+    for (const PlayOption& option : PlayTable()) {
+        const std::string name = option.spec.Name();
+        if (option.take != nullptr) {
+            for (const std::string& value : line.Values(name)) {
+                if (std::string fault = option.take(value, taking); !fault.empty()) {
+                    read.error = name + ": " + fault;
+                    return read;
+                }
+            }
+        }
+        if (option.set != nullptr && line.Given(name)) option.set(options);
+    }
+    for (const PlayOption& option : PlayTable()) {
+        const std::string name = option.spec.Name();
+        if (option.spec.oneOf.empty() || !line.Given(name)) continue;
+        if (!choices.emplace(option.spec.oneOf, name).second) {
+            read.error = kOnlyAndDropText;
+            return read;
         }
     }
-    if (line.Given("--only") && line.Given("--drop")) {
-        read.error = kOnlyAndDropText;
-        return read;
-    }
-    options.settings.once = line.Given("--once");
-    options.settings.nmea.retime = line.Given("--retime");
-    options.settings.nmea.stripTags = line.Given("--strip-tags");
-    options.quiet = line.Given("--quiet");
-    for (const LineRoute& route : options.routes) {
-        if (const auto origin = origins.routes.find(RouteText(route));
-            origin != origins.routes.end()) {
-            options.rigLines.emplace(RouteText(route), origin->second);
-        }
-    }
+    options.rigLines = std::move(origins.values);
 
     std::vector<std::string> positional = line.Operands();
     if (const OperandFault fault = FindOperandFault(positional); !fault.text.empty()) {
@@ -365,7 +568,17 @@ std::vector<std::string> PlayOptionNames() {
     return line.OptionNames();
 }
 
+std::string PlayCompletion() {
+    return cli::BashCompletion(cli::Specs(PlayTable()), {"sondrel-play", "_filedir raw"});
+}
+
+std::vector<const cli::OptionSpec*> PlayOptionTable() {
+    return cli::Specs(PlayTable());
+}
+
 std::string PlayUsage() {
+    // The options' synopses stand in a column this wide.
+    constexpr int kHelpColumn = 19;
     return R"(Usage: sondrel-play [OPTION]... LAUNCH-ARGUMENT
        sondrel-play [OPTION]... FILE...
 Plays recorded instrument data (RAW files, and NMEA logs of other tools) at the recorded pace
@@ -379,55 +592,8 @@ What to play:
                      batch line runs as written
   FILE...            RAW files or logs: each file is one feed, played and looped on its own (a
                      file whose name holds "@" is given as ./NAME)
-  --format=FORM      auto (each file's first lines tell), raw, stamped (an ISO 8601 or Unix
-                     time, a blank, the line), tagged (NMEA 4.10 tag blocks with c:) or nmea
-                     (plain NMEA 0183, timed by its RMC, GGA, GLL, GNS, ZDA, GBS and GST); a
-                     file whose first lines are of another form is refused
-  --category=NAME    the category of every log feed, as --to CATEGORY= names it (default: the
-                     talkers of its sentences, e.g. GP, or GP+AIS; AIS for AIVDM/AIVDO)
-  --strip-tags       send tagged lines without their tag block
-
-Options:
-  --to ADDRESS       where the records go: a port (COM1, COM2, ..., through SONDREL_COMn),
-                     a device path (/dev/ttyUSB0), udp://HOST:PORT, tcp://HOST:PORT,
-                     tcp-listen://[HOST]:PORT, or - for standard output
-                     (default: the launch argument's port, else -)
-  --to CATEGORY=ADDRESS
-                     send that category's feed (GPS for GPS_T0115.raw) to a line of its own;
-                     repeat it for more lines; a category named twice goes to both; feeds not
-                     named go to the plain --to
-  --rig FILE         read options from FILE, one a line (# begins a comment); the launch
-                     argument or RAW files may stand there too, one a line; options given on
-                     the command line replace the file's
-  --speed=X|max      play X times as fast (0.1 to 100), or max: as fast as the output takes
-                     the records
-  --start-at=HH:MM:SS
-                     begin each feed at its first record recorded at or after that time of day,
-                     which leaves at its recorded distance from it (the feeds start aligned);
-                     a feed with no such record plays from its beginning, and says so
-  --poll=SECONDS     send one record every SECONDS instead of at the recorded pace (0: the
-                     recorded pace; overrides the launch argument's poll interval)
-  --line-backlog=SECONDS
-                     how far behind the run's clock a line that cannot keep up (a full or
-                     stalled reader, a slow serial port) may fall before it drops its oldest
-                     records, for that line only (default 10; 0.1 to 3600); the feeds and the
-                     other lines never wait for it
-  --once             play each feed once, then end (status 0 once every feed has played)
-  --retime           NMEA 0183 sentences read as now: the UTC time of RMC, GGA, GLL, GNS,
-                     ZDA, GBS, GST and GRS and the date of RMC and ZDA are moved so that the
-                     first timed sentence reads as the moment it leaves and later ones keep
-                     to the wall clock, each field in its recorded form; the checksum is
-                     written afresh; a sentence whose checksum does not match and anything
-                     that is not NMEA go as recorded
-  --only=LIST        send only these NMEA sentences: formatters (GGA) or whole addresses
-                     (GPGGA, AIVDM), separated by commas, in any case; records that are not
-                     NMEA are left out too
-  --drop=LIST        send every record but these sentences (not with --only); a record left
-                     out keeps its moment, so the others keep theirs
-  --quiet, -q        no progress lines
-  --help, -h         show this text
-  --version          show the version
-
+)" + cli::HelpLines(cli::Specs(PlayTable()), kWhatToPlay, kHelpColumn) +
+           "\nOptions:\n" + cli::HelpLines(cli::Specs(PlayTable()), kOptions, kHelpColumn) + R"(
 Keys, when standard input is the terminal in front and --quiet is not given:
   space              pause / resume
   Left, Right        seek 10 s back / forth (recorded time, every feed together)

@@ -32,6 +32,10 @@
 #include "engine/log_form.h"
 #include "session/playback_plan.h"
 
+namespace sondrel::cli {
+struct OptionSpec;
+}  // namespace sondrel::cli
+
 namespace sondrel::play {
 
 // What the options ask of the plan (session/playback_plan.h), handed to its builder as they are:
@@ -66,5 +70,9 @@ std::vector<std::string> PlayOptionNames();
 
 // The text --help prints.
 std::string PlayUsage();
+
+// The options' table (cli/option_table.h), and the bash completion made from it.
+std::vector<const cli::OptionSpec*> PlayOptionTable();
+std::string PlayCompletion();
 
 }  // namespace sondrel::play

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/command_line.h"
+#include "cli/option_table.h"
 #include "cli/rig_file.h"
 #include "engine/raw_file_name.h"
 #include "platform/serial_line.h"
@@ -22,10 +23,10 @@ Outcome<int> ParseBaud(std::string_view text) {
     int baud = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), baud);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return Fault("--baud: " + Quoted(text) + " is not a whole number");
+        return Fault(Quoted(text) + " is not a whole number");
     }
     if (!BaudSpeed(baud)) {
-        return Fault("--baud: " + std::to_string(baud) +
+        return Fault(std::to_string(baud) +
                      " is not a supported rate (1200, 1800, 2400, 4800, 9600, 19200, 38400, "
                      "57600, 115200 or 230400)");
     }
@@ -63,15 +64,129 @@ Outcome<std::string> DefaultRecordDirectory(const std::optional<std::string>& da
 
 namespace {
 
-constexpr const char* kRig = "--rig";
+// What the options read their values into: the options, and the source as written (a later
+// option's fault names it).
+struct Taking {
+    RecordOptions options;
+    std::string from;
+};
 
-// The options sondrel-record knows; none may be given twice.
-void AddRecordOptions(CommandLine& line) {
-    for (const char* valued : {"--from", "--category", "--dir", "--baud"}) {
-        line.AddValued(valued, CommandLine::Repeats::kRefused);
+// One option of sondrel-record: its declaration (cli/option_table.h) and what it does.
+struct RecordOption {
+    OptionSpec spec;
+    // Said after the option's name when it is not given; empty: it need not be.
+    std::string_view missing = {};
+    // Reads the option's value into the options: empty, or the fault, said after its name.
+    std::string (*take)(std::string_view value, Taking& taking) = nullptr;
+    // What a flag sets.
+    void (*set)(RecordOptions& options) = nullptr;
+};
+
+// Each option once, in the order their values are read (so the first fault of a line is the
+// same every time) and --help shows them; none may be given twice.
+const std::vector<RecordOption>& RecordTable() {
+    using Kind = OptionSpec::Kind;
+    constexpr CommandLine::Repeats kOnce = CommandLine::Repeats::kRefused;
+    static const std::vector<RecordOption> table = {
+        {.spec =
+             {.names = "--from",
+              .repeats = kOnce,
+              .help = {{"--from ADDRESS",
+                        {"where the lines come from:",
+                         "  /dev/ttyUSB0      a serial device (held exclusively; 9600 8N1 unless",
+                         "                    --baud says otherwise)",
+                         "  udp://[HOST]:PORT datagrams arriving on PORT (no HOST: every local",
+                         "                    address; a multicast group is joined)",
+                         "  tcp://HOST:PORT   a TCP server to connect to"}}},
+              .completion = Completion::kFile},
+         .missing = "not given (the source to record)",
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             auto source = recorder::ParseSourceAddress(value);
+             if (!source) return Quoted(value) + ": " + source.Fault().reason;
+             taking.options.source = std::move(source).Value();
+             taking.from = std::string(value);
+             return {};
+         }},
+        {.spec =
+             {.names = "--category",
+              .repeats = kOnce,
+              .help = {{"--category NAME",
+                        {"the recording's category, the first part of its file name; a plain name",
+                         "without '/' or '_'"}}}},
+         .missing = "not given (the name of the recording)",
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             if (auto fault = CategoryFault(value)) return Quoted(value) + " " + *fault;
+             taking.options.category = std::string(value);
+             return {};
+         }},
+        {.spec = {.names = "--dir",
+                  .repeats = kOnce,
+                  .help = {{"--dir DIR",
+                            {"the directory to write in (default: $ZYLSHIP/SondrelData/)"}}},
+                  .completion = Completion::kDirectory},
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             taking.options.directory = std::string(value);
+             return {};
+         }},
+        {.spec = {.names = "--utc",
+                  .kind = Kind::kFlag,
+                  .help = {{"--utc", {"stamp records in UTC (default: local time)"}}}},
+         .set = [](RecordOptions& options) { options.zone = recorder::TimeZone::kUtc; }},
+        {.spec = {.names = "--baud",
+                  .repeats = kOnce,
+                  .help = {{"--baud N",
+                            {"the serial line's rate: 1200, 1800, 2400, 4800, 9600, 19200, 38400,",
+                             "57600, 115200 or 230400 (default 9600)"}}},
+                  .completion = Completion::kWords,
+                  .words = "1200 1800 2400 4800 9600 19200 38400 57600 115200 230400"},
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             if (taking.options.source.kind != recorder::SourceAddress::Kind::kSerial) {
+                 return "applies to a serial device only, not to " + Quoted(taking.from);
+             }
+             auto rate = ParseBaud(value);
+             if (!rate) return rate.Fault().reason;
+             taking.options.baud = rate.Value();
+             return {};
+         }},
+        {.spec = {.names = "--rig",
+                  .repeats = kOnce,
+                  .notInRig = "a rig file names no other rig file",
+                  .rigFile = true,
+                  .help = {{"--rig FILE",
+                            {"read the options from FILE, one a line (# begins a comment), as",
+                             "sondrel-play reads a rig file; an option given on the command line",
+                             "replaces the file's"}}},
+                  .completion = Completion::kFile}},
+        {.spec = {.names = "--help,-h",
+                  .kind = Kind::kHelp,
+                  .notInRig = "not in a rig file",
+                  .help = {{"-h, --help", {"show this text"}}}}},
+        {.spec = {.names = "--version",
+                  .kind = Kind::kVersion,
+                  .notInRig = "not in a rig file",
+                  .help = {{"--version", {"show the version"}}}}},
+    };
+    return table;
+}
+
+// The entry of the option named `name` (its first name), or none.
+const RecordOption* Entry(std::string_view name) {
+    for (const RecordOption& option : RecordTable()) {
+        if (option.spec.Name() == name) return &option;
     }
-    line.AddValued(kRig, CommandLine::Repeats::kRefused);
-    line.AddFlag("--utc");
+    return nullptr;
+}
+
+std::string RigOptionName() {
+    for (const RecordOption& option : RecordTable()) {
+        if (option.spec.rigFile) return option.spec.Name();
+    }
+    return {};
+}
+
+// The options sondrel-record knows.
+void AddRecordOptions(CommandLine& line) {
+    for (const RecordOption& option : RecordTable()) AddOption(line, option.spec);
 }
 
 // The rig file's line of each option the file gives (those the command line gives are not here).
@@ -94,12 +209,13 @@ std::string RigWords(const std::string& path, const CommandLine& given,
         const std::string where = Where(path, rigLine.number);
         const std::string& head = rigLine.words.front();
         const CommandLine::Read checked = table.CheckLine(rigLine.words);
-        if (checked.request != CommandLine::Request::kRun) {
-            return where + head.substr(0, head.find('=')) + ": not in a rig file";
+        const std::string name = table.OptionOf(head);
+        const RecordOption* option = Entry(name);
+        const bool refused = option != nullptr && !option->spec.notInRig.empty();
+        if (checked.request != CommandLine::Request::kRun || (refused && checked.error.empty())) {
+            return where + head.substr(0, head.find('=')) + ": " + option->spec.notInRig;
         }
         if (!checked.error.empty()) return where + checked.error;
-        const std::string name = table.OptionOf(head);
-        if (name == kRig) return where + "--rig: a rig file names no other rig file";
         if (const auto earlier = origins.find(name); earlier != origins.end()) {
             return where + name + ": given twice (line " + std::to_string(earlier->second) +
                    " too)";
@@ -115,32 +231,23 @@ std::string RigWords(const std::string& path, const CommandLine& given,
 
 // The options of a line already read without fault.
 Outcome<RecordOptions> TakeOptions(const CommandLine& line) {
-    RecordOptions options;
-    const auto from = line.Value("--from");
-    const auto category = line.Value("--category");
-    if (!from) return Fault("--from: not given (the source to record)");
-    if (!category) return Fault("--category: not given (the name of the recording)");
-
-    auto source = recorder::ParseSourceAddress(*from);
-    if (!source) return Fault("--from: " + Quoted(*from) + ": " + source.Fault().reason);
-    options.source = std::move(source).Value();
-
-    if (auto fault = CategoryFault(*category)) {
-        return Fault("--category: " + Quoted(*category) + " " + *fault);
-    }
-    options.category = *category;
-
-    options.directory = line.Value("--dir");
-    if (const auto baud = line.Value("--baud")) {
-        if (options.source.kind != recorder::SourceAddress::Kind::kSerial) {
-            return Fault("--baud: applies to a serial device only, not to " + Quoted(*from));
+    for (const RecordOption& option : RecordTable()) {
+        const std::string name = option.spec.Name();
+        if (!option.missing.empty() && !line.Given(name)) {
+            return Fault(name + ": " + std::string(option.missing));
         }
-        auto rate = ParseBaud(*baud);
-        if (!rate) return rate.Fault();
-        options.baud = rate.Value();
     }
-    if (line.Given("--utc")) options.zone = recorder::TimeZone::kUtc;
-    return options;
+    Taking taking;
+    for (const RecordOption& option : RecordTable()) {
+        const std::string name = option.spec.Name();
+        if (const auto value = line.Value(name); value && option.take != nullptr) {
+            if (std::string fault = option.take(*value, taking); !fault.empty()) {
+                return Fault(name + ": " + fault);
+            }
+        }
+        if (option.set != nullptr && line.Given(name)) option.set(taking.options);
+    }
+    return std::move(taking.options);
 }
 
 }  // namespace
@@ -160,7 +267,7 @@ Outcome<RecordOptions> ParseRecordOptions(const std::vector<std::string_view>& a
     // A rig file's lines stand before the command line's, less the options it gives itself.
     std::vector<std::string> words;
     Origins origins;
-    const auto rig = first.Value(kRig);
+    const auto rig = first.Value(RigOptionName());
     if (rig) {
         if (auto fault = RigWords(*rig, first, words, origins); !fault.empty()) {
             return Fault(std::move(fault));
@@ -185,7 +292,17 @@ std::vector<std::string> RecordOptionNames() {
     return line.OptionNames();
 }
 
+std::vector<const OptionSpec*> RecordOptionTable() {
+    return Specs(RecordTable());
+}
+
+std::string RecordCompletion() {
+    return BashCompletion(Specs(RecordTable()), {"sondrel-record", ""});
+}
+
 std::string RecordHelp() {
+    // The options' synopses stand in a column this wide.
+    constexpr int kHelpColumn = 18;
     return R"(Usage: sondrel-record --from ADDRESS --category NAME [--dir DIR] [--utc] [--baud N]
        sondrel-record --rig FILE [OPTION]...
        sondrel-record --help | --version
@@ -196,24 +313,8 @@ exactly as received, line end included. The file is DIR/NAME_YYYYMMDD.raw, dated
 records, so a new one begins at midnight; an existing file is added to, never overwritten.
 
 Options:
-  --from ADDRESS    where the lines come from:
-                      /dev/ttyUSB0      a serial device (held exclusively; 9600 8N1 unless
-                                        --baud says otherwise)
-                      udp://[HOST]:PORT datagrams arriving on PORT (no HOST: every local
-                                        address; a multicast group is joined)
-                      tcp://HOST:PORT   a TCP server to connect to
-  --category NAME   the recording's category, the first part of its file name; a plain name
-                    without '/' or '_'
-  --dir DIR         the directory to write in (default: $ZYLSHIP/SondrelData/)
-  --utc             stamp records in UTC (default: local time)
-  --baud N          the serial line's rate: 1200, 1800, 2400, 4800, 9600, 19200, 38400,
-                    57600, 115200 or 230400 (default 9600)
-  --rig FILE        read the options from FILE, one a line (# begins a comment), as
-                    sondrel-play reads a rig file; an option given on the command line
-                    replaces the file's
-  -h, --help        show this text
-  --version         show the version
-
+)" + HelpLines(Specs(RecordTable()), 0, kHelpColumn) +
+           R"(
 A line ends with LF, CR LF or a CR alone (a record whose line ends with a CR alone gets an LF
 after it). Each UDP datagram ends the line it holds: a datagram without a line end is a record
 of its own, given an LF as a line cut short by SIGTERM is. A line longer than 1048576 bytes is

@@ -46,4 +46,9 @@ std::vector<std::string> RecordOptionNames();
 // The text --help prints.
 std::string RecordHelp();
 
+// The options' table (cli/option_table.h), and the bash completion made from it.
+struct OptionSpec;
+std::vector<const OptionSpec*> RecordOptionTable();
+std::string RecordCompletion();
+
 }  // namespace sondrel::cli

@@ -60,10 +60,9 @@ std::vector<std::string> StampedRecords::Records() const {
     return records_;
 }
 
-double StampedRecords::MeanGapMs(std::size_t first, std::size_t last) const {
+StampedRecords::Clock::time_point StampedRecords::ArrivedAt(std::size_t index) const {
     const std::lock_guard<std::mutex> hold(lock_);
-    const std::chrono::duration<double, std::milli> span = arrived_.at(last) - arrived_.at(first);
-    return span.count() / static_cast<double>(last - first);
+    return arrived_.at(index);
 }
 
 }  // namespace sondrel::test

@@ -28,8 +28,8 @@ class StampedRecords {
 
     std::size_t Count() const;
     std::vector<std::string> Records() const;
-    // The mean gap in milliseconds between records `first` and `last` (indexes, first < last).
-    double MeanGapMs(std::size_t first, std::size_t last) const;
+    // When record `index` arrived (its line feed).
+    Clock::time_point ArrivedAt(std::size_t index) const;
 
   private:
     void Read(const std::stop_token& stop);
