@@ -536,13 +536,10 @@ class FeedPlayback {
             } else {
                 *position_ += wait;
             }
+            // A feed held up for its own reasons (a slow disk, a thread that got no processor)
+            // sends what fell due meanwhile at once and is back on the clock: no feed stays
+            // behind it. Its lines never hold it up (engine/line_writer.h).
             moment.due = playback.MomentOf(*position_, now).value_or(now);
-            // A feed held up for long (a slow list, a stopped line) goes on at the recorded pace
-            // from now instead of in a burst: it keeps that offset against the clock.
-            if (now - moment.due > DueTimeSchedule::kMaxLateness) {
-                position_ = playback.Position(now);
-                moment.due = now;
-            }
             moment.position = position_;
             seat_.Stand(*position_);
         }
@@ -637,7 +634,9 @@ void RunPlaybackWorker(std::int32_t startKey, const PlaybackContext& context,
     FeedStatusWriter status(slot);
     const FeedChain chain = ChainFrom(context.files, startKey);
     status.Category(chain.category);
-    FeedPlayback(context, writable, stop, slot, status, load, seat, chain.category).Play(chain);
+    // The category as messages name it: a chain given by its path ("/srv/ship/GPS") is "GPS".
+    const std::string category = chain.category.substr(chain.category.rfind('/') + 1);
+    FeedPlayback(context, writable, stop, slot, status, load, seat, category).Play(chain);
 }
 
 }  // namespace sondrel

@@ -2,7 +2,7 @@
 //
 //   bench_line_stall [--stall S] [--seconds T]     (default 8, 30)
 //
-// Writes two recordings of 20 records a second (GPS of 1000-byte records, GYRO of short ones)
+// Writes two recordings of 100 records a second (GPS of 200-byte records, GYRO of short ones)
 // and runs one sondrel-play: GPS to a pseudo-terminal and, copied, to UDP; GYRO to UDP of its
 // own. The terminal is read as a serial reader would, stops for S seconds from second 5, then is
 // read again. Figures:
@@ -36,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kGapMs = 50;
+constexpr int kGapMs = 10;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -81,7 +81,7 @@ int Run(int stallSeconds, int seconds) {
     std::string gyro;
     for (int i = 0; i < count; ++i) {
         gps += test::RawRecord(static_cast<long long>(i) * kGapMs,
-                               "$GPS," + std::to_string(i) + "," + std::string(1000, 'x'));
+                               "$GPS," + std::to_string(i) + "," + std::string(190, 'x'));
         gyro += test::RawRecord(static_cast<long long>(i) * kGapMs,
                                 "$GYRO," + std::to_string(i) + ",x");
     }

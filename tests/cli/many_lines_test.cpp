@@ -237,11 +237,11 @@ TEST_F(ManyLinesTest, ALineHeldByAnotherCopyHoldsUpNoOtherLine) {
 // read again it has every GPS record in order (the stall is within its backlog of 10 s) and says
 // it takes records again.
 TEST_F(ManyLinesTest, AStalledReaderHoldsUpNoOtherLineAndLosesNothingWithinItsBacklog) {
-    constexpr int kCount = 300;  // 3 s; 150 kB of GPS, far more than a terminal holds
+    constexpr int kCount = 600;  // 6 s; 120 kB of GPS, far more than a terminal holds
     std::string gps;
     std::string gyro;
     for (int i = 0; i < kCount; ++i) {
-        gps += RawRecord(i * 10LL, "$GPS," + std::to_string(i) + "," + std::string(480, 'x'));
+        gps += RawRecord(i * 10LL, "$GPS," + std::to_string(i) + "," + std::string(190, 'x'));
         gyro += RawRecord(i * 10LL, "$GYRO," + std::to_string(i));
     }
     const std::string gpsFile = dir_.Write("GPS_1.raw", gps).string();
@@ -265,11 +265,8 @@ TEST_F(ManyLinesTest, AStalledReaderHoldsUpNoOtherLineAndLosesNothingWithinItsBa
     EXPECT_EQ(RecordsOf(udp.Text(), "GYRO"), Payloads("GYRO", kCount));
     ASSERT_EQ(udpGps.size(), static_cast<std::size_t>(kCount));
 
-    const std::string last = "$GPS," + std::to_string(kCount - 1) + ",";
-    const std::string read = terminal.ReadUntil(last, kDeadline);
-    const std::string all = read + terminal.ReadUntil("\n", std::chrono::milliseconds(5000));
-    std::vector<std::string> onTerminal = RecordsOf(all, "GPS");
-    EXPECT_EQ(onTerminal, udpGps);
+    const std::string last = "$GPS," + std::to_string(kCount - 1) + "," + std::string(190, 'x');
+    EXPECT_EQ(RecordsOf(terminal.ReadUntil(last + "\n", kDeadline), "GPS"), udpGps);
     EXPECT_EQ(player->WaitForExit(kDeadline), 0) << player->Errors();
     EXPECT_NE(
         player->Errors().find("sondrel-play: " + terminal.SlavePath() + ": taking records again"),

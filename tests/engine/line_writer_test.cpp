@@ -213,5 +213,77 @@ TEST_F(LineWriterTest, BeyondItsBacklogALineDropsItsOldestRecordsOnly) {
     run.Join();
 }
 
+// The real clock, but one sleep of the worker overruns by `hiccup`: a thread that did not get
+// the processor, a disk that took its time.
+class HiccupClock : public SteadyPacingClock {
+  public:
+    HiccupClock(int atSleep, std::chrono::milliseconds hiccup) : at_(atSleep), hiccup_(hiccup) {}
+    bool SleepUntilOrChange(Clock::time_point due, const StopSignal& stop, SleepBreaker& breaker,
+                            std::uint64_t seen) override {
+        if (++sleeps_ == at_) return !stop.WaitUntil(due + hiccup_);
+        return SteadyPacingClock::SleepUntilOrChange(due, stop, breaker, seen);
+    }
+
+  private:
+    const int at_;
+    const std::chrono::milliseconds hiccup_;
+    std::atomic<int> sleeps_{0};
+};
+
+// A line that stamps each record with the moment it took it.
+class StampingLine : public Output {
+  public:
+    SendResult Send(std::string_view record, const StopSignal& stop) override {
+        static_cast<void>(record);
+        if (stop.Raised()) return SendResult::kStopped;
+        std::lock_guard guard(lock_);
+        stamps_.push_back(std::chrono::steady_clock::now());
+        return SendResult::kSent;
+    }
+    Attempt TrySend(std::string_view joined, const std::vector<std::size_t>*) override {
+        static const StopSignal never;
+        Send(joined, never);
+        return {SendResult::kSent, joined.size()};
+    }
+    void Close() override {}
+    const std::string& Where() const override { return where_; }
+    std::optional<double> CapacityBytesPerSecond() const override { return std::nullopt; }
+    std::vector<std::chrono::steady_clock::time_point> Stamps() const {
+        std::lock_guard guard(lock_);
+        return stamps_;
+    }
+
+  private:
+    const std::string where_ = "stamps";
+    mutable std::mutex lock_;
+    std::vector<std::chrono::steady_clock::time_point> stamps_;
+};
+
+// A feed held up for its own reasons for 1.5 s sends what fell due meanwhile at once and is then
+// back on the run's clock: its last records leave at their moments, not 1.5 s behind them.
+TEST_F(LineWriterTest, AFeedLateForItsOwnReasonsCatchesUpToTheClock) {
+    constexpr int kRecords = 60;  // 50 ms apart: 3 s
+    AddFile(0, "A_1.raw", Recording("A", kRecords, 50, 10));
+    HiccupClock clock(5, 1500ms);
+    PlaybackContext context{
+        files_, dir_.Root() + "SondrelData/", poll_, events_, lock_, clock, playbackClock_};
+    context.settings.once = true;
+    auto line = std::make_unique<StampingLine>();
+    const StampingLine& stamps = *line;
+    PlaybackRun run(std::move(line), context);
+    run.StartWorker(0);
+    ASSERT_TRUE(test::WaitUntil([&] { return run.RunningWorkers() == 0; }, 20s));
+    const auto taken = stamps.Stamps();
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(kRecords));
+    // The first record leaves as the clock starts; record i is due 50 ms * i after it.
+    const auto late = [&](int i) {
+        return taken[static_cast<std::size_t>(i)] - taken[0] - i * 50ms;
+    };
+    std::chrono::steady_clock::duration latest{};
+    for (int i = 0; i < kRecords; ++i) latest = std::max(latest, late(i));
+    EXPECT_GT(latest, 1000ms) << "the hiccup did not hold the feed";
+    EXPECT_LT(late(kRecords - 1), 200ms) << "the feed stayed behind the clock";
+}
+
 }  // namespace
 }  // namespace sondrel
