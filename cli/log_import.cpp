@@ -120,7 +120,8 @@ class Outputs {
 }  // namespace
 
 Outcome<Imported> ImportLog(const std::string& path, const std::string& directory,
-                            std::optional<LogForm> form, const Progress& progress) {
+                            std::optional<LogForm> form, const LogReading& reading,
+                            const Progress& progress) {
     struct stat entry {};
     if (::stat(path.c_str(), &entry) != 0) return SystemFailure(errno, path);
     if (S_ISDIR(entry.st_mode)) return Refused(path, "a directory, not a log");
@@ -136,7 +137,7 @@ Outcome<Imported> ImportLog(const std::string& path, const std::string& director
     }
     if (found == LogForm::kRaw) return Refused(path, "already a RAW recording, nothing to import");
 
-    LogRecordReader reader(found);
+    LogRecordReader reader(found, reading);
     if (reader.Open(path) != RawFileOpen::kOpened) return SystemFailure(errno, path);
     Imported imported;
     imported.form = found;

@@ -114,12 +114,16 @@ std::string TakeValue(std::string_view name, std::string_view value, PlayOptions
             return "--category: " + quoted() + " is no category name (no blank, =, /, : or @)";
         }
         options.category = std::string(value);
+    } else if (name == "--stamp-zone") {
+        const auto zone = ZoneOffsetUs(value);
+        if (!zone) return "--stamp-zone: " + quoted() + " is no UTC offset (Z, +HH:MM or -HH:MM)";
+        options.settings.logs.stampZoneUs = *zone;
     }
     return {};
 }
 
-constexpr const char* kValued[] = {"--to",   "--speed", "--start-at", "--poll",
-                                   "--only", "--drop",  "--format",   "--category"};
+constexpr const char* kValued[] = {"--to",   "--speed",  "--start-at", "--poll",      "--only",
+                                   "--drop", "--format", "--category", "--stamp-zone"};
 constexpr const char* kRig = "--rig";
 constexpr const char* kOperandsKey = "operands";
 
@@ -355,6 +359,9 @@ What to play:
   --category=NAME    the category of every log feed, as --to CATEGORY= names it (default: the
                      talkers of its sentences, e.g. GP, or GP+AIS; AIS for AIVDM/AIVDO)
   --strip-tags       send tagged lines without their tag block
+  --stamp-zone=ZONE  the UTC offset (+HH:MM, -HH:MM or Z) of the clock that wrote ISO 8601
+                     stamps without one: --stamp-zone=+02:00 reads 10:00:00 as 08:00:00 UTC
+                     (default: UTC; stamps with a zone, Unix times, c: and NMEA times are UTC)
 
 Options:
   --to ADDRESS       where the records go: a port (COM1, COM2, ..., through SONDREL_COMn),

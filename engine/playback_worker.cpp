@@ -126,7 +126,7 @@ class FeedPlayback {
     // and after each seek from the moment sought.
     void Play(const FeedChain& chain) {
         ChainStart start = FirstPassStart(context_.files, chain, context_.dataDirectory,
-                                          context_.settings.startAtMs);
+                                          context_.settings.startAtMs, context_.settings.logs);
         if (context_.settings.startAtMs && !start.foundMs && !start.fileProblem) {
             context_.events.StartTimeNotReached(chain.category, *context_.settings.startAtMs);
         }
@@ -141,7 +141,7 @@ class FeedPlayback {
             const PlaybackClock::Sought sought = context_.playbackClock.LatestSeek();
             gathering = sought.gathering;
             start = sought.recordedMs ? SoughtStart(context_.files, chain, context_.dataDirectory,
-                                                    *sought.recordedMs)
+                                                    *sought.recordedMs, context_.settings.logs)
                                       : ChainStart{};
             ShowPlace(chain, start);
             arrival = PlaybackClock::Arrival{};
@@ -168,7 +168,8 @@ class FeedPlayback {
                 ((*start.foundMs - *context_.settings.startAtMs) % kDayMs + kDayMs) % kDayMs;
             arrival.startTimeMs = *start.foundMs - ahead;
         }
-        if (const auto span = ReadChainSpan(context_.files, chain.keys, context_.dataDirectory)) {
+        if (const auto span = ReadChainSpan(context_.files, chain.keys, context_.dataDirectory,
+                                            context_.settings.logs)) {
             arrival.chainFirstMs = span->firstMs;
             arrival.chainLastMs = span->lastMs;
         }
@@ -596,7 +597,7 @@ class FeedPlayback {
     FeedStatusWriter& status_;
     LineLoad& load_;
     PlaybackClock::Seat& seat_;
-    LogRecordReader reader_;  // RAW files and the logs of other tools alike
+    LogRecordReader reader_{std::nullopt, context_.settings.logs};  // RAW files and logs alike
     bool notOfFormTold_ = false;
     RecordPacer pacer_;
     DueTimeSchedule schedule_;  // under a poll interval

@@ -262,6 +262,56 @@ TEST_F(LogPlayTest, ALineNotOfTheLogsFormIsSentAndTheFirstIsNamed) {
                                    "lines around it (later ones are not told)\n");
 }
 
+// A logger that kept local time at +02:00 and wrote no zone: told so, the player starts at the
+// UTC time asked for, and the importer writes UTC times, in the file of the UTC date.
+TEST_F(LogPlayTest, StampsWithoutAZoneArePlayedAndImportedInTheZoneTold) {
+    const std::string log = Write("local.log",
+                                  "2026-01-15T01:00:00 $GPGGA,1\n"
+                                  "2026-01-15T01:00:01 $GPGGA,2\n"
+                                  "2026-01-15 01:00:02.5 $GPGGA,3\n");
+    const auto played = [&](const std::vector<std::string>& options) {
+        const std::string out = dir_.Root() + "out";
+        std::vector<std::string> argv{
+            "/bin/bash", "-c",         "exec \"$0\" \"$@\" >\"" + out + "\"",
+            kPlayer,     "--speed=10", "--once",
+            "--quiet",   "--to",       "-"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ChildProcess player(argv, {}, dir_.Root());
+        EXPECT_EQ(player.WaitForExit(kRunLimit), std::optional<int>(0)) << player.Errors();
+        return ReadFile(out);
+    };
+    EXPECT_EQ(played({"--stamp-zone=+02:00", "--start-at=23:00:01", log}), "$GPGGA,2\n$GPGGA,3\n");
+    // Taken as UTC, no line is at or after 23:00:01 that day: the log plays from its start.
+    EXPECT_EQ(played({"--start-at=23:00:01", log}), "$GPGGA,1\n$GPGGA,2\n$GPGGA,3\n");
+
+    const std::string data = dir_.Root() + "data/";
+    fs::create_directory(data);
+    ChildProcess importer({kImporter, "--stamp-zone", "+02:00", "--into", data, log}, {},
+                          dir_.Root());
+    ASSERT_EQ(importer.WaitForExit(kRunLimit), std::optional<int>(0)) << importer.Errors();
+    EXPECT_EQ(ReadFile(data + "GP_20260114.raw"),
+              "01/14/2026 23:00:00.000 $GPGGA,1\n"
+              "01/14/2026 23:00:01.000 $GPGGA,2\n"
+              "01/14/2026 23:00:02.500 $GPGGA,3\n");
+}
+
+TEST_F(LogPlayTest, AZoneThatIsNoOffsetIsRefusedNamingIt) {
+    const std::string log = Write("local.log", "2026-01-15T01:00:00 $GPGGA,1\n");
+    const std::vector<std::string> runs[] = {
+        {kPlayer, "--stamp-zone=Europe/Oslo", "--to", "-", log},
+        {kImporter, "--stamp-zone=Europe/Oslo", "--into", dir_.Root(), log},
+    };
+    for (const std::vector<std::string>& argv : runs) {
+        const std::string tool = fs::path(argv.front()).filename().string();
+        SCOPED_TRACE(tool);
+        ChildProcess run(argv, {}, dir_.Root());
+        EXPECT_EQ(run.WaitForExit(kRunLimit), std::optional<int>(2));
+        EXPECT_EQ(run.Errors(), tool +
+                                    ": --stamp-zone: 'Europe/Oslo' is no UTC offset (Z, +HH:MM "
+                                    "or -HH:MM)\n");
+    }
+}
+
 TEST_F(LogPlayTest, WhatCannotBeImportedIsRefusedNamingIt) {
     const std::string data = dir_.Root() + "data/";
     fs::create_directory(data);
