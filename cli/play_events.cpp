@@ -21,8 +21,8 @@ void PlayEvents::LineNotOfFormFound(const std::string& fileName, std::string_vie
                                     std::uint64_t line) {
     messages_.Post(std::string(kProgramName) + ": " + fileName + ":" + std::to_string(line) +
                    ": not a line of the " + std::string(form) +
-                   " form, sent with the time of the lines around it (the others are counted "
-                   "when the file has been read)");
+                   " form, sent with the time of the lines around it (all are counted when "
+                   "the file has been read)");
 }
 
 void PlayEvents::LinesNotOfFormCounted(const std::string& fileName, std::string_view form,

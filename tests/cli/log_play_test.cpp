@@ -260,7 +260,7 @@ TEST_F(LogPlayTest, ALineNotOfTheLogsFormIsSentAndTheFirstIsNamed) {
     EXPECT_EQ(player.Errors(),
               "sondrel-play: " + log +
                   ":2: not a line of the stamped form, sent with the time of the lines around it "
-                  "(the others are counted when the file has been read)\n"
+                  "(all are counted when the file has been read)\n"
                   "sondrel-play: " +
                   log + ": 2 lines not of the stamped form, the first at line 2\n");
 }
