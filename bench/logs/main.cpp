@@ -7,7 +7,7 @@
 // each) and plays each, round after round, with
 //   sondrel-play --speed=10 --once --quiet --to - LOG
 // its standard output a FIFO read here, each line stamped on the steady clock as read() returns
-// (this thread at the lowest real-time priority where the system allows it, so the stamps say
+// (this thread at real-time priority where the system allows it, so the stamps say
 // when the player wrote rather than when the reader got a turn; the player keeps its own
 // scheduling). Every line must arrive as it stands in the log (a CR before the LF dropped, a
 // stamped line's payload only), in order. A timed line (a sentence time, a "c:" time, a stamp)
@@ -76,11 +76,12 @@ std::vector<Expected> ExpectedLines(const std::string& log, LogForm form) {
     return lines;
 }
 
-// This thread at the lowest real-time priority (only after the player is started: a child
-// inherits its parent's scheduling), or back to the ordinary one.
+// This thread one step above the lowest real-time priority, the player's for records that keep
+// their moment (docs/timing.md), as the other benchmarks' readers stand; only after the player
+// is started (a child inherits its parent's scheduling). Or back to the ordinary one.
 bool ReaderPriority(bool realTime) {
     sched_param param{};
-    param.sched_priority = realTime ? 1 : 0;
+    param.sched_priority = realTime ? ::sched_get_priority_min(SCHED_FIFO) + 1 : 0;
     return ::pthread_setschedparam(::pthread_self(), realTime ? SCHED_FIFO : SCHED_OTHER, &param) ==
            0;
 }
