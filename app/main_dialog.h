@@ -163,6 +163,15 @@ class MainDialog : public QDialog {
     // to the next in tab order, and a box hands it back to the button clicked: either way Stop
     // or Exit would take the next Enter.
     void KeepFocusOffButtons();
+    // Shows a launch argument's look-up in the controls, as the operator would have set them:
+    // the poll interval, the port, the categories (`categoryRows`: the list's rows in catalogue
+    // order) and the time stamp.
+    void ShowLaunch(const batch::LaunchArgument& argument, const LaunchItems& items,
+                    const std::vector<int>& categoryRows);
+    // Starts a plan made for Start or for a launch argument: the poll interval question when it
+    // asks one, then the session's Start; a failure names `port` as the port box shows it. The
+    // plan's notices (a feed left out) stand in the status line once the run begins.
+    void StartPlan(const PlaybackPlan& plan, const std::string& port);
     // Shows in the status line why the last Start did not play.
     void ShowStartFailure(const std::string& reason);
     // The status line tells the latest thing: what the dialog itself wrote there (where a save

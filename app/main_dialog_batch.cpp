@@ -1,14 +1,16 @@
 // Save Selections and the replay of a launch argument.
 //
 // A saved selection is a one-line batch file that starts Sondrel with the selection as its
-// launch argument (session/launch_line.h); started that way, the dialog selects the same items
-// and presses Start itself, so a rig can start a simulation with nobody at the keyboard. A speed
-// or start time other than the defaults, re-timing and a sentence filter are saved as switches
-// before the launch argument (session/playback_switches.h) and applied by the replay before it
-// presses Start; a switch with a bad value, or --only with --drop, ends start-up after a box
-// that names it, like the replay's other messages. The format and the parse are plain functions
-// (session/launch_*.h); here they meet the controls. Items are selected through the control
-// wrappers, which run none of the dialog's handlers.
+// launch argument (session/launch_line.h); started that way, the dialog makes the argument's plan
+// with the launch planner sondrel-play uses (session/playback_plan.h), shows it in the controls
+// and starts it, so a rig can start a simulation with nobody at the keyboard and the dialog and
+// the player agree on every line. A speed or start time other than the defaults, re-timing and a
+// sentence filter are saved as switches before the launch argument (session/playback_switches.h)
+// and applied by the replay to the controls and the plan; a switch with a bad value, or --only
+// with --drop, ends start-up after a box that names it, like the replay's other messages. Where
+// the player writes a line, the dialog shows the classic box; the plan's notices (a file of the
+// time stamp that is missing, left out) go to the status line. Items are selected through the
+// control wrappers, which run none of the dialog's handlers.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -95,34 +97,56 @@ bool MainDialog::ReplayLaunchArgument() {
     if (read.switches.nmea != nmea::NmeaOptions{}) nmea_.Show(read.switches.nmea);
 
     const std::optional<std::string> launch = batch::FindLaunchArgument(launchArguments_);
-    if (!launch) return true;
+    if (!launch || !session_) return true;
 
-    const std::optional<batch::LaunchArgument> argument = batch::ParseLaunchArgument(*launch);
-    if (!argument) {
+    // The plan is made by the launch planner sondrel-play uses, among the lists the operator
+    // sees (the categories in the catalogue's order, whatever order the list shows) and the
+    // session's file index; a port outside the list is taken as the port box takes typed text.
+    const std::vector<int> categoryRows = RowsInCatalogueOrder(categoryList_);
+    PlayRequest request;
+    request.settings = read.switches;
+    request.settings.speed = session_->Speed();
+    request.portAsTyped = true;
+    const std::optional<std::string>& dataRoot = session_->Settings().dataRoot;
+    const PlanRead plan =
+        PlanLaunch(*launch, ItemTexts(categoryList_, categoryRows), ItemTexts(timeStampList_),
+                   session_->Files(), DataDirectory(dataRoot.value_or("")), request);
+    if (!plan.launchItems) {
         DialogMessageBox(kNoSerialPortSettingText);
         return false;
     }
+    const std::optional<batch::LaunchArgument> argument = batch::ParseLaunchArgument(*launch);
+    ShowLaunch(*argument, *plan.launchItems, categoryRows);
+    if (plan.launchItems->fault != LaunchItems::Fault::kNone) {
+        DialogMessageBox(LaunchFaultBoxText(*plan.launchItems));
+        return false;
+    }
+    if (!plan.plan) {
+        // Refused as Start refuses (the selection check's box), or for want of any file: the
+        // dialog stays for the operator.
+        DialogMessageBox(plan.box.empty() ? plan.refusals.front() : plan.box);
+        return true;
+    }
+    if (!exiting_) StartPlan(*plan.plan, argument->portText);
+    return true;
+}
 
-    // The controls take the argument as the operator would set them, and Start is pressed: the
-    // session's look-up chooses the items (session/playback_plan.h).
-    if (argument->pollInterval != 0) {
-        // In force until a Start reads the ticked box, as the operator's Start would find it.
-        if (session_) session_->SetPollInterval(argument->pollInterval);
-        pollIntervalEdit_.SetUnsigned(static_cast<std::uint32_t>(argument->pollInterval));
+void MainDialog::ShowLaunch(const batch::LaunchArgument& argument, const LaunchItems& items,
+                            const std::vector<int>& categoryRows) {
+    // The poll interval as written, ticked as the operator would tick it; in force until a
+    // Start reads the box (none for a negative one, which Start asks about).
+    if (argument.pollInterval != 0) {
+        session_->SetPollInterval(ReadPollEntry(argument.pollInterval).seconds);
+        pollIntervalEdit_.SetText(std::to_string(argument.pollInterval));
         overridePollCheck_.SetCheck(1);
     }
-
-    // The categories are looked up in the catalogue's order, whatever order the list shows.
-    const std::vector<int> categoryRows = RowsInCatalogueOrder(categoryList_);
-    const LaunchItems items = ChooseLaunchItems(*argument, ItemTexts(categoryList_, categoryRows),
-                                                ItemTexts(timeStampList_));
     // A number outside the list leaves no item selected; the port text then stands in the
-    // combo's field as if typed, and Start takes it as a typed port (session/typed_port.h).
+    // combo's field as if typed, as the plan takes it (session/typed_port.h).
     portCombo_.SetCurSel(items.portItem);
     portCombo_.SetTopIndex(items.portItem);
     if (portCombo_.GetCurSel() < 0 && portCombo_.Widget()->isEditable()) {
         const QSignalBlocker quiet(portCombo_.Widget());
-        portCombo_.Widget()->setEditText(QString::fromUtf8(argument->portText));
+        portCombo_.Widget()->setEditText(QString::fromUtf8(argument.portText));
     }
     ShowPortTarget();
 
@@ -132,13 +156,6 @@ bool MainDialog::ReplayLaunchArgument() {
     // The first file's time stamp is the chosen one once its category was found.
     if (!items.categoryItems.empty()) chosenTimeStamp_ = items.timeStamp;
     if (items.timeStampItem >= 0) timeStampList_.SetCurSel(items.timeStampItem);
-    if (items.fault != LaunchItems::Fault::kNone) {
-        DialogMessageBox(LaunchFaultBoxText(items));
-        return false;
-    }
-
-    StartSimulation();
-    return true;
 }
 
 }  // namespace sondrel

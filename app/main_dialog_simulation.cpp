@@ -51,10 +51,13 @@ void MainDialog::StartSimulation() {
         DialogMessageBox(read.refusals.front());
         return;
     }
+    StartPlan(*read.plan, selection.port);
+}
 
+void MainDialog::StartPlan(const PlaybackPlan& plan, const std::string& port) {
     EnterRunningState();
 
-    if (read.plan->asksPollInterval) {
+    if (plan.asksPollInterval) {
         const int answer = DialogMessageBox(kInvalidPollIntervalText, MessageButtons::OkCancel);
         if (exiting_) return;
         if (answer != IDOK) {
@@ -65,20 +68,23 @@ void MainDialog::StartSimulation() {
         }
     }
 
-    if (session_->Start(*read.plan) != StartResult::kStarted) {
+    if (session_->Start(plan) != StartResult::kStarted) {
         // Nothing plays: the dialog goes back to idle, so a failure never looks like a run.
         const std::string failure = session_->StartFailure();
         session_->Stop();
         ShowPauseState();
-        DialogMessageBox(PortOpenFailureText(selection.port));
+        DialogMessageBox(PortOpenFailureText(port));
         if (exiting_) return;
         EnterIdleState(false);
-        ShowStartFailure(failure.empty() ? selection.port + ": the playback could not start"
-                                         : failure);
+        ShowStartFailure(failure.empty() ? port + ": the playback could not start" : failure);
         return;
     }
     ShowPauseState();
     statusView_->Follow();
+    std::string notices;
+    for (const std::string& notice : plan.notices)
+        notices += (notices.empty() ? "" : "; ") + notice;
+    if (!notices.empty()) ShowStatus(notices);
 }
 
 void MainDialog::StopSimulation() {

@@ -9,6 +9,7 @@ namespace {
 void AddImportOptions(cli::CommandLine& line) {
     line.AddValued("--into");
     line.AddValued("--format");
+    line.AddValued("--stamp-zone");
     line.AddFlag("--quiet,-q");
     line.AddOperands();
 }
@@ -42,6 +43,14 @@ ImportOptionsRead ReadImportOptions(const std::vector<std::string>& arguments) {
                 "--format: '" + *format + "' is no log form (auto, stamped, tagged or nmea)";
             return read;
         }
+    }
+    if (const auto zone = line.Value("--stamp-zone")) {
+        const auto offset = ZoneOffsetUs(*zone);
+        if (!offset) {
+            read.error = "--stamp-zone: '" + *zone + "' is no UTC offset (Z, +HH:MM or -HH:MM)";
+            return read;
+        }
+        options.reading.stampZoneUs = *offset;
     }
     options.quiet = line.Given("--quiet");
     options.files = line.Operands();
@@ -84,6 +93,9 @@ Options:
                      missing)
   --format=FORM      auto (each file's first lines tell), stamped, tagged or nmea; a file whose
                      first lines are of another form is refused (see sondrel-play(1), LOG FORMS)
+  --stamp-zone=ZONE  the UTC offset (+HH:MM, -HH:MM or Z) of the clock that wrote ISO 8601
+                     stamps without one: --stamp-zone=+02:00 reads 10:00:00 as 08:00:00 UTC
+                     (default: UTC; stamps with a zone, Unix times, c: and NMEA times are UTC)
   --quiet, -q        no progress bar and no summary, only faults and notes
   --help, -h         show this text
   --version          show the version

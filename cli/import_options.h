@@ -14,6 +14,7 @@ struct ImportOptions {
     std::vector<std::string> files;
     std::optional<std::string> into;  // --into; none: $ZYLSHIP/SondrelData/
     std::optional<LogForm> format;    // --format; none: auto
+    LogReading reading;               // --stamp-zone
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -120,7 +120,8 @@ class Outputs {
 }  // namespace
 
 Outcome<Imported> ImportLog(const std::string& path, const std::string& directory,
-                            std::optional<LogForm> form, const Progress& progress) {
+                            std::optional<LogForm> form, const LogReading& reading,
+                            const Progress& progress) {
     struct stat entry {};
     if (::stat(path.c_str(), &entry) != 0) return SystemFailure(errno, path);
     if (S_ISDIR(entry.st_mode)) return Refused(path, "a directory, not a log");
@@ -136,7 +137,7 @@ Outcome<Imported> ImportLog(const std::string& path, const std::string& director
     }
     if (found == LogForm::kRaw) return Refused(path, "already a RAW recording, nothing to import");
 
-    LogRecordReader reader(found);
+    LogRecordReader reader(found, reading);
     if (reader.Open(path) != RawFileOpen::kOpened) return SystemFailure(errno, path);
     Imported imported;
     imported.form = found;
@@ -229,17 +230,22 @@ Outcome<Imported> ImportLog(const std::string& path, const std::string& director
 
 std::vector<std::string> ImportNotes(const std::string& path, const Imported& imported) {
     std::vector<std::string> notes;
+    const auto inAll = [](std::uint64_t count) {
+        return count == 1 ? std::string("the only one")
+                          : std::to_string(count) + " such lines in all";
+    };
     const LogLineCounts& counts = imported.counts;
     const auto where = [&path](std::uint64_t line) { return path + ":" + std::to_string(line); };
     if (counts.notOfForm > 0) {
-        notes.push_back(where(counts.firstNotOfForm) + ": not a " + FormWord(imported.form) +
-                        " line (" + std::to_string(counts.notOfForm) +
-                        " such lines in all); written with the time given to it");
+        notes.push_back(where(counts.firstNotOfForm) + ": not " +
+                        (imported.form == LogForm::kNmea ? "an " : "a ") + FormWord(imported.form) +
+                        " line (" + inAll(counts.notOfForm) +
+                        "); written with the time given to it");
     }
     if (counts.givenTime > 0) {
         notes.push_back(where(counts.firstGivenTime) + ": no time of its own (" +
-                        std::to_string(counts.givenTime) +
-                        " such lines in all); each was given the time of the line before it, or "
+                        inAll(counts.givenTime) +
+                        "); each was given the time of the line before it, or "
                         "one between the times around it (see sondrel-play(1), LOG FORMS)");
     }
     if (counts.noTime > 0) {
@@ -254,8 +260,7 @@ std::vector<std::string> ImportNotes(const std::string& path, const Imported& im
     }
     if (imported.tooLong > 0) {
         notes.push_back(where(imported.firstTooLong) + ": longer than a RAW record holds (" +
-                        std::to_string(imported.tooLong) +
-                        " such lines in all); written whole, played in pieces");
+                        inAll(imported.tooLong) + "); written whole, played in pieces");
     }
     return notes;
 }

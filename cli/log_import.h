@@ -43,11 +43,12 @@ struct Imported {
 using Progress = std::function<void(std::uint64_t read, std::uint64_t size)>;
 
 // Writes the log at `path` into `directory` (ending with "/"); `form`: the form it must have
-// (none: its own). Refused, with a reason naming the file at fault: a path that is no regular
-// file, an empty or binary file, a RAW recording (it needs no import), a form other than the one
-// asked for, an existing output.
+// (none: its own); `reading`: what its lines do not say (the zone of stamps without one). Refused,
+// with a reason naming the file at fault: a path that is no regular file, an empty or binary file,
+// a RAW recording (it needs no import), a form other than the one asked for, an existing output.
 Outcome<Imported> ImportLog(const std::string& path, const std::string& directory,
-                            std::optional<LogForm> form, const Progress& progress = {});
+                            std::optional<LogForm> form, const LogReading& reading = {},
+                            const Progress& progress = {});
 
 // The lines that tell what an import found beyond its files, each naming the log (and the
 // first line at fault): lines not of the form, lines given a time, lines with none, no date.

@@ -21,7 +21,15 @@ void PlayEvents::LineNotOfFormFound(const std::string& fileName, std::string_vie
                                     std::uint64_t line) {
     messages_.Post(std::string(kProgramName) + ": " + fileName + ":" + std::to_string(line) +
                    ": not a line of the " + std::string(form) +
-                   " form, sent with the time of the lines around it (later ones are not told)");
+                   " form, sent with the time of the lines around it (all are counted when "
+                   "the file has been read)");
+}
+
+void PlayEvents::LinesNotOfFormCounted(const std::string& fileName, std::string_view form,
+                                       std::uint64_t count, std::uint64_t firstLine) {
+    messages_.Post(std::string(kProgramName) + ": " + fileName + ": " + std::to_string(count) +
+                   (count == 1 ? " line" : " lines") + " not of the " + std::string(form) +
+                   " form, the first at line " + std::to_string(firstLine));
 }
 
 void PlayEvents::StartTimeNotReached(const std::string& category, std::int64_t startAtMs) {

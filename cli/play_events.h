@@ -28,6 +28,8 @@ class PlayEvents : public SessionEvents {
     void BadChecksumFound(const std::string& fileName, std::string_view record) override;
     void LineNotOfFormFound(const std::string& fileName, std::string_view form,
                             std::uint64_t line) override;
+    void LinesNotOfFormCounted(const std::string& fileName, std::string_view form,
+                               std::uint64_t count, std::uint64_t firstLine) override;
     // A line on standard error; the feed plays from its beginning.
     void StartTimeNotReached(const std::string& category, std::int64_t startAtMs) override;
     void FeedEnded() override { wakeup_.Notify(); }

@@ -319,6 +319,22 @@ const std::vector<PlayOption>& PlayTable() {
                   .section = kWhatToPlay,
                   .help = {{"--strip-tags", {"send tagged lines without their tag block"}}}},
          .set = [](PlayOptions& options) { options.settings.nmea.stripTags = true; }},
+        {.spec =
+             {.names = "--stamp-zone",
+              .section = kWhatToPlay,
+              .help =
+                  {{"--stamp-zone=ZONE",
+                    {"the UTC offset (+HH:MM, -HH:MM or Z) of the clock that wrote ISO 8601",
+                     "stamps without one: --stamp-zone=+02:00 reads 10:00:00 as 08:00:00 UTC",
+                     "(default: UTC; stamps with a zone, Unix times, c: and NMEA times are UTC)"}}},
+              .completion = Completion::kWords,
+              .words = "Z +01:00 +02:00 -05:00"},
+         .take = [](std::string_view value, Taking& taking) -> std::string {
+             const auto zone = ZoneOffsetUs(value);
+             if (!zone) return Quoted(value) + " is no UTC offset (Z, +HH:MM or -HH:MM)";
+             taking.options.settings.logs.stampZoneUs = *zone;
+             return {};
+         }},
         {.spec = {.names = "--quiet,-q",
                   .kind = Kind::kFlag,
                   .section = kOptions,

@@ -40,8 +40,8 @@ namespace sondrel::play {
 
 // What the options ask of the plan (session/playback_plan.h), handed to its builder as they are:
 // --to (plain and routes), and the run settings (--speed, --start-at, --poll with pollGiven,
-// --once, --retime, --only, --drop, --strip-tags) and the log options (--format, --category);
-// beside them, what to play and the player's own switches.
+// --once, --retime, --only, --drop, --strip-tags, --stamp-zone) and the log options (--format,
+// --category); beside them, what to play and the player's own switches.
 struct PlayOptions : PlayRequest {
     std::optional<std::string> launchArgument;  // the launch form
     std::vector<std::string> files;             // the path form

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const std::string& file : options.files) {
         Bar bar(file);
-        const auto imported = import::ImportLog(file, directory, options.format,
+        const auto imported = import::ImportLog(file, directory, options.format, options.reading,
                                                 [&](std::uint64_t done, std::uint64_t size) {
                                                     if (terminal) bar.Show(done, size);
                                                 });

@@ -38,14 +38,16 @@ ChainStart StartAt(const FeedChain& chain, const std::optional<StartPoint>& poin
 }  // namespace
 
 ChainStart FirstPassStart(const RawFileIndex& files, const FeedChain& chain,
-                          const std::string& dataDirectory, std::optional<std::int64_t> startAtMs) {
+                          const std::string& dataDirectory, std::optional<std::int64_t> startAtMs,
+                          const LogReading& logs) {
     if (!startAtMs) return {};
-    return StartAt(chain, FindStartPoint(files, chain.keys, dataDirectory, *startAtMs));
+    return StartAt(chain, FindStartPoint(files, chain.keys, dataDirectory, *startAtMs, logs));
 }
 
 ChainStart SoughtStart(const RawFileIndex& files, const FeedChain& chain,
-                       const std::string& dataDirectory, std::int64_t recordedMs) {
-    return StartAt(chain, FindRecordedPoint(files, chain.keys, dataDirectory, recordedMs));
+                       const std::string& dataDirectory, std::int64_t recordedMs,
+                       const LogReading& logs) {
+    return StartAt(chain, FindRecordedPoint(files, chain.keys, dataDirectory, recordedMs, logs));
 }
 
 }  // namespace sondrel

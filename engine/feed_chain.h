@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log_form.h"
 #include "engine/raw_file_index.h"
 #include "engine/raw_record_reader.h"
 
@@ -46,13 +47,15 @@ struct ChainStart {
 
 // Where the first pass of `chain` begins: at the first record at or after `startAtMs` (a time
 // of day in milliseconds, the files read from `dataDirectory`) when one is given and found, else
-// at the chain's first record.
+// at the chain's first record. Logs are read as `logs` says, as the worker reads them.
 ChainStart FirstPassStart(const RawFileIndex& files, const FeedChain& chain,
-                          const std::string& dataDirectory, std::optional<std::int64_t> startAtMs);
+                          const std::string& dataDirectory, std::optional<std::int64_t> startAtMs,
+                          const LogReading& logs = {});
 
 // Where the chain goes on after a seek to the recorded moment `recordedMs` (RecordedMs): at its
 // first record at or after it, else at its first record.
 ChainStart SoughtStart(const RawFileIndex& files, const FeedChain& chain,
-                       const std::string& dataDirectory, std::int64_t recordedMs);
+                       const std::string& dataDirectory, std::int64_t recordedMs,
+                       const LogReading& logs = {});
 
 }  // namespace sondrel

@@ -78,8 +78,33 @@ std::optional<std::int64_t> ClockUs(std::int64_t hour, std::int64_t minute, std:
     return ((hour * 60 + minute) * 60 + second) * kSecondUs;
 }
 
-// "YYYY-MM-DD[T ]hh:mm:ss[.f][Z|+hh[:mm]|+hhmm]" at the start of `text`; `at` ends past it.
-std::optional<std::int64_t> IsoStamp(std::string_view text, std::size_t& at) {
+// A zone designator at `at` ("Z", "+hh", "+hhmm", "+hh:mm", or with "-"): its offset east of
+// UTC; `at` ends past it.
+std::optional<std::int64_t> ZoneAt(std::string_view text, std::size_t& at) {
+    if (at < text.size() && text[at] == 'Z') {
+        ++at;
+        return 0;
+    }
+    if (at >= text.size() || (text[at] != '+' && text[at] != '-')) return std::nullopt;
+    const bool east = text[at++] == '+';
+    const auto hours = Digits(text, at, 2);
+    if (!hours || *hours > 23) return std::nullopt;
+    std::int64_t minutes = 0;
+    const bool colon = at < text.size() && text[at] == ':';
+    if (colon) ++at;
+    if (colon || (at < text.size() && IsDigit(text[at]))) {
+        const auto given = Digits(text, at, 2);
+        if (!given || *given > 59) return std::nullopt;
+        minutes = *given;
+    }
+    const std::int64_t offsetUs = (*hours * 60 + minutes) * 60 * kSecondUs;
+    return east ? offsetUs : -offsetUs;
+}
+
+// "YYYY-MM-DD[T ]hh:mm:ss[.f][Z|+hh[:mm]|+hhmm]" at the start of `text`; `at` ends past it. A
+// stamp without a zone is `unzonedOffsetUs` east of UTC.
+std::optional<std::int64_t> IsoStamp(std::string_view text, std::size_t& at,
+                                     std::int64_t unzonedOffsetUs) {
     at = 0;
     const auto year = Digits(text, at, 4);
     if (!year || at >= text.size() || text[at++] != '-') return std::nullopt;
@@ -104,24 +129,14 @@ std::optional<std::int64_t> IsoStamp(std::string_view text, std::size_t& at) {
         if (!fraction) return std::nullopt;
         us += *fraction;
     }
-    if (at < text.size() && text[at] == 'Z') {
-        ++at;
-    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        const bool east = text[at++] == '+';
-        const auto offsetHours = Digits(text, at, 2);
-        if (!offsetHours || *offsetHours > 23) return std::nullopt;
-        std::int64_t offsetMinutes = 0;
-        if (at < text.size() && text[at] == ':') ++at;
-        if (at < text.size() && IsDigit(text[at])) {
-            const auto minutes = Digits(text, at, 2);
-            if (!minutes || *minutes > 59) return std::nullopt;
-            offsetMinutes = *minutes;
-        }
-        // The local time less its offset east of Greenwich is UTC.
-        const std::int64_t offsetUs = (*offsetHours * 60 + offsetMinutes) * 60 * kSecondUs;
-        us += east ? -offsetUs : offsetUs;
+    std::int64_t offsetUs = unzonedOffsetUs;
+    if (at < text.size() && (text[at] == 'Z' || text[at] == '+' || text[at] == '-')) {
+        const auto zone = ZoneAt(text, at);
+        if (!zone) return std::nullopt;
+        offsetUs = *zone;
     }
-    return us;
+    // The local time less its offset east of Greenwich is UTC.
+    return us - offsetUs;
 }
 
 // "seconds[.fraction]" at the start of `text`; `at` ends past it.
@@ -271,9 +286,15 @@ LogForm DetectLogForm(const std::vector<std::string>& firstLines) {
     return static_cast<LogForm>(best);
 }
 
-std::optional<StampedLine> ReadStampedLine(std::string_view line) {
+std::optional<std::int64_t> ZoneOffsetUs(std::string_view text) {
     std::size_t at = 0;
-    auto us = IsoStamp(line, at);
+    const auto offset = ZoneAt(text, at);
+    return offset && at == text.size() ? offset : std::nullopt;
+}
+
+std::optional<StampedLine> ReadStampedLine(std::string_view line, std::int64_t unzonedOffsetUs) {
+    std::size_t at = 0;
+    auto us = IsoStamp(line, at, unzonedOffsetUs);
     if (!us) us = UnixStamp(line, at);
     if (!us || at + 1 >= line.size() || line[at] != ' ') return std::nullopt;
     const std::string_view payload = line.substr(at + 1);

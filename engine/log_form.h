@@ -4,8 +4,9 @@
 //   - RAW: "MM/DD/YYYY HH:MM:SS.mmm " before every line (engine/raw_record_reader.h);
 //   - stamped: an ISO 8601 date and time ("2026-01-15T08:00:00.123456Z", "T" or one blank
 //     between date and time, a fraction of up to nine digits, then "Z", an offset "+hh:mm",
-//     "+hhmm" or "+hh", or nothing for UTC) or a Unix time in seconds ("1768464000.123"), then
-//     one blank, then the payload;
+//     "+hhmm" or "+hh", or nothing: then the zone the reader is told (LogReading), UTC unless
+//     told) or a Unix time in seconds ("1768464000.123", UTC by definition), then one blank,
+//     then the payload;
 //   - tagged: NMEA 4.10 tag blocks ("\s:RX1,c:1639526400*5B\!AIVDM,...") whose "c:" field is the
 //     Unix time of reception. A value of twelve digits or more is in milliseconds (as seconds it
 //     would lie past the year 5000), a shorter one in seconds, a fraction allowed; a value of
@@ -41,14 +42,31 @@ std::optional<LogForm> LineForm(std::string_view line);
 // anything, so a file that is none of the log forms plays as it always did.
 LogForm DetectLogForm(const std::vector<std::string>& firstLines);
 
+// How a run or an import reads its logs beyond what their lines say.
+struct LogReading {
+    // ISO 8601 stamps that carry no zone of their own ("2026-01-15T10:00:00") were written by a
+    // clock this far east of UTC (+02:00: 7,200,000,000 us), as if they carried it. Stamps with
+    // "Z" or an offset, Unix times, "c:" times and plain NMEA times (UTC by the standard) are
+    // what they say.
+    std::int64_t stampZoneUs = 0;
+
+    friend bool operator==(const LogReading&, const LogReading&) = default;
+};
+
+// The offset east of UTC of a zone written as a stamp carries it: "Z", "+hh", "+hhmm" or
+// "+hh:mm" (or "-" for west; hours to 23, minutes to 59), the whole of `text`; none for
+// anything else (a zone's name, "+2", "+02:").
+std::optional<std::int64_t> ZoneOffsetUs(std::string_view text);
+
 // A line that begins with a time: the moment and the payload after the one blank.
 struct StampedLine {
     std::int64_t unixUs = 0;
     std::string_view payload;
 };
 
-// An ISO 8601 or Unix-time stamp, one blank, then a payload of at least one character.
-std::optional<StampedLine> ReadStampedLine(std::string_view line);
+// An ISO 8601 or Unix-time stamp, one blank, then a payload of at least one character; an ISO
+// stamp without a zone was written `unzonedOffsetUs` east of UTC (LogReading::stampZoneUs).
+std::optional<StampedLine> ReadStampedLine(std::string_view line, std::int64_t unzonedOffsetUs = 0);
 
 // The "c:" time of a line that begins with a tag block; none when the line has no tag block
 // ("\...\", a block of printable characters) or its block no "c:" field (or one that is no

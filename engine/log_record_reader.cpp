@@ -34,7 +34,8 @@ RecordTime RecordTimeOfUs(std::int64_t unixUs) {
     return time;
 }
 
-LogRecordReader::LogRecordReader(std::optional<LogForm> form) : forced_(form) {}
+LogRecordReader::LogRecordReader(std::optional<LogForm> form, LogReading reading)
+    : forced_(form), reading_(reading) {}
 LogRecordReader::~LogRecordReader() = default;
 
 RawFileOpen LogRecordReader::Open(const std::string& path) {
@@ -154,7 +155,7 @@ void LogRecordReader::Take(std::string line) {
         case LogForm::kRaw:
             break;
         case LogForm::kStamped:
-            if (const auto stamped = ReadStampedLine(line)) {
+            if (const auto stamped = ReadStampedLine(line, reading_.stampZoneUs)) {
                 Timed(stamped->unixUs, std::string(stamped->payload));
             } else {
                 NotOfForm(number);

@@ -3,7 +3,8 @@
 //
 // It has the RAW reader's habits: text mode (engine/raw_text_stream.h), nothing read twice, and
 // RAW files read exactly as RawRecordReader reads them. The form is found from the file's first
-// lines unless one is given. Times are UTC.
+// lines unless one is given. Times are UTC (an ISO stamp without a zone is read in the zone the
+// reader is told, LogReading).
 //
 // What each log form's records carry:
 //   - stamped: the stamp's time, the payload after the blank;
@@ -67,8 +68,9 @@ RecordTime RecordTimeOfUs(std::int64_t unixUs);
 
 class LogRecordReader {
   public:
-    // `form`: how every file is read; none: each file's own, from its first lines.
-    explicit LogRecordReader(std::optional<LogForm> form = std::nullopt);
+    // `form`: how every file is read; none: each file's own, from its first lines. `reading`:
+    // what the lines do not say (the zone of stamps without one).
+    explicit LogRecordReader(std::optional<LogForm> form = std::nullopt, LogReading reading = {});
     ~LogRecordReader();
     LogRecordReader(const LogRecordReader&) = delete;
     LogRecordReader& operator=(const LogRecordReader&) = delete;
@@ -116,6 +118,7 @@ class LogRecordReader {
     void GivenTime(std::uint64_t number);
 
     std::optional<LogForm> forced_;
+    LogReading reading_;
     std::unique_ptr<RawTextStream> file_;
     std::uint64_t size_ = 0;
     LogForm form_ = LogForm::kRaw;

@@ -1,6 +1,6 @@
 // What a playback worker tells whoever shows the playback: each record it has sent, a file it
-// cannot play, its first sentence with a checksum that does not match, a start time its
-// recordings never reach, and that it has ended.
+// cannot play, its first sentence with a checksum that does not match, the lines of a log that
+// are not of its form, a start time its recordings never reach, and that it has ended.
 //
 // Workers call these from their own threads and never wait for the user interface: an
 // implementation only hands the news over (posting it, queueing it) and returns at once, so a
@@ -46,6 +46,16 @@ class PlaybackEvents {
         (void)fileName;
         (void)form;
         (void)line;
+    }
+    // The log `fileName` has been read through on the feed's first pass over it: `count` of its
+    // lines were not of its form `form`, the first of them number `firstLine`. Told only when
+    // there were any.
+    virtual void LinesNotOfFormCounted(const std::string& fileName, std::string_view form,
+                                       std::uint64_t count, std::uint64_t firstLine) {
+        (void)fileName;
+        (void)form;
+        (void)count;
+        (void)firstLine;
     }
     // The run starts at the time of day `startAtMs` (milliseconds), and no record of the
     // feed's chain `category` is recorded at or after it: the feed plays from its beginning.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,7 +109,7 @@ class FeedPlayback {
     // and after each seek from the moment sought.
     void Play(const FeedChain& chain) {
         ChainStart start = FirstPassStart(context_.files, chain, context_.dataDirectory,
-                                          context_.settings.startAtMs);
+                                          context_.settings.startAtMs, context_.settings.logs);
         if (context_.settings.startAtMs && !start.foundMs && !start.fileProblem) {
             context_.events.StartTimeNotReached(chain.category, *context_.settings.startAtMs);
         }
@@ -123,7 +124,7 @@ class FeedPlayback {
             const PlaybackClock::Sought sought = context_.playbackClock.LatestSeek();
             gathering = sought.gathering;
             start = sought.recordedMs ? SoughtStart(context_.files, chain, context_.dataDirectory,
-                                                    *sought.recordedMs)
+                                                    *sought.recordedMs, context_.settings.logs)
                                       : ChainStart{};
             ShowPlace(chain, start);
             arrival = PlaybackClock::Arrival{};
@@ -150,7 +151,8 @@ class FeedPlayback {
                 ((*start.foundMs - *context_.settings.startAtMs) % kDayMs + kDayMs) % kDayMs;
             arrival.startTimeMs = *start.foundMs - ahead;
         }
-        if (const auto span = ReadChainSpan(context_.files, chain.keys, context_.dataDirectory)) {
+        if (const auto span = ReadChainSpan(context_.files, chain.keys, context_.dataDirectory,
+                                            context_.settings.logs)) {
             arrival.chainFirstMs = span->firstMs;
             arrival.chainLastMs = span->lastMs;
         }
@@ -243,6 +245,7 @@ class FeedPlayback {
             }
             firstOfFile = false;
         }
+        TellLineNotOfForm(true);
         const Step sent = SendBatch();
         batch_.Clear();
         reader_.Close();
@@ -477,12 +480,20 @@ class FeedPlayback {
         context_.events.BadChecksumFound(fileName_, payload);
     }
 
-    // The feed's first line that is not of its log's form is told, once.
-    void TellLineNotOfForm() {
-        const std::uint64_t line = reader_.Counts().firstNotOfForm;
-        if (line == 0 || notOfFormTold_) return;
-        notOfFormTold_ = true;
-        context_.events.LineNotOfFormFound(fileName_, LogFormName(reader_.Form()), line);
+    // The feed's first line that is not of its log's form is told, once; how many a file has,
+    // once it has been read through (on the first pass only).
+    void TellLineNotOfForm(bool fileRead = false) {
+        const LogLineCounts& counts = reader_.Counts();
+        if (counts.firstNotOfForm == 0) return;
+        const std::string_view form = LogFormName(reader_.Form());
+        if (!notOfFormTold_) {
+            notOfFormTold_ = true;
+            context_.events.LineNotOfFormFound(fileName_, form, counts.firstNotOfForm);
+        }
+        if (fileRead && notOfFormCounted_.insert(fileName_).second) {
+            context_.events.LinesNotOfFormCounted(fileName_, form, counts.notOfForm,
+                                                  counts.firstNotOfForm);
+        }
     }
 
     // A re-timed record held well past `foreseen` (a pause) is re-timed for now.
@@ -586,8 +597,9 @@ class FeedPlayback {
     FeedStatusWriter& status_;
     LineLoad& load_;
     PlaybackClock::Seat& seat_;
-    LogRecordReader reader_;  // RAW files and the logs of other tools alike
+    LogRecordReader reader_{std::nullopt, context_.settings.logs};  // RAW files and logs alike
     bool notOfFormTold_ = false;
+    std::set<std::string> notOfFormCounted_;  // the files whose count has been told
     RecordPacer pacer_;
     DueTimeSchedule schedule_;  // under a poll interval
     // Under recorded pacing, the playback clock's position at which the last record was due.

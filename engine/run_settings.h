@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/log_form.h"
 #include "engine/nmea/nmea_options.h"
 
 namespace sondrel {
@@ -23,6 +24,9 @@ struct RunSettings {
     // Whole seconds between records the run begins with, 0 for the recorded pace. The session's
     // poll interval carries it from then on (it may change under a running run).
     std::int32_t pollSeconds = 0;
+    // How the logs of other tools are read beyond their lines (engine/log_form.h): the zone of
+    // ISO stamps without one, UTC by default.
+    LogReading logs{};
     // Re-timing of the NMEA sentences and the sentence filter (engine/nmea/record_treatment.h);
     // by default every record goes as recorded.
     nmea::NmeaOptions nmea;

@@ -40,12 +40,12 @@ std::optional<StartPoint> FindInLog(LogRecordReader& reader, std::int32_t key,
 template <typename Find, typename Reached>
 std::optional<StartPoint> FindFirst(const RawFileIndex& files,
                                     const std::vector<std::int32_t>& chainKeys,
-                                    const std::string& dataDirectory, const Find& find,
-                                    const Reached& reached) {
+                                    const std::string& dataDirectory, const LogReading& logs,
+                                    const Find& find, const Reached& reached) {
     for (const std::int32_t key : chainKeys) {
         const auto name = files.find(key);
         const std::string path = name == files.end() ? std::string() : dataDirectory + name->second;
-        if (LogRecordReader log; OpensAsLog(log, path)) {
+        if (LogRecordReader log(std::nullopt, logs); OpensAsLog(log, path)) {
             if (auto found = FindInLog(log, key, reached)) return found;
             continue;
         }
@@ -73,11 +73,12 @@ std::optional<ChainSpan> LogSpan(LogRecordReader& reader) {
 
 // The recorded moment of the first (or last) record of one file of the chain.
 std::optional<std::int64_t> EndMs(const RawFileIndex& files, std::int32_t key,
-                                  const std::string& dataDirectory, bool last) {
+                                  const std::string& dataDirectory, const LogReading& logs,
+                                  bool last) {
     const auto name = files.find(key);
     if (name == files.end()) return std::nullopt;
     const std::string path = dataDirectory + name->second;
-    if (LogRecordReader log; OpensAsLog(log, path)) {
+    if (LogRecordReader log(std::nullopt, logs); OpensAsLog(log, path)) {
         if (!last) {
             const auto first = log.Next();
             if (!first) return std::nullopt;
@@ -112,10 +113,10 @@ std::int64_t RecordedMs(const RecordTime& time) {
 
 std::optional<StartPoint> FindStartPoint(const RawFileIndex& files,
                                          const std::vector<std::int32_t>& chainKeys,
-                                         const std::string& dataDirectory,
-                                         std::int64_t timeOfDayMs) {
+                                         const std::string& dataDirectory, std::int64_t timeOfDayMs,
+                                         const LogReading& logs) {
     return FindFirst(
-        files, chainKeys, dataDirectory,
+        files, chainKeys, dataDirectory, logs,
         [&](RawFileSearch& search) { return search.AtOrAfterTimeOfDay(timeOfDayMs); },
         [&](const RecordTime& time) { return TimeOfDayMs(time) >= timeOfDayMs; });
 }
@@ -123,19 +124,19 @@ std::optional<StartPoint> FindStartPoint(const RawFileIndex& files,
 std::optional<StartPoint> FindRecordedPoint(const RawFileIndex& files,
                                             const std::vector<std::int32_t>& chainKeys,
                                             const std::string& dataDirectory,
-                                            std::int64_t recordedMs) {
+                                            std::int64_t recordedMs, const LogReading& logs) {
     return FindFirst(
-        files, chainKeys, dataDirectory,
+        files, chainKeys, dataDirectory, logs,
         [&](RawFileSearch& search) { return search.AtOrAfter(recordedMs); },
         [&](const RecordTime& time) { return RecordedMs(time) >= recordedMs; });
 }
 
 std::optional<ChainSpan> ReadChainSpan(const RawFileIndex& files,
                                        const std::vector<std::int32_t>& chainKeys,
-                                       const std::string& dataDirectory) {
+                                       const std::string& dataDirectory, const LogReading& logs) {
     if (chainKeys.empty()) return std::nullopt;
-    const auto firstMs = EndMs(files, chainKeys.front(), dataDirectory, false);
-    const auto lastMs = EndMs(files, chainKeys.back(), dataDirectory, true);
+    const auto firstMs = EndMs(files, chainKeys.front(), dataDirectory, logs, false);
+    const auto lastMs = EndMs(files, chainKeys.back(), dataDirectory, logs, true);
     if (!firstMs || !lastMs) return std::nullopt;
     return ChainSpan{*firstMs, *lastMs};
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log_form.h"
 #include "engine/raw_file_index.h"
 #include "engine/raw_record_reader.h"
 
@@ -45,17 +46,17 @@ struct StartPoint {
 // Searches the chain that begins at `startKey` (the files `chainKeys` lists, in order, each at
 // `dataDirectory` + its name) for the first record at or after `timeOfDayMs`; nothing when no
 // record is. A file that is empty or cannot be opened ends the search there, and the point names
-// it (`problem`) instead of a record.
+// it (`problem`) instead of a record. A log is read as `logs` says, as the worker reads it.
 std::optional<StartPoint> FindStartPoint(const RawFileIndex& files,
                                          const std::vector<std::int32_t>& chainKeys,
-                                         const std::string& dataDirectory,
-                                         std::int64_t timeOfDayMs);
+                                         const std::string& dataDirectory, std::int64_t timeOfDayMs,
+                                         const LogReading& logs = {});
 
 // The same for the first record recorded at or after `recordedMs` (RecordedMs).
 std::optional<StartPoint> FindRecordedPoint(const RawFileIndex& files,
                                             const std::vector<std::int32_t>& chainKeys,
                                             const std::string& dataDirectory,
-                                            std::int64_t recordedMs);
+                                            std::int64_t recordedMs, const LogReading& logs = {});
 
 // The recorded moments (RecordedMs) of a chain's first and last record.
 struct ChainSpan {
@@ -68,6 +69,7 @@ struct ChainSpan {
 // no record.
 std::optional<ChainSpan> ReadChainSpan(const RawFileIndex& files,
                                        const std::vector<std::int32_t>& chainKeys,
-                                       const std::string& dataDirectory);
+                                       const std::string& dataDirectory,
+                                       const LogReading& logs = {});
 
 }  // namespace sondrel

@@ -53,6 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(line[line.size() - stamped->payload.size() - 1] == ' ');
             FUZZ_CHECK(stamped->unixUs >= kEarliestUs && stamped->unixUs <= kLatestUs);
         }
+        // A zone told for stamps without one moves them by at most a day, and never changes
+        // which lines are stamped or their payloads.
+        const auto zoned = ReadStampedLine(line, kDayUs - 60000000);
+        FUZZ_CHECK(zoned.has_value() == stamped.has_value());
+        if (zoned) {
+            FUZZ_CHECK(zoned->payload.data() == stamped->payload.data());
+            FUZZ_CHECK(stamped->unixUs - zoned->unixUs < kDayUs);
+        }
+        const std::string_view text(line);
+        if (const auto zone = ZoneOffsetUs(text.substr(0, text.find_first_of(" \n")))) {
+            FUZZ_CHECK(*zone > -kDayUs && *zone < kDayUs);
+        }
         const auto tagUs = TagBlockTimeUs(line);
         const std::string_view rest = WithoutTagBlock(line);
         FUZZ_CHECK(IsSuffix(rest, line));

@@ -232,51 +232,76 @@ PlanRead PlanLaunch(const std::string& launch, const SiteSettings& settings,
 
 PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
                     const std::string& dataDirectory, const PlayRequest& request) {
+    PlanRead read = PlanLaunch(launch, catalogue.categories, catalogue.timeStamps, catalogue.files,
+                               dataDirectory, request);
+    if (read.plan) read.plan->files = catalogue.files;
+    return read;
+}
+
+PlanRead PlanLaunch(const std::string& launch, const std::vector<std::string>& categories,
+                    const std::vector<std::string>& timeStamps, const RawFileIndex& files,
+                    const std::string& dataDirectory, const PlayRequest& request) {
     const auto argument = batch::ParseLaunchArgument(launch);
     if (!argument) return Refused(launch + ": " + kNoSerialPortSettingText);
 
-    const LaunchItems items =
-        ChooseLaunchItems(*argument, catalogue.categories, catalogue.timeStamps);
+    const LaunchItems items = ChooseLaunchItems(*argument, categories, timeStamps);
+    // Every refusal from here on comes with the look-up, which the dialog shows before its box.
+    const auto withItems = [&items](PlanRead read) {
+        read.launchItems = items;
+        return read;
+    };
     switch (items.fault) {
         case LaunchItems::Fault::kCategory:
-            return Refused(items.faultFile + ": no category \"" + items.faultValue +
-                           "\" among the recordings in " + dataDirectory);
+            return withItems(Refused(items.faultFile + ": no category \"" + items.faultValue +
+                                     "\" among the recordings in " + dataDirectory));
         case LaunchItems::Fault::kTimeStamp:
-            return Refused(items.faultFile + ": no time stamp \"" + items.faultValue +
-                           "\" among the recordings in " + dataDirectory);
+            return withItems(Refused(items.faultFile + ": no time stamp \"" + items.faultValue +
+                                     "\" among the recordings in " + dataDirectory));
         case LaunchItems::Fault::kNone:
             break;
     }
-    if (const auto problem =
+    if (auto problem =
             SelectionProblem(items.timeStamp, static_cast<int>(items.categoryItems.size()))) {
-        return Refused(launch + ": " + FirstLine(*problem));
+        PlanRead read = Refused(launch + ": " + FirstLine(*problem));
+        read.box = std::move(*problem);
+        return withItems(std::move(read));
     }
 
     PlaybackPlan plan;
     for (const int index : items.categoryItems) {
-        const std::string& category = catalogue.categories[static_cast<std::size_t>(index)];
+        const std::string& category = categories[static_cast<std::size_t>(index)];
         const std::string name = RawFileName(category, items.timeStamp);
-        if (const auto key = FindRawFileKey(catalogue.files, name)) {
+        if (const auto key = FindRawFileKey(files, name)) {
             plan.feeds.push_back({category, *key, {}});
         } else {
             plan.notices.push_back(name + ": not among the recordings in " + dataDirectory +
                                    ", that feed is left out");
         }
     }
-    if (plan.feeds.empty()) return Refused(launch + ": none of its files is among the recordings");
+    if (plan.feeds.empty()) {
+        return withItems(Refused(launch + ": none of its files is among the recordings"));
+    }
     std::vector<std::string> names;
     for (const PlannedFeed& feed : plan.feeds) names.push_back(feed.category);
     if (auto refusal = TakeRoutes(plan, names, request.routes)) {
-        return RefusedRequest(std::move(*refusal));
+        return withItems(RefusedRequest(std::move(*refusal)));
     }
 
     if (request.to) {
         plan.output = *request.to;
     } else if (items.portItem >= 0) {
         plan.output = "COM" + std::to_string(items.portItem + 1);
+    } else if (request.portAsTyped) {
+        // As Start takes text typed for the port: text that names no line is no output, and the
+        // run fails on it as on a port that cannot be opened.
+        if (auto typed = ReadTypedPort(argument->portText)) {
+            plan.output = std::move(typed).Value();
+        } else {
+            plan.outputRefusal = typed.Fault().reason;
+        }
     } else if (!EveryFeedRouted(plan)) {
-        return Refused(argument->portText + ": no such port (COM1 to COM" +
-                       std::to_string(kHighestPort) + "; or give --to)");
+        return withItems(Refused(argument->portText + ": no such port (COM1 to COM" +
+                                 std::to_string(kHighestPort) + "; or give --to)"));
     }
 
     plan.settings = request.settings;
@@ -284,14 +309,16 @@ PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
         const PollEntry poll = ReadPollEntry(argument->pollInterval);
         plan.settings.pollSeconds = poll.seconds;
         if (poll.negative) {
+            // The dialog asks as for any entry that is no interval; a headless player says so.
+            plan.asksPollInterval = true;
             plan.notices.push_back(launch + ": poll interval " +
                                    std::to_string(argument->pollInterval) +
                                    " is no interval, the records keep their recorded pace");
         }
     }
-    plan.files = catalogue.files;
     PlanRead read;
     read.plan = std::move(plan);
+    read.launchItems = items;
     return read;
 }
 

@@ -7,13 +7,14 @@
 // whichever input a driver has:
 //   - the dialog's controls (PlaybackSession::Plan, with the rules of Start: the selection
 //     check, the start time, the poll interval entry, the port item or the text typed for it);
-//   - a launch argument (ChooseLaunchItems for the list look-up that both the dialog's replay
-//     and the headless player make, PlanLaunch for the headless player's whole plan);
+//   - a launch argument (PlanLaunch, the one planner of the dialog's replay and the headless
+//     player, with ChooseLaunchItems for its look-up in the lists);
 //   - RAW file paths (PlanPaths), each one a feed of its own.
 // PlaybackSession::Start(plan) is the one way a run begins.
 //
 // A poll interval entry below 0 is no interval: the records keep their recorded pace. The dialog
-// asks the operator first (as for an empty entry) and sondrel-play says so before it plays.
+// asks the operator first (as for an empty entry) and sondrel-play says so before it plays; a
+// launch line's plan says both (asksPollInterval and a notice) and each driver takes its own.
 #pragma once
 
 #include <cstdint>
@@ -64,9 +65,23 @@ struct PlaybackPlan {
     // The dialog asks "Invalid Poll Interval Entry" before it starts: the override box is ticked
     // and its entry is no interval.
     bool asksPollInterval = false;
-    // Lines a headless player shows before it plays, each "<name>: <what>" (a feed left out, a
-    // poll interval not taken).
+    // Lines a driver shows before it plays, each "<name>: <what>" (a feed left out, a poll
+    // interval not taken): sondrel-play on standard error, the dialog on its status line.
     std::vector<std::string> notices;
+};
+
+// A launch argument's files looked up in the lists the operator sees, by the list search
+// (session/list_search.h: a prefix without regard to case, from the second item on, then the
+// first): each file's category in the category list, the first file's time stamp in the time
+// stamp list. Stops at the first name not found.
+struct LaunchItems {
+    std::vector<int> categoryItems;  // found, in list order, each once
+    int timeStampItem = -1;
+    std::string timeStamp;  // the first file's, found or not
+    enum class Fault { kNone, kCategory, kTimeStamp } fault = Fault::kNone;
+    std::string faultValue;  // the category or time stamp not found
+    std::string faultFile;   // the file name it came from
+    int portItem = -1;       // port n is item n - 1; -1 for no port of the list
 };
 
 struct PlanRead {
@@ -77,6 +92,12 @@ struct PlanRead {
     // When there is no plan: why. The dialog shows the first as a box; a headless player writes
     // each as a line ("<file or port>: <cause>").
     std::vector<std::string> refusals;
+    // The dialog's box for the refusal when it is not the first line (the selection check's
+    // classic box, whose first line only the headless player writes).
+    std::string box;
+    // A launch argument's look-up in the lists (PlanLaunch), that the dialog shows in its
+    // controls whether a plan came of it or not; none when the argument could not be read.
+    std::optional<LaunchItems> launchItems;
 };
 
 // The poll interval a typed or written entry gives: a negative one is none (the recorded pace),
@@ -124,19 +145,6 @@ struct SaveRead {
 };
 SaveRead PlanSave(const PlaybackSelection& selection, double speed);
 
-// A launch argument's files looked up in the lists the operator sees, by the list search
-// (session/list_search.h: a prefix without regard to case, from the second item on, then the
-// first): each file's category in the category list, the first file's time stamp in the time
-// stamp list. Stops at the first name not found.
-struct LaunchItems {
-    std::vector<int> categoryItems;  // found, in list order, each once
-    int timeStampItem = -1;
-    std::string timeStamp;  // the first file's, found or not
-    enum class Fault { kNone, kCategory, kTimeStamp } fault = Fault::kNone;
-    std::string faultValue;  // the category or time stamp not found
-    std::string faultFile;   // the file name it came from
-    int portItem = -1;       // port n is item n - 1; -1 for no port of the list
-};
 LaunchItems ChooseLaunchItems(const batch::LaunchArgument& argument,
                               const std::vector<std::string>& categories,
                               const std::vector<std::string>& timeStamps);
@@ -163,6 +171,9 @@ struct PlayRequest {
     // and the category every log feed is named by (none: the talkers of its sentences).
     std::optional<LogForm> format;
     std::optional<std::string> category;
+    // A launch argument's port outside the port list is read as text typed for the port
+    // (session/typed_port.h), as the dialog's port box takes it, instead of refused.
+    bool portAsTyped = false;
 };
 
 // A launch argument played without a dialog: the catalogue of the data directory, the look-up
@@ -173,6 +184,11 @@ PlanRead PlanLaunch(const std::string& launch, const SiteSettings& settings,
 // The same among a catalogue already read from `dataDirectory` (which only names it in
 // messages).
 PlanRead PlanLaunch(const std::string& launch, const Catalogue& catalogue,
+                    const std::string& dataDirectory, const PlayRequest& request);
+// The same among the lists a driver shows and the file index it plays from (the dialog's): the
+// plan names no file index of its own.
+PlanRead PlanLaunch(const std::string& launch, const std::vector<std::string>& categories,
+                    const std::vector<std::string>& timeStamps, const RawFileIndex& files,
                     const std::string& dataDirectory, const PlayRequest& request);
 
 // The outputs one feed of the plan goes to: its own lines, or the plan's output when it has none.

@@ -7,7 +7,9 @@
 #include <QLabel>
 
 #include "engine/playback_clock.h"
+#include "session/catalogue.h"
 #include "session/message_texts.h"
+#include "session/playback_plan.h"
 #include "session/playback_switches.h"
 #include "tests/app/batch_dialog_fixture.h"
 #include "tests/app/dialog_controls.h"
@@ -95,10 +97,22 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          1},
         // The search from item 0 looks at item 0 last: GPS finds GPS2.
         {{"COM3@,0,GPS_T0115.raw,"}, true, {"GPS2"}, "T0115", "T0115", 0, 0, "", 2, {}, true, 1},
-        // A time stamp that is a prefix selects the item found, but the short text is kept, so
-        // Start finds no file to play (the port opens, no worker): the files are named by the
-        // chosen time stamp, never by the list's.
-        {{"COM3@,0,GYRO_T01.raw,"}, true, {"GYRO"}, "T0116", "T01", 0, 0, "", 2, {}, true, 0},
+        // A time stamp that is a prefix selects the item found, but the short text is kept: the
+        // files are named by the chosen time stamp, never by the list's. No file of the line is
+        // there, so nothing starts, with the box that says so (no port opened for nothing);
+        // the dialog stays for the operator.
+        {{"COM3@,0,GYRO_T01.raw,"},
+         true,
+         {"GYRO"},
+         "T0116",
+         "T01",
+         0,
+         0,
+         "",
+         2,
+         {"COM3@,0,GYRO_T01.raw,: none of its files is among the recordings"},
+         false,
+         0},
         // Unknown names end start-up after their message.
         {{"COM3@,0,NOPE_T0115.raw,"},
          false,
@@ -201,8 +215,8 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          {"Error open the serial port.C"},
          false,
          0},
-        // A negative poll is shown unsigned; Start cannot read that back and asks, and the
-        // default answer goes on with pacing by the recorded times.
+        // A negative poll is no interval: shown as written, asked about, and the default
+        // answer goes on with pacing by the recorded times.
         {{"COM3@,-4,GYRO_T0115.raw,"},
          true,
          {"GYRO"},
@@ -210,7 +224,7 @@ TEST_F(BatchDialogTest, ReplaysLaunchArguments) {
          "T0115",
          0,
          1,
-         "4294967292",
+         "-4",
          2,
          {kInvalidPoll},
          true,
@@ -320,6 +334,55 @@ TEST_F(BatchDialogTest, ReplayedEmptyCategorySelectsTheEmptyItemOnly) {
         return received.size() >= 9;
     }));
     EXPECT_EQ(received.substr(0, 9), "$EMPTY,1\n");
+}
+
+// The dialog's replay and sondrel-play make one plan of each launch line, by one planner: the
+// same feeds at the same poll interval, or the same refusal. Where they must differ, the plan
+// says what and the dialog says it its way: a box for a refusal or the poll interval question,
+// the status line for a notice the player writes on standard error.
+TEST_F(BatchDialogTest, TheReplayPlaysThePlanSondrelPlayMakesOfItsLine) {
+    const struct {
+        std::string launch;
+        std::vector<std::string> boxes;  // the dialog's, besides the player's refusal
+    } cases[] = {
+        {"COM3@,3,GYRO_T0116.raw,HDG_T0116.raw,", {}},
+        // DEPTH_T0115.raw is not there: left out, and said.
+        {"COM3@,0,GYRO_T0115.raw,DEPTH_T0115.raw,", {}},
+        {"COM3@,-4,GYRO_T0115.raw,", {kInvalidPoll}},
+        // None of its files is there.
+        {"COM3@,0,DEPTH_T0115.raw,", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.launch);
+        boxes_->Clear();
+        RawFileIndex files = files_;
+        std::erase_if(files, [](const auto& entry) { return entry.second == "DEPTH_T0115.raw"; });
+        const Catalogue catalogue{kCategories, kTimeStamps, files};
+        const PlanRead player =
+            PlanLaunch(c.launch, catalogue, DataDirectory(root_.Root()), PlayRequest{});
+
+        auto dialog = MakeDialog({c.launch});
+        dialog->Session().SetFiles(files);
+        EXPECT_TRUE(dialog->ReplayLaunchArgument());
+        const std::string status = Controls(dialog).lineStatus->text().toStdString();
+        if (!player.plan) {
+            EXPECT_EQ(DialogBoxes(), player.refusals);
+            EXPECT_FALSE(dialog->PortOpen());
+            continue;
+        }
+        EXPECT_EQ(DialogBoxes(), c.boxes);
+        ASSERT_TRUE(dialog->PortOpen());
+        std::vector<std::string> played;
+        for (const auto& feed : dialog->Session().RunFeedFiles()) played.push_back(feed.category);
+        std::vector<std::string> planned;
+        for (const auto& feed : player.plan->feeds) planned.push_back(feed.category);
+        EXPECT_EQ(played, planned);
+        EXPECT_EQ(dialog->Session().PollInterval(), player.plan->settings.pollSeconds);
+        std::string notices;
+        for (const auto& notice : player.plan->notices)
+            notices += (notices.empty() ? "" : "; ") + notice;
+        EXPECT_EQ(status, notices);
+    }
 }
 
 // The switches before the launch argument are applied before the replay presses Start.

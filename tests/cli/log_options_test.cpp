@@ -1,6 +1,6 @@
-// sondrel-play's options for logs (--format, --category, --strip-tags) and the plan of log files:
-// each file's form checked, a log feed's category its talkers or the name given, so that routes
-// find it.
+// sondrel-play's options for logs (--format, --category, --strip-tags, --stamp-zone) and the plan
+// of log files: each file's form checked, a log feed's category its talkers or the name given, so
+// that routes find it.
 #include <gtest/gtest.h>
 
 #include "cli/play_options.h"
@@ -48,6 +48,44 @@ TEST(LogOptionsTest, FormCategoryAndStrippingAreRead) {
         EXPECT_EQ(read.options.category, c.category);
         EXPECT_EQ(read.options.settings.nmea.stripTags, c.strip);
     }
+}
+
+TEST(LogOptionsTest, TheZoneOfStampsWithoutOneIsReadAndABadOneRefusedNamingIt) {
+    constexpr std::int64_t kHourUs = std::int64_t{3600} * 1000000;
+    const struct {
+        Names arguments;
+        std::int64_t zoneUs;
+        std::string error;
+    } cases[] = {
+        {{"a.log"}, 0, ""},
+        {{"--stamp-zone=+02:00", "a.log"}, 2 * kHourUs, ""},
+        {{"--stamp-zone", "-05:30", "a.log"}, -11 * kHourUs / 2, ""},
+        {{"--stamp-zone=+01", "--stamp-zone=Z", "a.log"}, 0, ""},  // the last one counts
+        {{"--stamp-zone=Europe/Oslo", "a.log"},
+         0,
+         "--stamp-zone: 'Europe/Oslo' is no UTC offset (Z, +HH:MM or -HH:MM)"},
+        {{"--stamp-zone=+2", "a.log"},
+         0,
+         "--stamp-zone: '+2' is no UTC offset (Z, +HH:MM or -HH:MM)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const OptionsRead read = ReadPlayOptions(c.arguments);
+        EXPECT_EQ(read.error, c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(read.options.settings.logs.stampZoneUs, c.zoneUs);
+    }
+
+    // In a rig file as on the command line, which replaces it; a bad one names its line.
+    test::TempDir dir;
+    const std::string rig = dir.Write("logs.rig", "a.log\n--stamp-zone = +01:00\n").string();
+    EXPECT_EQ(ReadPlayOptions({"--rig", rig}).options.settings.logs.stampZoneUs, kHourUs);
+    EXPECT_EQ(
+        ReadPlayOptions({"--rig", rig, "--stamp-zone=-01:00"}).options.settings.logs.stampZoneUs,
+        -kHourUs);
+    const std::string bad = dir.Write("bad.rig", "a.log\n--stamp-zone=CET\n").string();
+    EXPECT_EQ(ReadPlayOptions({"--rig", bad}).error,
+              bad + ":2: --stamp-zone: 'CET' is no UTC offset (Z, +HH:MM or -HH:MM)");
 }
 
 TEST(LogOptionsTest, ALogsCategoryIsItsTalkersOrTheNameGivenAndItsFormIsChecked) {

@@ -257,9 +257,100 @@ TEST_F(LogPlayTest, ALineNotOfTheLogsFormIsSentAndTheFirstIsNamed) {
                         {}, dir_.Root());
     ASSERT_EQ(player.WaitForExit(kRunLimit), std::optional<int>(0)) << player.Errors();
     EXPECT_EQ(ReadFile(out), "$GPGGA,1\nno stamp here\n$GPGGA,2\nnor here\n");
-    EXPECT_EQ(player.Errors(), "sondrel-play: " + log +
-                                   ":2: not a line of the stamped form, sent with the time of the "
-                                   "lines around it (later ones are not told)\n");
+    EXPECT_EQ(player.Errors(),
+              "sondrel-play: " + log +
+                  ":2: not a line of the stamped form, sent with the time of the lines around it "
+                  "(all are counted when the file has been read)\n"
+                  "sondrel-play: " +
+                  log + ": 2 lines not of the stamped form, the first at line 2\n");
+}
+
+// The importer writes every line, and counts and names those not of the form, and those given
+// the time of the lines around them.
+TEST_F(LogPlayTest, ALineNotOfTheLogsFormIsImportedCountedAndTheFirstNamed) {
+    const struct {
+        const char* name;
+        std::string log;
+        std::string raw;  // the one file written
+        std::string notes;
+    } cases[] = {
+        {"stamped.log",
+         "2026-01-15T08:00:00Z $GPGGA,1\nno stamp here\n2026-01-15T08:00:01Z $GPGGA,2\nnor here\n",
+         "GP_20260115.raw",
+         ":2: not a stamped line (2 such lines in all); written with the time given to it\n"},
+        {"tagged.log", "\\c:1768464000\\!AIVDM,1\nnoise\n\\c:1768464001\\!AIVDM,2\n",
+         "AIS_20260115.raw",
+         ":2: not a tag-block line (the only one); written with the time given to it\n"},
+        {"plain.nmea",
+         "$GPRMC,080000,A,,,,,,,150126,,\n$GPGGA,080000\ngarbage\n$GPRMC,080001,A,,,,,,,150126,,\n",
+         "GP_20260115.raw",
+         ":3: not an NMEA 0183 line (the only one); written with the time given to it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = Write(c.name, c.log);
+        const std::string data = dir_.Root() + "data-" + c.name + "/";
+        fs::create_directory(data);
+        ChildProcess importer({kImporter, "--quiet", "--into", data, log}, {}, dir_.Root());
+        ASSERT_EQ(importer.WaitForExit(kRunLimit), std::optional<int>(0)) << importer.Errors();
+        const std::string errors = importer.Errors();
+        const std::string first = errors.substr(0, errors.find('\n') + 1);
+        EXPECT_EQ(first, "sondrel-import: " + log + c.notes);
+        // Every line is in the file written, in order.
+        std::size_t lines = 0;
+        for (const char ch : ReadFile(data + c.raw)) lines += ch == '\n' ? 1 : 0;
+        EXPECT_EQ(lines, static_cast<std::size_t>(std::ranges::count(c.log, '\n')));
+    }
+}
+
+// A logger that kept local time at +02:00 and wrote no zone: told so, the player starts at the
+// UTC time asked for, and the importer writes UTC times, in the file of the UTC date.
+TEST_F(LogPlayTest, StampsWithoutAZoneArePlayedAndImportedInTheZoneTold) {
+    const std::string log = Write("local.log",
+                                  "2026-01-15T01:00:00 $GPGGA,1\n"
+                                  "2026-01-15T01:00:01 $GPGGA,2\n"
+                                  "2026-01-15 01:00:02.5 $GPGGA,3\n");
+    const auto played = [&](const std::vector<std::string>& options) {
+        const std::string out = dir_.Root() + "out";
+        std::vector<std::string> argv{
+            "/bin/bash", "-c",         "exec \"$0\" \"$@\" >\"" + out + "\"",
+            kPlayer,     "--speed=10", "--once",
+            "--quiet",   "--to",       "-"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ChildProcess player(argv, {}, dir_.Root());
+        EXPECT_EQ(player.WaitForExit(kRunLimit), std::optional<int>(0)) << player.Errors();
+        return ReadFile(out);
+    };
+    EXPECT_EQ(played({"--stamp-zone=+02:00", "--start-at=23:00:01", log}), "$GPGGA,2\n$GPGGA,3\n");
+    // Taken as UTC, no line is at or after 23:00:01 that day: the log plays from its start.
+    EXPECT_EQ(played({"--start-at=23:00:01", log}), "$GPGGA,1\n$GPGGA,2\n$GPGGA,3\n");
+
+    const std::string data = dir_.Root() + "data/";
+    fs::create_directory(data);
+    ChildProcess importer({kImporter, "--stamp-zone", "+02:00", "--into", data, log}, {},
+                          dir_.Root());
+    ASSERT_EQ(importer.WaitForExit(kRunLimit), std::optional<int>(0)) << importer.Errors();
+    EXPECT_EQ(ReadFile(data + "GP_20260114.raw"),
+              "01/14/2026 23:00:00.000 $GPGGA,1\n"
+              "01/14/2026 23:00:01.000 $GPGGA,2\n"
+              "01/14/2026 23:00:02.500 $GPGGA,3\n");
+}
+
+TEST_F(LogPlayTest, AZoneThatIsNoOffsetIsRefusedNamingIt) {
+    const std::string log = Write("local.log", "2026-01-15T01:00:00 $GPGGA,1\n");
+    const std::vector<std::string> runs[] = {
+        {kPlayer, "--stamp-zone=Europe/Oslo", "--to", "-", log},
+        {kImporter, "--stamp-zone=Europe/Oslo", "--into", dir_.Root(), log},
+    };
+    for (const std::vector<std::string>& argv : runs) {
+        const std::string tool = fs::path(argv.front()).filename().string();
+        SCOPED_TRACE(tool);
+        ChildProcess run(argv, {}, dir_.Root());
+        EXPECT_EQ(run.WaitForExit(kRunLimit), std::optional<int>(2));
+        EXPECT_EQ(run.Errors(), tool +
+                                    ": --stamp-zone: 'Europe/Oslo' is no UTC offset (Z, +HH:MM "
+                                    "or -HH:MM)\n");
+    }
 }
 
 TEST_F(LogPlayTest, WhatCannotBeImportedIsRefusedNamingIt) {

@@ -57,6 +57,67 @@ TEST(LogFormTest, StampsAreReadWithFractionsAndOffsets) {
     }
 }
 
+// A stamp without a zone is read in the zone the reader is told; one with a zone, a Unix time,
+// is what it says whatever it is told.
+TEST(LogFormTest, StampsWithoutAZoneAreReadInTheZoneTold) {
+    const std::int64_t eight = kJan15 + 8 * 3600 * kS;
+    const std::int64_t east2 = 2 * 3600 * kS;
+    const std::int64_t west530 = -(5 * 3600 + 30 * 60) * kS;
+    const struct {
+        const char* line;
+        std::int64_t zoneUs;
+        std::int64_t us;
+    } cases[] = {
+        {"2026-01-15T08:00:00 x", 0, eight},
+        {"2026-01-15T10:00:00 x", east2, eight},
+        {"2026-01-15 10:00:00.250 x", east2, eight + 250000},
+        {"2026-01-15T02:30:00 x", west530, eight},
+        {"2026-01-15T01:00:00 x", east2, kJan15 - 3600 * kS},  // the day before in UTC
+        {"2026-01-15T08:00:00Z x", east2, eight},
+        {"2026-01-15T09:00:00+01:00 x", east2, eight},
+        {"2026-01-15T03:00:00-05 x", east2, eight},
+        {"1768464000 x", east2, eight},
+        {"1768464000.5 x", west530, eight + 500000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " in " + std::to_string(c.zoneUs));
+        const auto stamped = ReadStampedLine(c.line, c.zoneUs);
+        ASSERT_TRUE(stamped);
+        EXPECT_EQ(stamped->unixUs, c.us);
+        EXPECT_EQ(stamped->payload, "x");
+    }
+}
+
+TEST(LogFormTest, AZoneIsWrittenAsAStampCarriesIt) {
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> us;
+    } cases[] = {
+        {"Z", 0},
+        {"+00:00", 0},
+        {"+02:00", 2 * 3600 * kS},
+        {"+0530", (5 * 3600 + 30 * 60) * kS},
+        {"-05", -5 * 3600 * kS},
+        {"-09:30", -(9 * 3600 + 30 * 60) * kS},
+        {"+23:59", (23 * 3600 + 59 * 60) * kS},
+        {"", std::nullopt},
+        {"2", std::nullopt},
+        {"+2", std::nullopt},
+        {"+02:", std::nullopt},
+        {"+02:0", std::nullopt},
+        {"+24:00", std::nullopt},
+        {"+02:60", std::nullopt},
+        {"+02:00 ", std::nullopt},
+        {"z", std::nullopt},
+        {"UTC+2", std::nullopt},
+        {"Europe/Oslo", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ZoneOffsetUs(c.text), c.us);
+    }
+}
+
 TEST(LogFormTest, TagBlockTimesAreSecondsOrMillisecondsByTheirLength) {
     const std::vector<std::pair<const char*, std::optional<std::int64_t>>> cases = {
         {"\\s:RX1,c:1639526400*5B\\!AIVDM,1,1,,A,x,0*00", 1639526400 * kS},

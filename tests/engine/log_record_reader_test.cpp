@@ -212,6 +212,26 @@ TEST(LogRecordReaderTest, AGivenFormIsKeptWhateverTheLinesSay) {
     EXPECT_EQ(reader.Counts().noTime, 1u);
 }
 
+TEST(LogRecordReaderTest, StampsWithoutAZoneAreReadInTheZoneItIsTold) {
+    test::TempDir dir;
+    const std::string path = dir.Write("log",
+                                       "2026-01-15T10:00:00.250 a\n"
+                                       "2026-01-15T08:00:01Z b\n"
+                                       "2026-01-15 01:00:02 c\n")
+                                 .string();
+    LogRecordReader reader(std::nullopt, LogReading{2 * 3600 * std::int64_t{1000000}});
+    ASSERT_EQ(reader.Open(path), RawFileOpen::kOpened);
+    EXPECT_EQ(reader.Form(), LogForm::kStamped);
+    std::vector<Out> records;
+    while (const auto record = reader.Next()) {
+        records.push_back({Text(record->time), record->payload});
+    }
+    EXPECT_EQ(records, (std::vector<Out>{{"2026-01-15 08:00:00.250", "a\n"},
+                                         {"2026-01-15 08:00:01.000", "b\n"},
+                                         {"2026-01-14 23:00:02.000", "c\n"}}));
+    EXPECT_EQ(reader.Counts().notOfForm, 0u);
+}
+
 TEST(LogRecordReaderTest, FilesThatCannotBeReadAreSaidSo) {
     test::TempDir dir;
     LogRecordReader reader;

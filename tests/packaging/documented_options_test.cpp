@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/import_options.h"
 #include "cli/play_options.h"
 #include "cli/record_options.h"
 #include "tests/cli/help_options.h"
@@ -63,7 +64,14 @@ std::vector<Tool> Tools() {
          AsSet(play::PlayOptionNames()),
          {"docs/sondrel-play.md", "docs/nmea.md", "docs/rigs.md", "docs/logs.md"}},
         {"sondrel-record", AsSet(cli::RecordOptionNames()), {"docs/recorder.md"}},
+        {"sondrel-import", AsSet(import::ImportOptionNames()), {"docs/logs.md"}},
     };
+}
+
+// sondrel-play's and sondrel-record's help texts are held to their parsers beside their option
+// tests; sondrel-import's is held here.
+TEST(DocumentedOptions, TheImportersHelpNamesExactlyItsOptions) {
+    EXPECT_EQ(test::OptionsNamedIn(import::ImportUsage()), AsSet(import::ImportOptionNames()));
 }
 
 TEST(DocumentedOptions, EachManualPageListsExactlyTheToolsOptions) {

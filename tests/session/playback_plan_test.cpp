@@ -109,6 +109,19 @@ TEST_F(LaunchPlanTest, ThePortNumberNamesAPortOfTheListOrTheOutputMustBeGiven) {
             const PlanRead given = Plan(c.launch, request);
             ASSERT_TRUE(given.plan) << c.launch;
             EXPECT_EQ(given.plan->output, "udp://127.0.0.1:10110");
+            // The dialog takes the port text as its port box takes typed text: a port beyond
+            // the list is a port, other text no output, with why.
+            PlayRequest typed;
+            typed.portAsTyped = true;
+            const PlanRead asTyped = Plan(c.launch, typed);
+            ASSERT_TRUE(asTyped.plan) << c.launch;
+            if (std::string(c.launch).starts_with("COM61")) {
+                EXPECT_EQ(asTyped.plan->output, "COM61");
+                EXPECT_EQ(asTyped.plan->outputRefusal, "");
+            } else {
+                EXPECT_EQ(asTyped.plan->output, "") << c.launch;
+                EXPECT_NE(asTyped.plan->outputRefusal, "") << c.launch;
+            }
         } else {
             ASSERT_TRUE(read.plan) << c.launch;
             EXPECT_EQ(read.plan->output, c.output) << c.launch;
@@ -156,6 +169,9 @@ TEST_F(LaunchPlanTest, ANegativePollIntervalKeepsTheRecordedPace) {
     EXPECT_EQ(read.plan->notices,
               (Names{"COM1@,-5,GYRO_T1.raw,: poll interval -5 is no interval, the records keep "
                      "their recorded pace"}));
+    // The dialog asks its question instead; a poll interval of 0 is no question.
+    EXPECT_TRUE(read.plan->asksPollInterval);
+    EXPECT_FALSE(Plan("COM1@,0,GYRO_T1.raw,").plan->asksPollInterval);
     PlayRequest request;
     request.settings.pollSeconds = 2;
     request.pollGiven = true;
@@ -186,6 +202,35 @@ TEST_F(LaunchPlanTest, RefusesAtTheFirstFaultNamingTheFile) {
         ASSERT_EQ(read.refusals.size(), 1u) << c.launch;
         EXPECT_TRUE(read.refusals[0].starts_with(c.refusalBegins)) << read.refusals[0];
         EXPECT_EQ(read.refusals[0].find("\r\n"), std::string::npos) << c.launch;
+        // The look-up comes with every refusal of an argument that could be read, and the
+        // selection check's refusal with the classic box the dialog shows.
+        EXPECT_EQ(read.launchItems.has_value(), !std::string(c.launch).starts_with("GYRO"))
+            << c.launch;
+        if (std::string(c.refusalBegins).find(": You ") != std::string::npos) {
+            EXPECT_TRUE(read.box.ends_with("\r\nClick OK to continue.")) << read.box;
+        } else {
+            EXPECT_EQ(read.box, "") << c.launch;
+        }
+    }
+}
+
+// Among the lists and the file index a driver holds, the plan is the catalogue's, but names no
+// file index of its own: the driver plays from its own.
+TEST_F(LaunchPlanTest, AmongADriversListsThePlanIsTheCataloguesWithoutItsFileIndex) {
+    for (const char* launch : {"COM3@,5,gyro_T1.raw,DEP_T2.raw,", "COM1@,-5,GYRO_T1.raw,",
+                               "COM1@,0,GYRO_T1.raw,WIND_T1.raw,", "COM1@,0,WIND_T1.raw,"}) {
+        const PlanRead whole = Plan(launch);
+        const PlanRead among = PlanLaunch(launch, catalogue_.categories, catalogue_.timeStamps,
+                                          catalogue_.files, "/data/SondrelData/", {});
+        EXPECT_EQ(among.refusals, whole.refusals) << launch;
+        ASSERT_EQ(among.plan.has_value(), whole.plan.has_value()) << launch;
+        if (!whole.plan) continue;
+        EXPECT_FALSE(among.plan->files) << launch;
+        EXPECT_EQ(FeedFiles(*among.plan), FeedFiles(*whole.plan)) << launch;
+        EXPECT_EQ(among.plan->output, whole.plan->output) << launch;
+        EXPECT_EQ(among.plan->settings.pollSeconds, whole.plan->settings.pollSeconds) << launch;
+        EXPECT_EQ(among.plan->asksPollInterval, whole.plan->asksPollInterval) << launch;
+        EXPECT_EQ(among.plan->notices, whole.plan->notices) << launch;
     }
 }
 
