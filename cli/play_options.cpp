@@ -314,11 +314,6 @@ const std::vector<PlayOption>& PlayTable() {
              taking.options.category = std::string(value);
              return {};
          }},
-        {.spec = {.names = "--strip-tags",
-                  .kind = Kind::kFlag,
-                  .section = kWhatToPlay,
-                  .help = {{"--strip-tags", {"send tagged lines without their tag block"}}}},
-         .set = [](PlayOptions& options) { options.settings.nmea.stripTags = true; }},
         {.spec =
              {.names = "--stamp-zone",
               .section = kWhatToPlay,
@@ -335,6 +330,11 @@ const std::vector<PlayOption>& PlayTable() {
              taking.options.settings.logs.stampZoneUs = *zone;
              return {};
          }},
+        {.spec = {.names = "--strip-tags",
+                  .kind = Kind::kFlag,
+                  .section = kWhatToPlay,
+                  .help = {{"--strip-tags", {"send tagged lines without their tag block"}}}},
+         .set = [](PlayOptions& options) { options.settings.nmea.stripTags = true; }},
         {.spec = {.names = "--quiet,-q",
                   .kind = Kind::kFlag,
                   .section = kOptions,

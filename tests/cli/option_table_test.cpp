@@ -148,7 +148,7 @@ TEST(OptionTable, BashOffersTheTablesWords) {
     EXPECT_EQ(Complete("sondrel-play", {"--speed", "m"}), "max\n");
     EXPECT_EQ(Complete("sondrel-play", {"--format", "t"}), "tagged\n");
     EXPECT_EQ(Complete("sondrel-play", {"--rig", ""}), "FILES\n");
-    EXPECT_EQ(Complete("sondrel-play", {"--st"}), "--start-at\n--strip-tags\n");
+    EXPECT_EQ(Complete("sondrel-play", {"--st"}), "--start-at\n--stamp-zone\n--strip-tags\n");
     EXPECT_EQ(Complete("sondrel-play", {"GPS"}), "FILES\n");
     EXPECT_EQ(Complete("sondrel-record", {"--baud", "115"}), "115200\n");
     EXPECT_EQ(Complete("sondrel-record", {"--u"}), "--utc\n");
