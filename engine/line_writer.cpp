@@ -52,6 +52,7 @@ void LineWriter::Stop() {
     work_.notify_all();
     idle_.notify_all();
     done_.notify_all();
+    turn_.notify_all();
 }
 
 void LineWriter::Join() {
@@ -72,6 +73,12 @@ LineWriter::Handed LineWriter::Take(const Record& record) {
         if (stopped_) return {Handed::Result::kStopped};
         const std::uint64_t ticket = ++handed_;
         if (record.paced && record.due > newestDue_) newestDue_ = record.due;
+        if (feedWriting_ && queue_.empty() && !threadWriting_) {
+            turn_.wait_for(held, kFeedTurn, [&] {
+                return stopped_ || !feedWriting_ || !queue_.empty() || threadWriting_;
+            });
+            if (stopped_) return {Handed::Result::kStopped};
+        }
         if (queue_.empty() && !feedWriting_ && !threadWriting_) {
             handed = WriteNow(record, ticket, held);
         } else {
@@ -136,6 +143,7 @@ LineWriter::Handed LineWriter::WriteNow(const Record& record, std::uint64_t tick
     }
     held.lock();
     feedWriting_ = false;
+    turn_.notify_one();
     if (handed.result != Handed::Result::kSought) {
         switch (attempt.result) {
             case SendResult::kSent:

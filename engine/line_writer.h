@@ -61,6 +61,10 @@ class LineWriter {
     static constexpr std::size_t kMaxSpeedQueueBytes = 256 * 1024;
     // A line whose oldest record waits this long is told to be behind.
     static constexpr Clock::duration kBehindTold = std::chrono::seconds(1);
+    // A feed that finds another feed writing to the line waits this long for its turn before it
+    // queues its record: that write never waits for the line, so the turn comes within
+    // microseconds, and taking it costs less than a hand-over to the writer's thread.
+    static constexpr Clock::duration kFeedTurn = std::chrono::milliseconds(2);
     // While a line drops records, the count is told this often.
     static constexpr Clock::duration kDropCountEvery = std::chrono::minutes(1);
 
@@ -166,6 +170,7 @@ class LineWriter {
     std::condition_variable work_;  // a record queued, the line idle again, or Stop
     std::condition_variable idle_;  // nothing queued and nothing being written, or Stop
     std::condition_variable done_;  // an entry was written or dropped, or Stop
+    std::condition_variable turn_;  // a feed's own write ended, or Stop
     std::deque<Queued> queue_;
     std::size_t queuedBytes_ = 0;
     bool stopped_ = false;
