@@ -1,6 +1,7 @@
 #include "session/catalogue.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <limits>
@@ -50,18 +51,20 @@ class ListedTexts {
 
 class CatalogueBuilder {
   public:
-    void Add(std::string name) {
-        // The views into `name` are used up before it moves into the numbering.
+    void Add(std::string_view name) {
         const auto [category, timeStamp] = SplitRawFileName(name);
         if (categories_.AddIfNew(category)) catalogue_.categories.emplace_back(category);
         timeStamps_.AddIfNew(timeStamp);
         // More entries than the numbering can hold cannot be played; the list texts still
         // come from every entry.
         if (nextIndex_ <= std::numeric_limits<std::int32_t>::max()) {
-            catalogue_.files.emplace_hint(catalogue_.files.end(),
-                                          static_cast<std::int32_t>(nextIndex_++), std::move(name));
+            catalogue_.files.emplace(static_cast<std::int32_t>(nextIndex_++), name);
         }
     }
+
+    // Room for about `files` names of `bytes` in all, so that the index is not moved (and its
+    // pages touched again) as it grows.
+    void Reserve(std::size_t files, std::size_t bytes) { catalogue_.files.reserve(files, bytes); }
 
     Catalogue Finish() {
         catalogue_.timeStamps = timeStamps_.Sorted();
@@ -74,6 +77,9 @@ class CatalogueBuilder {
     ListedTexts categories_;
     ListedTexts timeStamps_;
 };
+
+// The smallest directory record that names a RAW file: an 8-byte header and "_.raw" rounded up.
+constexpr std::size_t kSmallestDirectoryRecord = 16;
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
@@ -91,12 +97,20 @@ Catalogue BuildCatalogue(const std::string& dataDirectory) {
     CatalogueBuilder builder;
     const std::unique_ptr<DIR, DirCloser> dir(opendir(dataDirectory.c_str()));
     if (!dir) return builder.Finish();
+    // A directory's size bounds what its entries' names take (on ext4 a record is 8 bytes and
+    // the name rounded up to 4; other file systems report less, or nothing, and the index then
+    // grows as it fills). Reserving is cheap: pages never written are never touched.
+    struct stat status {};
+    if (fstat(dirfd(dir.get()), &status) == 0 && status.st_size > 0) {
+        const auto bytes = static_cast<std::size_t>(status.st_size);
+        builder.Reserve(bytes / kSmallestDirectoryRecord, bytes);
+    }
     // readdir's order is the file system's own; a read error ends the enumeration as its end
     // would.
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == ".." || !MatchesRawPattern(name)) continue;
-        builder.Add(std::string(name));
+        builder.Add(name);
     }
     return builder.Finish();
 }
