@@ -75,15 +75,17 @@ int RunTimeline::RulerHeight() const {
     return QFontMetrics(font()).height() / 2 + 2;
 }
 
-// Lanes three fifths of a line of text high, so that a label fits beside each: five of them and
-// the ruler take about three and a half lines.
+// Lanes two thirds of a line of text high, so that a label fits beside each: five of them and
+// the ruler take about four lines.
 int RunTimeline::LaneHeight() const {
-    return std::max(6, QFontMetrics(font()).height() * 3 / 5);
+    return std::max(7, QFontMetrics(font()).height() * 2 / 3);
 }
 
+// As many pixels as a lane is high: the letters' height fits the lane, and only the few that
+// reach below the line touch the pixel between two lanes.
 QFont RunTimeline::SmallFont() const {
     QFont small = font();
-    small.setPixelSize(std::max(5, LaneHeight() - 1));
+    small.setPixelSize(LaneHeight());
     return small;
 }
 
