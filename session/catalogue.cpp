@@ -3,10 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 
 #include "engine/raw_file_name.h"
@@ -17,11 +17,48 @@ namespace sondrel {
 
 namespace {
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
+// The texts a list has tested, for an exact look-up per file: an open-addressed table of
+// indices into the texts, with a cheap hash, since this look-up runs twice for every file of the
+// directory while the operator waits (a node-based set cost more than the rest of the fill).
+class TestedTexts {
+  public:
+    // Adds `text`; false when it was there already.
+    bool Insert(std::string_view text) {
+        if ((texts_.size() + 1) * 2 > slots_.size()) Grow();
+        std::uint32_t& slot = SlotOf(text, slots_);
+        if (slot != 0) return false;
+        texts_.emplace_back(text);
+        slot = static_cast<std::uint32_t>(texts_.size());
+        return true;
     }
+
+  private:
+    static std::size_t Hash(std::string_view text) {
+        // FNV-1a: category and time stamp texts are a few bytes long.
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : text) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    }
+    // The slot holding `text` (its index + 1), or the empty slot (0) where it would go.
+    std::uint32_t& SlotOf(std::string_view text, std::vector<std::uint32_t>& slots) const {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = Hash(text) & mask;; at = (at + 1) & mask) {
+            const std::uint32_t held = slots[at];
+            if (held == 0 || texts_[held - 1] == text) return slots[at];
+        }
+    }
+    void Grow() {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(64, slots_.size() * 2), 0);
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            SlotOf(texts_[i], slots) = static_cast<std::uint32_t>(i + 1);
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::vector<std::string> texts_;
+    std::vector<std::uint32_t> slots_;  // a power of two, at most half full
 };
 
 // One list's duplicate test, kept in step with the list's items.
@@ -35,8 +72,7 @@ class ListedTexts {
         // added and now begins an item itself, or an item beginning with it was listed, and
         // items are never removed. Hundreds of thousands of files carry only thousands of
         // distinct texts, so this exact look-up answers nearly every file.
-        if (tested_.find(text) != tested_.end()) return false;
-        tested_.emplace(text);
+        if (!tested_.Insert(text)) return false;
         const bool listed = text.empty() ? index_.Contains(text) : index_.AnyBeginsWith(text);
         if (listed) return false;
         index_.Add(text);
@@ -45,7 +81,7 @@ class ListedTexts {
     std::vector<std::string> Sorted() const { return index_.SortedItems(); }
 
   private:
-    std::unordered_set<std::string, TextHash, std::equal_to<>> tested_;
+    TestedTexts tested_;
     PrefixIndex index_;
 };
 
