@@ -344,7 +344,10 @@ void MainDialog::LayOut(const Widgets& w) {
     positionRow->addWidget(w.positionCaption, 0, 0);
     positionRow->addWidget(positionSlider_, 0, 1);
     positionRow->addWidget(positionLabel_, 0, 2);
-    positionRow->addWidget(timeline_, 1, 1);
+    // It spans the row: its lanes lie under the slider, their labels under the caption and its
+    // key under the time.
+    positionRow->addWidget(timeline_, 1, 0, 1, 3);
+    timeline_->AlignWith(positionSlider_);
     positionRow->setColumnStretch(1, 1);
 
     auto* dialogLayout = new QVBoxLayout(this);

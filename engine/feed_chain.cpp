@@ -9,8 +9,7 @@
 namespace sondrel {
 
 std::string FileNameAt(const RawFileIndex& files, std::int32_t key) {
-    const auto found = files.find(key);
-    return found == files.end() ? std::string() : found->second;
+    return std::string(files.NameOf(key));
 }
 
 FeedChain ChainFrom(const RawFileIndex& files, std::int32_t startKey) {

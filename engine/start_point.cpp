@@ -44,7 +44,8 @@ std::optional<StartPoint> FindFirst(const RawFileIndex& files,
                                     const Find& find, const Reached& reached) {
     for (const std::int32_t key : chainKeys) {
         const auto name = files.find(key);
-        const std::string path = name == files.end() ? std::string() : dataDirectory + name->second;
+        const std::string path =
+            name == files.end() ? std::string() : dataDirectory + std::string(name->second);
         if (LogRecordReader log(std::nullopt, logs); OpensAsLog(log, path)) {
             if (auto found = FindInLog(log, key, reached)) return found;
             continue;
@@ -77,7 +78,7 @@ std::optional<std::int64_t> EndMs(const RawFileIndex& files, std::int32_t key,
                                   bool last) {
     const auto name = files.find(key);
     if (name == files.end()) return std::nullopt;
-    const std::string path = dataDirectory + name->second;
+    const std::string path = dataDirectory + std::string(name->second);
     if (LogRecordReader log(std::nullopt, logs); OpensAsLog(log, path)) {
         if (!last) {
             const auto first = log.Next();

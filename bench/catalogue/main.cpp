@@ -2,8 +2,8 @@
 //
 // Writes the data root (a fresh temporary one unless --root names one to keep and reuse), then
 // times `ls -f` on its data directory and the start-up of a process that catalogues it and fills
-// the lists, each as the median of --runs runs after one warm-up run, and prints the ratio
-// (goal <= 3) and the peak RSS of the start-up process.
+// the lists, in turn, --runs pairs after one warm-up pair, and prints each one's median, the
+// median of the pairs' ratios (goal <= 1.5) and the peak RSS of the start-up process.
 //
 // --mode sondrel times the real executable: it starts unattended on the data root with a launch
 // argument that has no "@", so right after the catalogue fill and the port selection it reports
@@ -64,29 +64,46 @@ std::string SelfPath() {
     return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
+// The goal: start-up (process start to lists filled) at most this many times `ls -f`.
+constexpr double kGoal = 1.5;
+
 struct RunTimes {
-    double median = 0;
-    double fastest = 0;
+    std::vector<double> times;
     long peakRssKb = 0;
+    double Median() const { return Sorted()[times.size() / 2]; }
+    double Fastest() const { return Sorted().front(); }
+    std::vector<double> Sorted() const {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
 };
 
-// Runs the command once to warm caches, then `runs` times. The fastest run is the least
-// disturbed by other work on the machine; the median is the typical one.
-bool TimeRuns(const std::vector<std::string>& argv, const std::string& marker, int runs,
-              RunTimes& result, std::string& lastError) {
-    std::vector<double> times;
+// One run of the command; the first run of each (run 0) only warms caches and is not counted.
+bool TimeRun(const std::vector<std::string>& argv, const std::string& marker, bool counted,
+             RunTimes& result, std::string& lastError) {
+    const ProcessTiming timing = sondrel::bench::TimeProcess(argv, marker);
+    if (!timing.started || (!marker.empty() && !timing.sawMarker)) {
+        lastError = timing.started ? timing.errorOutput : "cannot start " + argv[0];
+        return false;
+    }
+    if (counted) result.times.push_back(timing.readySeconds);
+    result.peakRssKb = std::max(result.peakRssKb, timing.peakRssKb);
+    return true;
+}
+
+// Runs `ls -f` and the start-up in turn, so that both meet the same machine load as it drifts;
+// the ratio is the median of each pair's.
+bool TimePairs(const std::vector<std::string>& ls, const std::vector<std::string>& start,
+               const std::string& marker, int runs, RunTimes& lsTimes, RunTimes& startTimes,
+               RunTimes& ratios, std::string& lastError) {
     for (int run = 0; run <= runs; ++run) {
-        const ProcessTiming timing = sondrel::bench::TimeProcess(argv, marker);
-        if (!timing.started || (!marker.empty() && !timing.sawMarker)) {
-            lastError = timing.started ? timing.errorOutput : "cannot start " + argv[0];
+        if (!TimeRun(ls, "", run > 0, lsTimes, lastError) ||
+            !TimeRun(start, marker, run > 0, startTimes, lastError)) {
             return false;
         }
-        if (run > 0) times.push_back(timing.readySeconds);
-        result.peakRssKb = std::max(result.peakRssKb, timing.peakRssKb);
+        if (run > 0) ratios.times.push_back(startTimes.times.back() / lsTimes.times.back());
     }
-    std::sort(times.begin(), times.end());
-    result.median = times[times.size() / 2];
-    result.fastest = times.front();
     return true;
 }
 
@@ -150,6 +167,7 @@ int main(int argc, char** argv) {
     int status = 0;
     RunTimes ls;
     RunTimes start;
+    RunTimes ratios;
     std::string error;
     const std::vector<std::string> lsCommand = {"/bin/ls", "-f", dataDirectory};
     std::vector<std::string> startCommand;
@@ -161,28 +179,27 @@ int main(int argc, char** argv) {
         startCommand = {SelfPath(), "--child", options.root};
         marker = sondrel::bench::kReadyMarker;
     }
-    if (!TimeRuns(lsCommand, "", options.runs, ls, error) ||
-        !TimeRuns(startCommand, marker, options.runs, start, error)) {
+    if (!TimePairs(lsCommand, startCommand, marker, options.runs, ls, start, ratios, error)) {
         std::fprintf(stderr, "catalogue_bench: run failed:\n%s\n", error.c_str());
         status = 1;
     } else {
-        const double ratio = start.median / ls.median;
+        const double ratio = ratios.Median();
         double load = 0;
         getloadavg(&load, 1);
         std::printf("files:      %zu (%zu categories x %zu time stamps), load average %.2f\n",
                     files, options.shape.categories, options.shape.timeStamps, load);
-        std::printf("ls -f:      median %.1f ms, fastest %.1f ms (%d runs)\n", ls.median * 1e3,
-                    ls.fastest * 1e3, options.runs);
+        std::printf("ls -f:      median %.1f ms, fastest %.1f ms (%d runs)\n", ls.Median() * 1e3,
+                    ls.Fastest() * 1e3, options.runs);
         std::printf(
             "start-up:   median %.1f ms, fastest %.1f ms (%s: process start to lists "
             "filled)\n",
-            start.median * 1e3, start.fastest * 1e3, options.mode.c_str());
-        std::printf("ratio:      %.2f median, %.2f fastest (goal <= 3) %s\n", ratio,
-                    start.fastest / ls.fastest, ratio <= 3.0 ? "MET" : "MISSED");
+            start.Median() * 1e3, start.Fastest() * 1e3, options.mode.c_str());
+        std::printf("ratio:      %.2f median of the pairs, %.2f lowest (goal <= %.1f) %s\n", ratio,
+                    ratios.Fastest(), kGoal, ratio <= kGoal ? "MET" : "MISSED");
         std::printf("peak RSS:   %.1f MiB start-up (ls -f %.1f MiB)\n",
                     static_cast<double>(start.peakRssKb) / 1024.0,
                     static_cast<double>(ls.peakRssKb) / 1024.0);
-        if (ratio > 3.0) status = 3;
+        if (ratio > kGoal) status = 3;
     }
     if (temporaryRoot) std::filesystem::remove_all(options.root, ignored);
     return status;

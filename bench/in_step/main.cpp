@@ -141,9 +141,9 @@ Figures Play(std::size_t feeds, long long records, bool steer) {
                           static_cast<char>('A' + feed), i * kGapMs);
             file += test::RawRecord(i * kGapMs, payload);
         }
-        files[static_cast<std::int32_t>(feed)] =
-            std::string(1, static_cast<char>('A' + feed)) + "_1.raw";
-        dir.Write("SondrelData/" + files[static_cast<std::int32_t>(feed)], file);
+        const std::string name = std::string(1, static_cast<char>('A' + feed)) + "_1.raw";
+        files.emplace(static_cast<std::int32_t>(feed), name);
+        dir.Write("SondrelData/" + name, file);
         spread.SetLast(feed, (records - 1) * kGapMs);
         lines[feed].output =
             std::make_unique<NullLine>(spread, feed, std::chrono::microseconds(feed == 0 ? 20 : 0));

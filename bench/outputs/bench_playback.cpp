@@ -10,7 +10,7 @@ namespace sondrel::bench {
 std::int32_t BenchPlayback::AddFile(const std::string& name, const std::string& contents) {
     dir_.Write("SondrelData/" + name, contents);
     const auto key = static_cast<std::int32_t>(files_.size());
-    files_[key] = name;
+    files_.insert_or_assign(key, name);
     return key;
 }
 

@@ -56,7 +56,7 @@ class BatchDialogTest : public ::testing::Test {
                     millisecond += 20;
                 }
                 root_.Write("SondrelData/" + name, records);
-                files_[key++] = name;
+                files_.insert_or_assign(key++, name);
             }
         }
     }

@@ -317,7 +317,7 @@ TEST_F(BatchDialogTest, ReplayedPortBeyondTheListPlaysWhereItsSettingLeads) {
 // selects the empty item and nothing else, and Start then plays it.
 TEST_F(BatchDialogTest, ReplayedEmptyCategorySelectsTheEmptyItemOnly) {
     root_.Write("SondrelData/_T0115.raw", "01/15/2024 12:00:00.000 $EMPTY,1\n");
-    files_[static_cast<std::int32_t>(files_.size())] = "_T0115.raw";
+    files_.insert_or_assign(static_cast<std::int32_t>(files_.size()), "_T0115.raw");
     auto dialog = MakeDialog({"COM3@,0,_T0115.raw,"});
     Controls(dialog).categoryList.AddString("");
 

@@ -115,6 +115,53 @@ TEST_F(RunTimelineTest, PointingAtTheLaneTellsTheTimeOfDayAndWhetherTheFeedHasRe
     }
 }
 
+// Whether `colour` is painted anywhere in `area` of the timeline (or, with `other`, any other
+// colour than it).
+bool Painted(RunTimeline& timeline, const QRect& area, const QColor& colour, bool other = false) {
+    const QImage image = timeline.grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor at =
+                image.pixelColor(QPoint(static_cast<int>(x * ratio), static_cast<int>(y * ratio)));
+            if ((at == colour) != other) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(RunTimelineTest, EachLaneIsLabelledWithItsCategoryBesideAKey) {
+    ASSERT_NE(timeline_, nullptr);
+    timeline_->resize(600, timeline_->sizeHint().height());
+    const QPalette palette = timeline_->palette();
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor filled = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor hollow = palette.color(QPalette::Active, QPalette::Base);
+    dialog_->StartSimulation();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Controls(dialog_).positionSlider->isEnabled(); }, kWaitMs));
+    // The label lies left of the lane, its text drawn on the window's colour, readable: as high
+    // as the lane and taller than a few pixels.
+    const QRect label = timeline_->LabelRect(0);
+    const QRect lane = timeline_->LaneRect(0);
+    ASSERT_GT(label.width(), 0);
+    EXPECT_LT(label.right(), lane.left());
+    EXPECT_GE(label.height(), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Painted(*timeline_, label, window, true); }, kWaitMs));
+    // Pointing at it names the category whole.
+    const QPoint point = label.center();
+    QHelpEvent help(QEvent::ToolTip, point, timeline_->mapToGlobal(point));
+    QCoreApplication::sendEvent(timeline_, &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), "GPS");
+    // The key, right of the lanes, shows the filled and the hollow mark and their words.
+    const QRect key = timeline_->KeyRect();
+    EXPECT_GT(key.left(), lane.right());
+    EXPECT_TRUE(Painted(*timeline_, key, filled));
+    EXPECT_TRUE(Painted(*timeline_, key, hollow));
+}
+
 TEST_F(RunTimelineTest, AClickDoesNotSeekWhileTheRunCannotBeSought) {
     ASSERT_NE(timeline_, nullptr);
     // Idle: nothing plays, a click on the lane does nothing.

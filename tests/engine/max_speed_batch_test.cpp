@@ -67,8 +67,9 @@ TEST(MaxSpeedBatch, RecordsDueAtOnceLeaveJoinedInWritesOfAtMost64KiB) {
                 file += test::RawRecord(ms, payload.substr(0, payload.size() - 1));
                 ms += c.gapMs;
             }
-            files[key] = std::string(1, feed) + "_1.raw";
-            dir.Write("SondrelData/" + files[key], file);
+            const std::string name = std::string(1, feed) + "_1.raw";
+            files.emplace(key, name);
+            dir.Write("SondrelData/" + name, file);
             ++key;
         }
         std::atomic<std::int32_t> poll{0};
@@ -191,8 +192,9 @@ TEST(MaxSpeedBatch, FeedsStayInStepWhenOneLineIsSlow) {
             std::snprintf(payload, sizeof payload, "%c%012lld,x", feed, i * kGapMs);
             file += test::RawRecord(i * kGapMs, payload);
         }
-        files[key] = std::string(1, feed) + "_1.raw";
-        dir.Write("SondrelData/" + files[key], file);
+        const std::string name = std::string(1, feed) + "_1.raw";
+        files.emplace(key, name);
+        dir.Write("SondrelData/" + name, file);
         ++key;
     }
     SharedWriteLog log;

@@ -96,8 +96,8 @@ class TwoFeeds {
             if (ms % 1000 == 0 && ms <= aLastMs) a += test::RawRecord(ms, "A" + std::to_string(ms));
             b += test::RawRecord(ms, "B" + std::to_string(ms));
         }
-        files_[0] = "A_1.raw";
-        files_[1] = "B_1.raw";
+        files_.insert_or_assign(0, "A_1.raw");
+        files_.insert_or_assign(1, "B_1.raw");
         dir_.Write("SondrelData/A_1.raw", a);
         dir_.Write("SondrelData/B_1.raw", b);
     }

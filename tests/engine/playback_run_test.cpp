@@ -40,7 +40,7 @@ class PlaybackRunTest : public ::testing::Test {
     SteadyPacingClock clock_;
 
     void AddFile(std::int32_t key, const std::string& name, const std::string& bytes) {
-        files_[key] = name;
+        files_.insert_or_assign(key, name);
         dir_.Write("SondrelData/" + name, bytes);
     }
     PlaybackContext Context() {

@@ -24,10 +24,10 @@ class WorkerHarness {
     explicit WorkerHarness(int budget) : clock_(budget) {}
 
     void AddFile(std::int32_t key, const std::string& name, const std::string& bytes) {
-        files_[key] = name;
+        files_.insert_or_assign(key, name);
         dir_.Write("SondrelData/" + name, bytes);
     }
-    void AddName(std::int32_t key, const std::string& name) { files_[key] = name; }
+    void AddName(std::int32_t key, const std::string& name) { files_.insert_or_assign(key, name); }
     // Puts new contents in place whole (a rename), as a recorder's new file would arrive.
     void ReplaceFile(const std::string& name, const std::string& bytes) {
         const auto fresh = dir_.Write("SondrelData/" + name + ".new", bytes);

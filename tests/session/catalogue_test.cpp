@@ -57,7 +57,7 @@ TEST(BuildCatalogueFromNamesTest, ListsFollowTheEnumerationOrder) {
         // Every name is numbered in order, listed or not.
         RawFileIndex expectedFiles;
         for (std::size_t i = 0; i < c.names.size(); ++i) {
-            expectedFiles[static_cast<std::int32_t>(i)] = c.names[i];
+            expectedFiles.emplace(static_cast<std::int32_t>(i), c.names[i]);
         }
         EXPECT_EQ(catalogue.files, expectedFiles) << c.what;
     }
@@ -70,7 +70,7 @@ Texts EnumerationOrder(const std::filesystem::path& directory) {
     if (dir == nullptr) return names;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && MatchesRawPattern(name)) names.push_back(name);
+        if (name != "." && name != ".." && MatchesRawPattern(name)) names.emplace_back(name);
     }
     closedir(dir);
     return names;
@@ -81,7 +81,7 @@ Texts MapNames(const RawFileIndex& files) {
     std::int32_t expectedKey = 0;
     for (const auto& [key, name] : files) {
         EXPECT_EQ(key, expectedKey++);
-        names.push_back(name);
+        names.emplace_back(name);
     }
     return names;
 }

@@ -28,7 +28,7 @@ class LaunchPlanTest : public ::testing::Test {
     PlanRead Plan(const std::string& launch, const PlayRequest& request = {}) const {
         return PlanLaunch(launch, catalogue_, "/data/SondrelData/", request);
     }
-    std::string NameOf(std::int32_t key) const { return catalogue_.files.at(key); }
+    std::string NameOf(std::int32_t key) const { return std::string(catalogue_.files.NameOf(key)); }
     Names FeedFiles(const PlaybackPlan& plan) const {
         Names names;
         for (const PlannedFeed& feed : plan.feeds) names.push_back(NameOf(feed.startKey));
@@ -472,8 +472,8 @@ TEST(PathPlanTest, EachPathIsAFeedOfItsOwnAndAPathThatCannotPlayIsRefused) {
     ASSERT_EQ(read.plan->feeds.size(), 2u);
     ASSERT_TRUE(read.plan->files);
     // A gap after each key, so the two files play as two chains and not as one.
-    EXPECT_EQ(read.plan->files->at(read.plan->feeds[0].startKey), first);
-    EXPECT_EQ(read.plan->files->at(read.plan->feeds[1].startKey), second);
+    EXPECT_EQ(read.plan->files->NameOf(read.plan->feeds[0].startKey), first);
+    EXPECT_EQ(read.plan->files->NameOf(read.plan->feeds[1].startKey), second);
     EXPECT_FALSE(read.plan->files->contains(read.plan->feeds[0].startKey + 1));
     EXPECT_EQ(read.plan->directory, std::optional<std::string>(""));
     EXPECT_EQ(read.plan->output, "-");
