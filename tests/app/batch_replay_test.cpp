@@ -355,8 +355,10 @@ TEST_F(BatchDialogTest, TheReplayPlaysThePlanSondrelPlayMakesOfItsLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.launch);
         boxes_->Clear();
-        RawFileIndex files = files_;
-        std::erase_if(files, [](const auto& entry) { return entry.second == "DEPTH_T0115.raw"; });
+        RawFileIndex files;  // the recordings but DEPTH_T0115.raw
+        for (const auto& [key, name] : files_) {
+            if (name != "DEPTH_T0115.raw") files.emplace(key, name);
+        }
         const Catalogue catalogue{kCategories, kTimeStamps, files};
         const PlanRead player =
             PlanLaunch(c.launch, catalogue, DataDirectory(root_.Root()), PlayRequest{});

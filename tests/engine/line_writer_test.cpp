@@ -99,7 +99,7 @@ class LineWriterTest : public ::testing::Test {
     ToldLine* ptyTold_ = nullptr;
 
     void AddFile(std::int32_t key, const std::string& name, const std::string& bytes) {
-        files_[key] = name;
+        files_.insert_or_assign(key, name);
         dir_.Write("SondrelData/" + name, bytes);
     }
     // Line 0: the pty; line 1: UDP to udp_.
