@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/log_record_reader.h"
+#include "platform/retrying_read.h"
 #include "platform/unique_fd.h"
 
 namespace sondrel {
@@ -29,10 +30,7 @@ std::optional<LogSample> SampleLog(const std::string& path) {
         const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         if (!file.Valid()) return std::nullopt;
         std::string bytes(kTextTestBytes, '\0');
-        ssize_t n;
-        do {
-            n = ::read(file.Get(), bytes.data(), bytes.size());
-        } while (n < 0 && errno == EINTR);
+        const ssize_t n = RetryingRead(file.Get(), bytes.data(), bytes.size());
         if (n < 0) return std::nullopt;
         bytes.resize(static_cast<std::size_t>(n));
         sample.binary = LooksBinary(bytes);

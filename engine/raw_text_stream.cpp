@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/retrying_read.h"
+
 namespace sondrel {
 namespace {
 
@@ -24,10 +26,7 @@ int RawTextStream::PeekByte() {
     if (position_ == buffer_.size()) {
         buffer_.resize(kChunk);
         position_ = 0;
-        ssize_t n;
-        do {
-            n = ::read(file_.Get(), buffer_.data(), buffer_.size());
-        } while (n < 0 && errno == EINTR);
+        const ssize_t n = RetryingRead(file_.Get(), buffer_.data(), buffer_.size());
         if (n <= 0) {
             buffer_.clear();
             ended_ = true;

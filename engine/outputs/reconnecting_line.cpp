@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/failure.h"
+#include "platform/thread_join.h"
 
 namespace sondrel {
 
@@ -121,7 +122,7 @@ void ReconnectingLine::Close() {
     closing_.Raise();
     // The keeper never waits on anything Close does not cut short (its watch and retry waits
     // include the closing signal; an open attempt ends soon after it), so this join is prompt.
-    if (keeper_.joinable() && keeper_.get_id() != std::this_thread::get_id()) keeper_.join();
+    JoinUnlessCurrent(keeper_);
     std::unique_lock guard(lock_);
     idle_.wait(guard, [this] { return senders_ == 0; });
     line_.reset();

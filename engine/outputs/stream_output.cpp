@@ -85,6 +85,37 @@ SendResult StreamOutput::End(std::optional<std::string> cause) {
     return SendResult::kStopped;
 }
 
+StreamOutput::Taken StreamOutput::WriteNow(std::string_view bytes) {
+    Taken taken;
+    while (taken.written < bytes.size()) {
+        if (!descriptor_.Valid()) {
+            taken.ended = SendResult::kStopped;
+            return taken;
+        }
+        const char* from = bytes.data() + taken.written;
+        const std::size_t left = bytes.size() - taken.written;
+        const ssize_t n = medium_ == Medium::kSocket
+                              ? ::send(descriptor_.Get(), from, left, MSG_NOSIGNAL | MSG_DONTWAIT)
+                              : ::write(descriptor_.Get(), from, left);
+        if (n > 0) {
+            taken.written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) {
+            taken.ended = End("the stream took no bytes");
+            return taken;
+        }
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) return taken;
+        const bool readerGone =
+            error == EPIPE || (medium_ == Medium::kSocket && error == ECONNRESET);
+        taken.ended = readerGone ? End(std::nullopt) : End(ErrnoText(error));
+        return taken;
+    }
+    return taken;
+}
+
 SendResult StreamOutput::WriteAll(std::string_view bytes, const StopSignal& stop, bool begun) {
     std::size_t written = 0;
     std::optional<Clock::time_point> deadline;
@@ -93,23 +124,10 @@ SendResult StreamOutput::WriteAll(std::string_view bytes, const StopSignal& stop
         if (written == 0 && !begun && (stop.Raised() || closing_.Raised())) {
             return SendResult::kStopped;
         }
-        const char* from = bytes.data() + written;
-        const std::size_t left = bytes.size() - written;
-        const ssize_t n = medium_ == Medium::kSocket
-                              ? ::send(descriptor_.Get(), from, left, MSG_NOSIGNAL | MSG_DONTWAIT)
-                              : ::write(descriptor_.Get(), from, left);
-        if (n > 0) {
-            written += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n == 0) return End("the stream took no bytes");
-        const int error = errno;
-        if (error == EINTR) continue;
-        if (error == EPIPE || (medium_ == Medium::kSocket && error == ECONNRESET)) {
-            return End(std::nullopt);
-        }
-        if (error != EAGAIN && error != EWOULDBLOCK) return End(ErrnoText(error));
-
+        const Taken taken = WriteNow(bytes.substr(written));
+        if (taken.ended) return *taken.ended;
+        written += taken.written;
+        if (written == bytes.size()) break;
         switch (WaitWritable(stop, begun || written > 0, deadline)) {
             case Wait::kWritable:
                 break;
@@ -141,29 +159,11 @@ Attempt StreamOutput::TrySend(std::string_view joined, const std::vector<std::si
         const SendResult result = WriteAll(joined, closing_, false);
         return {result, result == SendResult::kSent ? joined.size() : 0};
     }
-    std::size_t written = 0;
-    while (written < joined.size()) {
-        if (!descriptor_.Valid()) return {SendResult::kStopped};
-        const char* from = joined.data() + written;
-        const std::size_t left = joined.size() - written;
-        const ssize_t n = medium_ == Medium::kSocket
-                              ? ::send(descriptor_.Get(), from, left, MSG_NOSIGNAL | MSG_DONTWAIT)
-                              : ::write(descriptor_.Get(), from, left);
-        if (n > 0) {
-            written += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n == 0) return {End("the stream took no bytes")};
-        const int error = errno;
-        if (error == EINTR) continue;
-        if (error == EPIPE || (medium_ == Medium::kSocket && error == ECONNRESET)) {
-            return {End(std::nullopt)};
-        }
-        if (error != EAGAIN && error != EWOULDBLOCK) return {End(ErrnoText(error))};
-        if (written > 0) held_ = joined.substr(written);
-        return {SendResult::kBusy, written, written > 0};
-    }
-    return {SendResult::kSent, written};
+    const Taken taken = WriteNow(joined);
+    if (taken.ended) return {*taken.ended};
+    if (taken.written == joined.size()) return {SendResult::kSent, taken.written};
+    if (taken.written > 0) held_ = joined.substr(taken.written);
+    return {SendResult::kBusy, taken.written, taken.written > 0};
 }
 
 void StreamOutput::Close() {

@@ -61,6 +61,13 @@ class StreamOutput final : public Output {
     // stop or Close ends the wait; once part of it has, only `deadline` does (when set).
     Wait WaitWritable(const StopSignal& stop, bool begun,
                       std::optional<std::chrono::steady_clock::time_point>& deadline);
+    // Writes what the descriptor takes of `bytes` now, never waiting: how much went, and how
+    // the stream ended if it did (the reader gone, a failure). turn_ held.
+    struct Taken {
+        std::size_t written = 0;
+        std::optional<SendResult> ended;
+    };
+    Taken WriteNow(std::string_view bytes);
     // Writes `bytes` whole, waiting for the reader as Send says; `begun`: bytes before them (a
     // held rest) already went. turn_ held.
     SendResult WriteAll(std::string_view bytes, const StopSignal& stop, bool begun);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/outputs/tcp_listeners.h"
+#include "platform/thread_join.h"
 
 namespace sondrel {
 
@@ -93,7 +94,7 @@ void TcpServerOutput::Close() {
         closed_ = true;
     }
     closing_.Raise();
-    if (pump_.joinable() && pump_.get_id() != std::this_thread::get_id()) pump_.join();
+    JoinUnlessCurrent(pump_);
     std::lock_guard guard(lock_);
     // A client still owed bytes would see them cut mid-record and then a clean end of stream,
     // which reads like a whole stream; a reset says it was cut. A client that is owed nothing
@@ -161,35 +162,63 @@ bool TcpServerOutput::Accept(int listener) {
     }
 }
 
+std::size_t TcpServerOutput::WaitList(std::vector<pollfd>& waits, bool accepting) {
+    waits.clear();
+    waits.push_back({closing_.Descriptor(), POLLIN, 0});
+    waits.push_back({wake_.Descriptor(), POLLIN, 0});
+    for (const auto& listener : listeners_) {
+        waits.push_back({listener.Get(), static_cast<short>(accepting ? POLLIN : 0), 0});
+    }
+    const std::size_t firstClient = waits.size();
+    std::vector<std::pair<std::string, std::string>> drops;  // told once the lock is free
+    {
+        std::lock_guard guard(lock_);
+        for (const auto& client : clients_) {
+            if (client->dropped && !client->dropReason.empty()) {
+                drops.emplace_back(client->peer, client->dropReason);
+            }
+        }
+        std::erase_if(clients_, [](const auto& client) { return client->dropped; });
+        for (const auto& client : clients_) {
+            short events = client->quiet ? 0 : POLLIN;
+            if (!client->waiting.empty()) events |= POLLOUT;
+            waits.push_back({client->socket.Get(), events, 0});
+        }
+    }
+    for (const auto& [who, why] : drops) events_.ClientDropped(who, why);
+    return firstClient;
+}
+
+void TcpServerOutput::Serve(const std::vector<pollfd>& waits, std::size_t firstClient) {
+    // Clients polled are the first ones in clients_: only this thread adds (at the end) and
+    // removes them.
+    std::lock_guard guard(lock_);
+    for (std::size_t i = firstClient; i < waits.size(); ++i) {
+        Client& client = *clients_[i - firstClient];
+        const short seen = waits[i].revents;
+        if (client.dropped || seen == 0) continue;
+        if ((seen & POLLIN) != 0) {
+            // What a client says is not for us; end of stream only means it will say no
+            // more (it may still read).
+            std::array<char, 4096> ignored;
+            const ssize_t n =
+                ::recv(client.socket.Get(), ignored.data(), ignored.size(), MSG_DONTWAIT);
+            if (n == 0) client.quiet = true;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) Drop(client);
+        } else if ((seen & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            Drop(client);
+        }
+        if (!client.dropped && (seen & POLLOUT) != 0) Flush(client);
+    }
+}
+
 void TcpServerOutput::Pump() {
     std::vector<pollfd> waits;
     auto acceptAgainAt = std::chrono::steady_clock::time_point::min();
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         const bool accepting = now >= acceptAgainAt;
-        waits.clear();
-        waits.push_back({closing_.Descriptor(), POLLIN, 0});
-        waits.push_back({wake_.Descriptor(), POLLIN, 0});
-        for (const auto& listener : listeners_) {
-            waits.push_back({listener.Get(), static_cast<short>(accepting ? POLLIN : 0), 0});
-        }
-        const std::size_t firstClient = waits.size();
-        std::vector<std::pair<std::string, std::string>> drops;  // told once the lock is free
-        {
-            std::lock_guard guard(lock_);
-            for (const auto& client : clients_) {
-                if (client->dropped && !client->dropReason.empty()) {
-                    drops.emplace_back(client->peer, client->dropReason);
-                }
-            }
-            std::erase_if(clients_, [](const auto& client) { return client->dropped; });
-            for (const auto& client : clients_) {
-                short events = client->quiet ? 0 : POLLIN;
-                if (!client->waiting.empty()) events |= POLLOUT;
-                waits.push_back({client->socket.Get(), events, 0});
-            }
-        }
-        for (const auto& [who, why] : drops) events_.ClientDropped(who, why);
+        const std::size_t firstClient = WaitList(waits, accepting);
         int timeout = -1;
         if (!accepting) {
             timeout = static_cast<int>(
@@ -198,34 +227,13 @@ void TcpServerOutput::Pump() {
         if (::poll(waits.data(), waits.size(), timeout) < 0 && errno != EINTR) return;
         if (waits[0].revents != 0) return;
         if (waits[1].revents != 0) wake_.Clear();
-
         for (std::size_t i = 2; i < firstClient; ++i) {
             if ((waits[i].revents & POLLIN) == 0) continue;
             if (!Accept(waits[i].fd)) {
                 acceptAgainAt = std::chrono::steady_clock::now() + kAcceptPause;
             }
         }
-
-        // Clients polled are the first ones in clients_: only this thread adds (at the end) and
-        // removes them.
-        std::lock_guard guard(lock_);
-        for (std::size_t i = firstClient; i < waits.size(); ++i) {
-            Client& client = *clients_[i - firstClient];
-            const short seen = waits[i].revents;
-            if (client.dropped || seen == 0) continue;
-            if ((seen & POLLIN) != 0) {
-                // What a client says is not for us; end of stream only means it will say no
-                // more (it may still read).
-                std::array<char, 4096> ignored;
-                const ssize_t n =
-                    ::recv(client.socket.Get(), ignored.data(), ignored.size(), MSG_DONTWAIT);
-                if (n == 0) client.quiet = true;
-                if (n < 0 && errno != EAGAIN && errno != EINTR) Drop(client);
-            } else if ((seen & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-                Drop(client);
-            }
-            if (!client.dropped && (seen & POLLOUT) != 0) Flush(client);
-        }
+        Serve(waits, firstClient);
     }
 }
 

@@ -14,6 +14,8 @@
 // closes a client's socket, so no send ever uses a closed or reused descriptor.
 #pragma once
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -78,8 +80,13 @@ class TcpServerOutput final : public Output {
         std::string dropReason;  // set when dropped for a reason worth telling
     };
 
+    // The pump's round: what to wait for (the closing signal, the wake-up, the listeners while
+    // `accepting`, then every client; the drops made since are told and the dropped let go),
+    // returning where the clients begin; the new clients accepted; the clients served.
     void Pump();
+    std::size_t WaitList(std::vector<pollfd>& waits, bool accepting);
     bool Accept(int listener);  // false: accepting must pause (no descriptors left)
+    void Serve(const std::vector<pollfd>& waits, std::size_t firstClient);
     void Flush(Client& client);
     void Drop(Client& client);
 
