@@ -44,7 +44,9 @@ class LargeBlockAllocator {
     void deallocate(T* block, std::size_t count) noexcept {
         const std::size_t bytes = count * sizeof(T);
         if (bytes < large_block::kThreshold) {
-            ::operator delete (block, bytes, std::align_val_t{alignof(T)});
+            // The unsized form: sized deallocation is not on by default in every compiler the
+            // tree is built with (clang's fuzzing build).
+            ::operator delete (block, std::align_val_t{alignof(T)});
         } else {
             large_block::Unmap(block, bytes);
         }
