@@ -41,6 +41,14 @@ TEST(PlayOptionsTest, ReadsBothFormsAndEveryOption) {
     EXPECT_EQ(paths.options.settings.pollSeconds, 0);
     EXPECT_EQ(paths.options.settings.speed, PlaybackClock::kMaxSpeed);
 
+    // A line's backlog: 10 s unless given, seconds to the millisecond.
+    EXPECT_EQ(paths.options.settings.lineBacklog, std::chrono::seconds(10));
+    for (const auto& [given, backlog] : {std::pair{"0.1", 100}, {"2.5", 2500}, {"3600", 3600000}}) {
+        const OptionsRead read = ReadPlayOptions({std::string("--line-backlog=") + given, "a.raw"});
+        ASSERT_EQ(read.error, "") << given;
+        EXPECT_EQ(read.options.settings.lineBacklog, std::chrono::milliseconds(backlog)) << given;
+    }
+
     const OptionsRead address = ReadPlayOptions({"--to=udp://127.0.0.1:10110", "/d/GPS_1.raw"});
     ASSERT_EQ(address.error, "");
     EXPECT_EQ(address.options.to, "udp://127.0.0.1:10110");
@@ -94,6 +102,13 @@ TEST(PlayOptionsTest, RefusesWhatCannotBeUsedNamingIt) {
         {{"--poll=1.5", "a.raw"}, "--poll: '1.5'"},
         {{"--poll=99999999999", "a.raw"}, "--poll: '99999999999'"},
         {{"--speed=fast", "--speed=2", "a.raw"}, "--speed: 'fast'"},
+        {{"--line-backlog=0", "a.raw"}, "--line-backlog: '0' is no number of seconds"},
+        {{"--line-backlog=0.09", "a.raw"}, "--line-backlog: '0.09'"},
+        {{"--line-backlog=3600.001", "a.raw"}, "--line-backlog: '3600.001'"},
+        {{"--line-backlog=1.2345", "a.raw"}, "--line-backlog: '1.2345'"},
+        {{"--line-backlog=.5", "a.raw"}, "--line-backlog: '.5'"},
+        {{"--line-backlog=5.", "a.raw"}, "--line-backlog: '5.'"},
+        {{"--line-backlog=-1", "a.raw"}, "--line-backlog: '-1'"},
         {{"--to=", "a.raw"}, "--to: a value is missing"},
         {{"--to", "", "a.raw"}, "--to: a value is missing"},
         {{"a.raw", "--to"}, "--to: a value is missing"},
