@@ -240,8 +240,14 @@ TEST_F(PlayKeysTerminalTest, AtMaxSpeedTheClockShowsAndSlowerGoesBackToTheFastes
     const std::optional<int> pausedAt = ShownClock(*pane);
     ASSERT_TRUE(pausedAt);
     pane->SendKeys({"Up"});
-    EXPECT_TRUE(
-        WaitUntil([&] { return ClockSeconds(pane->Screen()) == *pausedAt + 60; }, kDeadline))
+    // The clock goes to the first record at or after the moment sought, which stands up to one
+    // record gap (100 ms) later: in the next whole second when the pause fell just before one.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::optional<int> shown = ClockSeconds(pane->Screen());
+            return shown == *pausedAt + 60 || shown == *pausedAt + 61;
+        },
+        kDeadline))
         << pane->Screen();
     pane->SendKeys({"q"});
     EXPECT_EQ(WaitForStatus(), 0);
