@@ -13,7 +13,7 @@ std::string FunctionName(std::string_view tool) {
 }
 
 // What bash does after "case $prev in NAME)" for an option's value.
-std::string ValueAction(const OptionSpec& option) {
+std::string ValueAction(const OptionDeclaration& option) {
     switch (option.completion) {
         case Completion::kNothing:
             return "return ;;";
@@ -29,11 +29,11 @@ std::string ValueAction(const OptionSpec& option) {
 
 }  // namespace
 
-std::string OptionSpec::Name() const {
+std::string OptionDeclaration::Name() const {
     return names.substr(0, names.find(','));
 }
 
-std::vector<std::string> OptionSpec::Spellings() const {
+std::vector<std::string> OptionDeclaration::Spellings() const {
     std::vector<std::string> spellings;
     std::size_t begin = 0;
     while (begin <= names.size()) {
@@ -44,27 +44,27 @@ std::vector<std::string> OptionSpec::Spellings() const {
     return spellings;
 }
 
-void AddOption(CommandLine& line, const OptionSpec& option) {
+void AddOption(CommandLine& line, const OptionDeclaration& option) {
     switch (option.kind) {
-        case OptionSpec::Kind::kValued:
+        case OptionDeclaration::Kind::kValued:
             line.AddValued(option.names, option.repeats);
             break;
-        case OptionSpec::Kind::kFlag:
+        case OptionDeclaration::Kind::kFlag:
             line.AddFlag(option.names);
             break;
-        case OptionSpec::Kind::kHelp:
+        case OptionDeclaration::Kind::kHelp:
             line.NameHelp(option.names);
             break;
-        case OptionSpec::Kind::kVersion:
+        case OptionDeclaration::Kind::kVersion:
             line.NameVersion(option.names);
             break;
     }
 }
 
-std::string HelpLines(const std::vector<const OptionSpec*>& table, int section, int column) {
+std::string HelpLines(const std::vector<const OptionDeclaration*>& table, int section, int column) {
     const std::string indent(static_cast<std::size_t>(column) + 2, ' ');
     std::string text;
-    for (const OptionSpec* option : table) {
+    for (const OptionDeclaration* option : table) {
         if (option->section != section) continue;
         for (const HelpForm& form : option->help) {
             std::string head = "  " + form.synopsis;
@@ -86,7 +86,7 @@ std::string HelpLines(const std::vector<const OptionSpec*>& table, int section, 
     return text;
 }
 
-std::string BashCompletion(const std::vector<const OptionSpec*>& table,
+std::string BashCompletion(const std::vector<const OptionDeclaration*>& table,
                            const CompletionScript& script) {
     const std::string function = FunctionName(script.tool);
     std::string text = "# bash completion for " + script.tool;
@@ -99,12 +99,12 @@ std::string BashCompletion(const std::vector<const OptionSpec*>& table,
     text += "    _init_completion -s || return\n";
     text += "    case $prev in\n";
     std::string offered;
-    for (const OptionSpec* option : table) {
+    for (const OptionDeclaration* option : table) {
         const std::vector<std::string> spellings = option->Spellings();
         for (const std::string& spelling : spellings) {
             offered += (offered.empty() ? "" : " ") + spelling;
         }
-        if (option->kind != OptionSpec::Kind::kValued) continue;
+        if (option->kind != OptionDeclaration::Kind::kValued) continue;
         std::string names;
         for (const std::string& spelling : spellings) {
             names += (names.empty() ? "" : "|") + spelling;

@@ -25,7 +25,7 @@ enum class Completion {
     kNothing,    // a value the shell cannot guess (an address, a time)
     kFile,       // a path
     kDirectory,  // a directory
-    kWords,      // one of OptionSpec::words
+    kWords,      // one of OptionDeclaration::words
 };
 
 // One way of writing an option as --help shows it: "--speed=X|max" and the lines that tell it,
@@ -35,7 +35,7 @@ struct HelpForm {
     std::vector<std::string> lines = {};
 };
 
-struct OptionSpec {
+struct OptionDeclaration {
     enum class Kind { kValued, kFlag, kHelp, kVersion };
 
     // As CLI11 takes them: "--to", or "--quiet,-q"; the first is the option's name.
@@ -62,11 +62,11 @@ struct OptionSpec {
 };
 
 // The option set up in `line` as the table says.
-void AddOption(CommandLine& line, const OptionSpec& option);
+void AddOption(CommandLine& line, const OptionDeclaration& option);
 
 // The --help lines of the options of `section`, in table order: each synopsis in a column of
 // `column` characters after two blanks (alone on its line when it is wider), then its lines.
-std::string HelpLines(const std::vector<const OptionSpec*>& table, int section, int column);
+std::string HelpLines(const std::vector<const OptionDeclaration*>& table, int section, int column);
 
 // How bash completes the values of the table's options and what else the tool takes.
 struct CompletionScript {
@@ -76,16 +76,16 @@ struct CompletionScript {
 };
 
 // The bash completion script of a tool, as installed in packaging/completions/.
-std::string BashCompletion(const std::vector<const OptionSpec*>& table,
+std::string BashCompletion(const std::vector<const OptionDeclaration*>& table,
                            const CompletionScript& script);
 
-// Pointers to each entry's spec, in order: the form the functions above read.
+// Pointers to each entry's declaration, in order: the form the functions above read.
 template <class Table>
-std::vector<const OptionSpec*> Specs(const Table& table) {
-    std::vector<const OptionSpec*> specs;
-    specs.reserve(table.size());
-    for (const auto& entry : table) specs.push_back(&entry.spec);
-    return specs;
+std::vector<const OptionDeclaration*> Declarations(const Table& table) {
+    std::vector<const OptionDeclaration*> declarations;
+    declarations.reserve(table.size());
+    for (const auto& entry : table) declarations.push_back(&entry.declared);
+    return declarations;
 }
 
 }  // namespace sondrel::cli

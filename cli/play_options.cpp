@@ -96,7 +96,7 @@ constexpr const char* kSentenceWords = "GGA RMC ZDA GSV GSA VTG HDT AIVDM";
 
 // One option of sondrel-play: its declaration (cli/option_table.h) and what it does.
 struct PlayOption {
-    cli::OptionSpec spec;
+    cli::OptionDeclaration declared;
     // Reads one value into the options: empty, or the fault, said after the option's name.
     std::string (*take)(std::string_view value, Taking& taking) = nullptr;
     // What a flag sets.
@@ -148,10 +148,10 @@ constexpr int kWhatToPlay = 0;
 constexpr int kOptions = 1;
 
 const std::vector<PlayOption>& PlayTable() {
-    using Kind = cli::OptionSpec::Kind;
+    using Kind = cli::OptionDeclaration::Kind;
     using cli::Completion;
     static const std::vector<PlayOption> table = {
-        {.spec =
+        {.declared =
              {.names = "--to",
               .section = kOptions,
               .help = {{"--to ADDRESS",
@@ -169,7 +169,7 @@ const std::vector<PlayOption>& PlayTable() {
                  const auto category = RouteCategory(value);
                  return category ? " " + text::Lower(*category) : std::string();
              }},
-        {.spec =
+        {.declared =
              {.names = "--rig",
               .repeats = cli::CommandLine::Repeats::kRefused,
               .notInRig = "a rig file names no other rig file",
@@ -180,7 +180,7 @@ const std::vector<PlayOption>& PlayTable() {
                          "argument or RAW files may stand there too, one a line; options given on",
                          "the command line replace the file's"}}},
               .completion = Completion::kFile}},
-        {.spec =
+        {.declared =
              {.names = SwitchName(kSpeedSwitch),
               .section = kOptions,
               .help = {{"--speed=X|max",
@@ -194,7 +194,7 @@ const std::vector<PlayOption>& PlayTable() {
              taking.options.settings.speed = *speed;
              return {};
          }},
-        {.spec =
+        {.declared =
              {.names = SwitchName(kStartAtSwitch),
               .section = kOptions,
               .help =
@@ -208,7 +208,7 @@ const std::vector<PlayOption>& PlayTable() {
              taking.options.settings.startAtMs = start;
              return {};
          }},
-        {.spec =
+        {.declared =
              {.names = "--poll",
               .section = kOptions,
               .help = {{"--poll=SECONDS",
@@ -221,7 +221,7 @@ const std::vector<PlayOption>& PlayTable() {
              taking.options.pollGiven = true;
              return {};
          }},
-        {.spec =
+        {.declared =
              {.names = "--line-backlog",
               .section = kOptions,
               .help = {{"--line-backlog=SECONDS",
@@ -235,14 +235,14 @@ const std::vector<PlayOption>& PlayTable() {
              taking.options.settings.lineBacklog = *backlog;
              return {};
          }},
-        {.spec =
+        {.declared =
              {.names = "--once",
               .kind = Kind::kFlag,
               .section = kOptions,
               .help = {{"--once",
                         {"play each feed once, then end (status 0 once every feed has played)"}}}},
          .set = [](PlayOptions& options) { options.settings.once = true; }},
-        {.spec =
+        {.declared =
              {.names = SwitchName(kRetimeSwitch),
               .kind = Kind::kFlag,
               .section = kOptions,
@@ -254,7 +254,7 @@ const std::vector<PlayOption>& PlayTable() {
                          "written afresh; a sentence whose checksum does not match and anything",
                          "that is not NMEA go as recorded"}}}},
          .set = [](PlayOptions& options) { options.settings.nmea.retime = true; }},
-        {.spec =
+        {.declared =
              {.names = SwitchName(kOnlySwitch),
               .oneOf = "sentence filter",
               .section = kOptions,
@@ -268,7 +268,7 @@ const std::vector<PlayOption>& PlayTable() {
              [](std::string_view value, Taking& taking) {
                  return TakeFilter(nmea::SentenceFilter::Mode::kOnly, value, taking);
              }},
-        {.spec =
+        {.declared =
              {.names = SwitchName(kDropSwitch),
               .oneOf = "sentence filter",
               .section = kOptions,
@@ -281,7 +281,7 @@ const std::vector<PlayOption>& PlayTable() {
              [](std::string_view value, Taking& taking) {
                  return TakeFilter(nmea::SentenceFilter::Mode::kDrop, value, taking);
              }},
-        {.spec =
+        {.declared =
              {.names = "--format",
               .section = kWhatToPlay,
               .help = {{"--format=FORM",
@@ -301,7 +301,7 @@ const std::vector<PlayOption>& PlayTable() {
              }
              return {};
          }},
-        {.spec =
+        {.declared =
              {.names = "--category",
               .section = kWhatToPlay,
               .help = {{"--category=NAME",
@@ -314,7 +314,7 @@ const std::vector<PlayOption>& PlayTable() {
              taking.options.category = std::string(value);
              return {};
          }},
-        {.spec =
+        {.declared =
              {.names = "--stamp-zone",
               .section = kWhatToPlay,
               .help =
@@ -330,26 +330,26 @@ const std::vector<PlayOption>& PlayTable() {
              taking.options.settings.logs.stampZoneUs = *zone;
              return {};
          }},
-        {.spec = {.names = "--strip-tags",
-                  .kind = Kind::kFlag,
-                  .section = kWhatToPlay,
-                  .help = {{"--strip-tags", {"send tagged lines without their tag block"}}}},
+        {.declared = {.names = "--strip-tags",
+                      .kind = Kind::kFlag,
+                      .section = kWhatToPlay,
+                      .help = {{"--strip-tags", {"send tagged lines without their tag block"}}}},
          .set = [](PlayOptions& options) { options.settings.nmea.stripTags = true; }},
-        {.spec = {.names = "--quiet,-q",
-                  .kind = Kind::kFlag,
-                  .section = kOptions,
-                  .help = {{"--quiet, -q", {"no progress lines"}}}},
+        {.declared = {.names = "--quiet,-q",
+                      .kind = Kind::kFlag,
+                      .section = kOptions,
+                      .help = {{"--quiet, -q", {"no progress lines"}}}},
          .set = [](PlayOptions& options) { options.quiet = true; }},
-        {.spec = {.names = "--help,-h",
-                  .kind = Kind::kHelp,
-                  .notInRig = "not in a rig file",
-                  .section = kOptions,
-                  .help = {{"--help, -h", {"show this text"}}}}},
-        {.spec = {.names = "--version",
-                  .kind = Kind::kVersion,
-                  .notInRig = "not in a rig file",
-                  .section = kOptions,
-                  .help = {{"--version", {"show the version"}}}}},
+        {.declared = {.names = "--help,-h",
+                      .kind = Kind::kHelp,
+                      .notInRig = "not in a rig file",
+                      .section = kOptions,
+                      .help = {{"--help, -h", {"show this text"}}}}},
+        {.declared = {.names = "--version",
+                      .kind = Kind::kVersion,
+                      .notInRig = "not in a rig file",
+                      .section = kOptions,
+                      .help = {{"--version", {"show the version"}}}}},
     };
     return table;
 }
@@ -357,14 +357,14 @@ const std::vector<PlayOption>& PlayTable() {
 // The entry of the option named `name` (its first name), or none.
 const PlayOption* Entry(std::string_view name) {
     for (const PlayOption& option : PlayTable()) {
-        if (option.spec.Name() == name) return &option;
+        if (option.declared.Name() == name) return &option;
     }
     return nullptr;
 }
 
 const PlayOption* RigOption() {
     for (const PlayOption& option : PlayTable()) {
-        if (option.spec.rigFile) return &option;
+        if (option.declared.rigFile) return &option;
     }
     return nullptr;
 }
@@ -373,7 +373,7 @@ constexpr const char* kOperandsKey = "operands";
 
 // The options sondrel-play knows; a later value of the same option wins.
 void AddPlayOptions(cli::CommandLine& line) {
-    for (const PlayOption& option : PlayTable()) cli::AddOption(line, option.spec);
+    for (const PlayOption& option : PlayTable()) cli::AddOption(line, option.declared);
     line.AddOperands();
 }
 
@@ -381,7 +381,8 @@ void AddPlayOptions(cli::CommandLine& line) {
 // "--speed", "--to" (the plain line), "--to gps" (a category's routes); options that are one
 // choice (--only, --drop: one sentence filter) share one key, so either replaces the other.
 std::string ValueKey(const PlayOption& option, std::string_view value) {
-    std::string key = option.spec.oneOf.empty() ? option.spec.Name() : option.spec.oneOf;
+    std::string key =
+        option.declared.oneOf.empty() ? option.declared.Name() : option.declared.oneOf;
     if (option.keyOf != nullptr) key += option.keyOf(value);
     return key;
 }
@@ -391,7 +392,7 @@ std::set<std::string> GivenKeys(const cli::CommandLine& line) {
     std::set<std::string> keys;
     for (const PlayOption& option : PlayTable()) {
         if (option.take == nullptr) continue;
-        for (const std::string& value : line.Values(option.spec.Name())) {
+        for (const std::string& value : line.Values(option.declared.Name())) {
             keys.insert(ValueKey(option, value));
         }
     }
@@ -401,7 +402,7 @@ std::set<std::string> GivenKeys(const cli::CommandLine& line) {
 
 // "--to GPS=/dev/ttyUSB0": a value as a refusal of it begins.
 std::string ValueText(const PlayOption& option, std::string_view value) {
-    return option.spec.Name() + " " + std::string(value);
+    return option.declared.Name() + " " + std::string(value);
 }
 
 // Where in the rig file the words it gives stand ("FILE:LINE: "), for faults found later.
@@ -433,10 +434,10 @@ std::string RigWords(const std::string& path, const std::set<std::string>& given
         const std::string& head = rigLine.words.front();
         const cli::CommandLine::Read checked = table.CheckLine(rigLine.words);
         const PlayOption* option = Entry(table.OptionOf(head));
-        const bool refused = option != nullptr && !option->spec.notInRig.empty();
+        const bool refused = option != nullptr && !option->declared.notInRig.empty();
         if (checked.request != cli::CommandLine::Request::kRun ||
             (refused && checked.error.empty())) {
-            return where() + head.substr(0, head.find('=')) + ": " + option->spec.notInRig;
+            return where() + head.substr(0, head.find('=')) + ": " + option->declared.notInRig;
         }
         if (!checked.error.empty()) return where() + checked.error;
         std::string key;
@@ -450,12 +451,12 @@ std::string RigWords(const std::string& path, const std::set<std::string>& given
         }
         if (option != nullptr && (rigLine.words.size() > 1 || !value.empty())) {
             if (std::string fault = option->take(value, taking); !fault.empty()) {
-                return where() + option->spec.Name() + ": " + fault;
+                return where() + option->declared.Name() + ": " + fault;
             }
             key = ValueKey(*option, value);
-            if (const std::string& group = option->spec.oneOf; !group.empty()) {
-                const auto [chosen, first] = choices.emplace(group, option->spec.Name());
-                if (!first && chosen->second != option->spec.Name()) {
+            if (const std::string& group = option->declared.oneOf; !group.empty()) {
+                const auto [chosen, first] = choices.emplace(group, option->declared.Name());
+                if (!first && chosen->second != option->declared.Name()) {
                     return where() + std::string(kOnlyAndDropText);
                 }
             }
@@ -518,7 +519,7 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
     // A rig file's lines stand before the command line's, less what the command line replaces.
     std::vector<std::string> words;
     RigOrigins origins;
-    if (const auto rig = first.Value(RigOption()->spec.Name())) {
+    if (const auto rig = first.Value(RigOption()->declared.Name())) {
         read.error = RigWords(*rig, GivenKeys(first), words, origins);
         if (!read.error.empty()) return read;
     }
@@ -534,7 +535,7 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
     Taking taking{options, {}};
     std::map<std::string, std::string> choices;  // the option chosen of each group
     for (const PlayOption& option : PlayTable()) {
-        const std::string name = option.spec.Name();
+        const std::string name = option.declared.Name();
         if (option.take != nullptr) {
             for (const std::string& value : line.Values(name)) {
                 if (std::string fault = option.take(value, taking); !fault.empty()) {
@@ -546,9 +547,9 @@ OptionsRead ReadPlayOptions(const std::vector<std::string>& arguments) {
         if (option.set != nullptr && line.Given(name)) option.set(options);
     }
     for (const PlayOption& option : PlayTable()) {
-        const std::string name = option.spec.Name();
-        if (option.spec.oneOf.empty() || !line.Given(name)) continue;
-        if (!choices.emplace(option.spec.oneOf, name).second) {
+        const std::string name = option.declared.Name();
+        if (option.declared.oneOf.empty() || !line.Given(name)) continue;
+        if (!choices.emplace(option.declared.oneOf, name).second) {
             read.error = kOnlyAndDropText;
             return read;
         }
@@ -585,11 +586,11 @@ std::vector<std::string> PlayOptionNames() {
 }
 
 std::string PlayCompletion() {
-    return cli::BashCompletion(cli::Specs(PlayTable()), {"sondrel-play", "_filedir raw"});
+    return cli::BashCompletion(cli::Declarations(PlayTable()), {"sondrel-play", "_filedir raw"});
 }
 
-std::vector<const cli::OptionSpec*> PlayOptionTable() {
-    return cli::Specs(PlayTable());
+std::vector<const cli::OptionDeclaration*> PlayOptionTable() {
+    return cli::Declarations(PlayTable());
 }
 
 std::string PlayUsage() {
@@ -608,8 +609,9 @@ What to play:
                      batch line runs as written
   FILE...            RAW files or logs: each file is one feed, played and looped on its own (a
                      file whose name holds "@" is given as ./NAME)
-)" + cli::HelpLines(cli::Specs(PlayTable()), kWhatToPlay, kHelpColumn) +
-           "\nOptions:\n" + cli::HelpLines(cli::Specs(PlayTable()), kOptions, kHelpColumn) + R"(
+)" + cli::HelpLines(cli::Declarations(PlayTable()), kWhatToPlay, kHelpColumn) +
+           "\nOptions:\n" + cli::HelpLines(cli::Declarations(PlayTable()), kOptions, kHelpColumn) +
+           R"(
 Keys, when standard input is the terminal in front and --quiet is not given:
   space              pause / resume
   Left, Right        seek 10 s back / forth (recorded time, every feed together)

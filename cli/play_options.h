@@ -33,7 +33,7 @@
 #include "session/playback_plan.h"
 
 namespace sondrel::cli {
-struct OptionSpec;
+struct OptionDeclaration;
 }  // namespace sondrel::cli
 
 namespace sondrel::play {
@@ -72,7 +72,7 @@ std::vector<std::string> PlayOptionNames();
 std::string PlayUsage();
 
 // The options' table (cli/option_table.h), and the bash completion made from it.
-std::vector<const cli::OptionSpec*> PlayOptionTable();
+std::vector<const cli::OptionDeclaration*> PlayOptionTable();
 std::string PlayCompletion();
 
 }  // namespace sondrel::play

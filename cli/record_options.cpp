@@ -73,7 +73,7 @@ struct Taking {
 
 // One option of sondrel-record: its declaration (cli/option_table.h) and what it does.
 struct RecordOption {
-    OptionSpec spec;
+    OptionDeclaration declared;
     // Said after the option's name when it is not given; empty: it need not be.
     std::string_view missing = {};
     // Reads the option's value into the options: empty, or the fault, said after its name.
@@ -85,10 +85,10 @@ struct RecordOption {
 // Each option once, in the order their values are read (so the first fault of a line is the
 // same every time) and --help shows them; none may be given twice.
 const std::vector<RecordOption>& RecordTable() {
-    using Kind = OptionSpec::Kind;
+    using Kind = OptionDeclaration::Kind;
     constexpr CommandLine::Repeats kOnce = CommandLine::Repeats::kRefused;
     static const std::vector<RecordOption> table = {
-        {.spec =
+        {.declared =
              {.names = "--from",
               .repeats = kOnce,
               .help = {{"--from ADDRESS",
@@ -107,7 +107,7 @@ const std::vector<RecordOption>& RecordTable() {
              taking.from = std::string(value);
              return {};
          }},
-        {.spec =
+        {.declared =
              {.names = "--category",
               .repeats = kOnce,
               .help = {{"--category NAME",
@@ -119,26 +119,27 @@ const std::vector<RecordOption>& RecordTable() {
              taking.options.category = std::string(value);
              return {};
          }},
-        {.spec = {.names = "--dir",
-                  .repeats = kOnce,
-                  .help = {{"--dir DIR",
-                            {"the directory to write in (default: $ZYLSHIP/SondrelData/)"}}},
-                  .completion = Completion::kDirectory},
+        {.declared = {.names = "--dir",
+                      .repeats = kOnce,
+                      .help = {{"--dir DIR",
+                                {"the directory to write in (default: $ZYLSHIP/SondrelData/)"}}},
+                      .completion = Completion::kDirectory},
          .take = [](std::string_view value, Taking& taking) -> std::string {
              taking.options.directory = std::string(value);
              return {};
          }},
-        {.spec = {.names = "--utc",
-                  .kind = Kind::kFlag,
-                  .help = {{"--utc", {"stamp records in UTC (default: local time)"}}}},
+        {.declared = {.names = "--utc",
+                      .kind = Kind::kFlag,
+                      .help = {{"--utc", {"stamp records in UTC (default: local time)"}}}},
          .set = [](RecordOptions& options) { options.zone = recorder::TimeZone::kUtc; }},
-        {.spec = {.names = "--baud",
-                  .repeats = kOnce,
-                  .help = {{"--baud N",
-                            {"the serial line's rate: 1200, 1800, 2400, 4800, 9600, 19200, 38400,",
-                             "57600, 115200 or 230400 (default 9600)"}}},
-                  .completion = Completion::kWords,
-                  .words = "1200 1800 2400 4800 9600 19200 38400 57600 115200 230400"},
+        {.declared =
+             {.names = "--baud",
+              .repeats = kOnce,
+              .help = {{"--baud N",
+                        {"the serial line's rate: 1200, 1800, 2400, 4800, 9600, 19200, 38400,",
+                         "57600, 115200 or 230400 (default 9600)"}}},
+              .completion = Completion::kWords,
+              .words = "1200 1800 2400 4800 9600 19200 38400 57600 115200 230400"},
          .take = [](std::string_view value, Taking& taking) -> std::string {
              if (taking.options.source.kind != recorder::SourceAddress::Kind::kSerial) {
                  return "applies to a serial device only, not to " + Quoted(taking.from);
@@ -148,23 +149,24 @@ const std::vector<RecordOption>& RecordTable() {
              taking.options.baud = rate.Value();
              return {};
          }},
-        {.spec = {.names = "--rig",
-                  .repeats = kOnce,
-                  .notInRig = "a rig file names no other rig file",
-                  .rigFile = true,
-                  .help = {{"--rig FILE",
-                            {"read the options from FILE, one a line (# begins a comment), as",
-                             "sondrel-play reads a rig file; an option given on the command line",
-                             "replaces the file's"}}},
-                  .completion = Completion::kFile}},
-        {.spec = {.names = "--help,-h",
-                  .kind = Kind::kHelp,
-                  .notInRig = "not in a rig file",
-                  .help = {{"-h, --help", {"show this text"}}}}},
-        {.spec = {.names = "--version",
-                  .kind = Kind::kVersion,
-                  .notInRig = "not in a rig file",
-                  .help = {{"--version", {"show the version"}}}}},
+        {.declared =
+             {.names = "--rig",
+              .repeats = kOnce,
+              .notInRig = "a rig file names no other rig file",
+              .rigFile = true,
+              .help = {{"--rig FILE",
+                        {"read the options from FILE, one a line (# begins a comment), as",
+                         "sondrel-play reads a rig file; an option given on the command line",
+                         "replaces the file's"}}},
+              .completion = Completion::kFile}},
+        {.declared = {.names = "--help,-h",
+                      .kind = Kind::kHelp,
+                      .notInRig = "not in a rig file",
+                      .help = {{"-h, --help", {"show this text"}}}}},
+        {.declared = {.names = "--version",
+                      .kind = Kind::kVersion,
+                      .notInRig = "not in a rig file",
+                      .help = {{"--version", {"show the version"}}}}},
     };
     return table;
 }
@@ -172,21 +174,21 @@ const std::vector<RecordOption>& RecordTable() {
 // The entry of the option named `name` (its first name), or none.
 const RecordOption* Entry(std::string_view name) {
     for (const RecordOption& option : RecordTable()) {
-        if (option.spec.Name() == name) return &option;
+        if (option.declared.Name() == name) return &option;
     }
     return nullptr;
 }
 
 std::string RigOptionName() {
     for (const RecordOption& option : RecordTable()) {
-        if (option.spec.rigFile) return option.spec.Name();
+        if (option.declared.rigFile) return option.declared.Name();
     }
     return {};
 }
 
 // The options sondrel-record knows.
 void AddRecordOptions(CommandLine& line) {
-    for (const RecordOption& option : RecordTable()) AddOption(line, option.spec);
+    for (const RecordOption& option : RecordTable()) AddOption(line, option.declared);
 }
 
 // The rig file's line of each option the file gives (those the command line gives are not here).
@@ -211,9 +213,9 @@ std::string RigWords(const std::string& path, const CommandLine& given,
         const CommandLine::Read checked = table.CheckLine(rigLine.words);
         const std::string name = table.OptionOf(head);
         const RecordOption* option = Entry(name);
-        const bool refused = option != nullptr && !option->spec.notInRig.empty();
+        const bool refused = option != nullptr && !option->declared.notInRig.empty();
         if (checked.request != CommandLine::Request::kRun || (refused && checked.error.empty())) {
-            return where + head.substr(0, head.find('=')) + ": " + option->spec.notInRig;
+            return where + head.substr(0, head.find('=')) + ": " + option->declared.notInRig;
         }
         if (!checked.error.empty()) return where + checked.error;
         if (const auto earlier = origins.find(name); earlier != origins.end()) {
@@ -232,14 +234,14 @@ std::string RigWords(const std::string& path, const CommandLine& given,
 // The options of a line already read without fault.
 Outcome<RecordOptions> TakeOptions(const CommandLine& line) {
     for (const RecordOption& option : RecordTable()) {
-        const std::string name = option.spec.Name();
+        const std::string name = option.declared.Name();
         if (!option.missing.empty() && !line.Given(name)) {
             return Fault(name + ": " + std::string(option.missing));
         }
     }
     Taking taking;
     for (const RecordOption& option : RecordTable()) {
-        const std::string name = option.spec.Name();
+        const std::string name = option.declared.Name();
         if (const auto value = line.Value(name); value && option.take != nullptr) {
             if (std::string fault = option.take(*value, taking); !fault.empty()) {
                 return Fault(name + ": " + fault);
@@ -292,12 +294,12 @@ std::vector<std::string> RecordOptionNames() {
     return line.OptionNames();
 }
 
-std::vector<const OptionSpec*> RecordOptionTable() {
-    return Specs(RecordTable());
+std::vector<const OptionDeclaration*> RecordOptionTable() {
+    return Declarations(RecordTable());
 }
 
 std::string RecordCompletion() {
-    return BashCompletion(Specs(RecordTable()), {"sondrel-record", ""});
+    return BashCompletion(Declarations(RecordTable()), {"sondrel-record", ""});
 }
 
 std::string RecordHelp() {
@@ -313,7 +315,7 @@ exactly as received, line end included. The file is DIR/NAME_YYYYMMDD.raw, dated
 records, so a new one begins at midnight; an existing file is added to, never overwritten.
 
 Options:
-)" + HelpLines(Specs(RecordTable()), 0, kHelpColumn) +
+)" + HelpLines(Declarations(RecordTable()), 0, kHelpColumn) +
            R"(
 A line ends with LF, CR LF or a CR alone (a record whose line ends with a CR alone gets an LF
 after it). Each UDP datagram ends the line it holds: a datagram without a line end is a record

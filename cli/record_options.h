@@ -47,8 +47,8 @@ std::vector<std::string> RecordOptionNames();
 std::string RecordHelp();
 
 // The options' table (cli/option_table.h), and the bash completion made from it.
-struct OptionSpec;
-std::vector<const OptionSpec*> RecordOptionTable();
+struct OptionDeclaration;
+std::vector<const OptionDeclaration*> RecordOptionTable();
 std::string RecordCompletion();
 
 }  // namespace sondrel::cli

@@ -27,7 +27,7 @@ std::string Source(const std::string& relative) {
 
 struct Tool {
     std::string name;
-    std::vector<const OptionSpec*> table;
+    std::vector<const OptionDeclaration*> table;
     std::vector<std::string> known;  // every spelling the parser takes
     std::string help;
     std::string completion;  // what the table makes
@@ -71,7 +71,7 @@ TEST(OptionTable, TheParserKnowsExactlyTheTablesOptions) {
     for (const Tool& tool : Tools()) {
         SCOPED_TRACE(tool.name);
         std::vector<std::string> spellings;
-        for (const OptionSpec* option : tool.table) {
+        for (const OptionDeclaration* option : tool.table) {
             std::ranges::copy(option->Spellings(), std::back_inserter(spellings));
         }
         EXPECT_EQ(std::set<std::string>(spellings.begin(), spellings.end()),
@@ -85,7 +85,7 @@ TEST(OptionTable, TheParserKnowsExactlyTheTablesOptions) {
 TEST(OptionTable, HelpShowsEveryFormOfEveryOption) {
     for (const Tool& tool : Tools()) {
         SCOPED_TRACE(tool.name);
-        for (const OptionSpec* option : tool.table) {
+        for (const OptionDeclaration* option : tool.table) {
             ASSERT_FALSE(option->help.empty()) << option->names;
             for (const HelpForm& form : option->help) {
                 const std::string head = "\n  " + form.synopsis;
@@ -116,7 +116,7 @@ TEST(OptionTable, TheManualPageListsTheTablesSynopsesInItsOrder) {
     for (const Tool& tool : Tools()) {
         SCOPED_TRACE(tool.name);
         std::vector<std::string> synopses;
-        for (const OptionSpec* option : tool.table) {
+        for (const OptionDeclaration* option : tool.table) {
             for (const HelpForm& form : option->help) synopses.push_back(form.synopsis);
         }
         EXPECT_EQ(ManualSynopses(Source("docs/man/" + tool.name + ".1.scd")), synopses);
